@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Pelnor and runs every test: the main build (core, desktop program,
+# Qt tests under the offscreen platform), the core tests again under the
+# address and undefined-behaviour sanitizers, and the fuzz targets for a
+# bounded number of inputs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+export QT_QPA_PLATFORM=offscreen
+
+echo "== main build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+echo "== core tests under sanitizers"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELNOR_SANITIZE=ON \
+  -DPELNOR_GUI=OFF -DPELNOR_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -LE e2e
+
+if [ -f fuzz/CMakeLists.txt ]; then
+  echo "== fuzz targets (bounded)"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPELNOR_FUZZ=ON -DPELNOR_GUI=OFF -DPELNOR_TESTS=OFF -DPELNOR_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  bash fuzz/run.sh build-fuzz
+fi

@@ -1,0 +1,83 @@
+// The port object: one serial port, its line settings, the error code of the
+// last port operation and the event-watch thread. A fresh one is made for
+// every run. Only the user-interface thread calls its operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "comm/CommHost.h"
+
+namespace pelnor {
+
+// Line-control function codes for EscapeFunction.
+constexpr uint32_t SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6;
+// Purge flags.
+constexpr uint32_t PURGE_TXABORT = 0x01, PURGE_RXABORT = 0x02, PURGE_TXCLEAR = 0x04,
+                   PURGE_RXCLEAR = 0x08;
+// Modem line bits reported by GetModemStatus.
+constexpr uint32_t MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLSD_ON = 0x80;
+// Events reported by the watch thread.
+constexpr uint32_t EV_RXCHAR = 0x0001, EV_CTS = 0x0008, EV_DSR = 0x0010, EV_ERR = 0x0080;
+// Line-error bits reported by ClearError.
+constexpr uint32_t CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004,
+                   CE_FRAME = 0x0008, CE_BREAK = 0x0010, CE_TXFULL = 0x0100, CE_IOE = 0x0400,
+                   CE_MODE = 0x8000;
+// Error codes kept in m_dwError (the numbering the log lines show).
+constexpr uint32_t ERROR_INVALID_HANDLE = 6, ERROR_ALREADY_EXISTS = 183, ERROR_IO_PENDING = 997;
+
+// The line settings the port statements fill in before OPEN, masked to their widths.
+struct CommSettings {
+    uint32_t BaudRate = 9600;
+    uint32_t fOutxCtsFlow : 1 = 1;
+    uint32_t fOutxDsrFlow : 1 = 1;
+    uint32_t fDtrControl : 2 = 1;
+    uint32_t fDsrSensitivity : 1 = 1;
+    uint32_t fOutX : 1 = 0;
+    uint32_t fInX : 1 = 0;
+    uint32_t fRtsControl : 2 = 1;
+    uint8_t ByteSize = 8;
+    uint8_t Parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    uint8_t StopBits = 0;  // 0 one, 1 one and a half, 2 two
+    uint8_t XonChar = 0;
+    uint8_t XoffChar = 0;
+};
+
+class CPortMap;
+class CPortDevice;
+struct CommDlgShared;
+
+class CCommDlg {
+public:
+    // ports: which device each COM number stands for; ui: the way onto the UI
+    // thread for notifications; info: the communication-information window (may be null).
+    CCommDlg(const CPortMap& ports, IUiDispatcher& ui, ICommInfoSink* info);
+    ~CCommDlg();  // closes the port
+    CCommDlg(const CCommDlg&) = delete;
+    CCommDlg& operator=(const CCommDlg&) = delete;
+
+    int Open(ICommEventHandler* pNotify);                  // 1 opened, 0 failed
+    void Close();
+    int Read(uint32_t n, uint8_t* pBuffer);                // 0..n, or -1
+    int Write(uint32_t n, const uint8_t* pBuffer);         // 1 done, 0 failed
+    int32_t GetModemStatus();                              // MS_ bits, or -1
+    int ClearError(uint32_t* pErrors, void* pComStat = nullptr);  // 1 done, 0 failed
+    int EscapeFunction(uint32_t dwFunction);               // 1 done, 0 failed
+    int Purge(uint32_t dwFlags);                           // 1 done, 0 failed
+    bool IsOpen() const;
+
+    int m_nPort = 1;
+    CommSettings m_dcb;
+    uint32_t m_dwError = 0;
+    uint32_t m_dwInQueue = 2048;
+    uint32_t m_dwOutQueue = 2048;
+
+private:
+    const CPortMap& m_ports;
+    IUiDispatcher& m_ui;
+    ICommInfoSink* m_pInfo;
+    ICommEventHandler* m_hNotifyWnd = nullptr;
+    std::shared_ptr<CommDlgShared> m_pShared;  // state shared with the watch thread
+};
+
+}  // namespace pelnor

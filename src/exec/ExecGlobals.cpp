@@ -1,0 +1,1 @@
+#include "exec/ExecHost.h"
