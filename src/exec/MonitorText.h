@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,7 @@ namespace pelnor {
 constexpr size_t kMonitorCapacity = 55000;
 
 class IMonitorListener {
-public:
+  public:
     virtual ~IMonitorListener() = default;
     // lineCp932 is one whole line without its CR LF.
     virtual void OnAppendLine(std::string_view lineCp932) = 0;
@@ -21,5 +22,32 @@ public:
     virtual void OnClear() = 0;
 };
 
+// One data window's text. Lines are kept without their CR LF; the size counts
+// each line plus its CR LF, so it equals the byte count of the window's text.
+class CMonitorText {
+  public:
+    explicit CMonitorText(size_t nCapacity = kMonitorCapacity);
+
+    void SetListener(IMonitorListener* pListener) { m_pListener = pListener; }
+    // Appends one whole line (no CR or LF inside); drops the ten oldest lines
+    // as often as needed so that the line fits. A line is never cut.
+    void AppendLine(std::string_view lineCp932);
+    void Clear();
+
+    size_t Size() const { return m_nSize; }  // bytes with CR LF per line
+    int LineCount() const { return static_cast<int>(m_lines.size()); }
+    std::string_view Line(int n) const;  // 0 = oldest kept line
+    // The window's text: every line followed by CR LF (so its last line is empty).
+    std::string Text() const;
+    // The data-file form: trailing blanks cut, CR LF between lines, 0x1A at the end.
+    std::string DataFileBytes() const;
+    bool SaveDataFile(const std::string& path) const;
+
+  private:
+    size_t m_nCapacity;
+    size_t m_nSize = 0;
+    std::deque<std::string> m_lines;
+    IMonitorListener* m_pListener = nullptr;
+};
 
 }  // namespace pelnor

@@ -1,0 +1,220 @@
+// The executor: the run state, Run and Stop, the timer-driven tick and the
+// statement handlers. Plain C++; everything outside comes through the host
+// (IExecHost), the UI dispatcher and the port map handed to the port object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/CommHost.h"
+#include "exec/ExecHost.h"
+#include "exec/MonitorText.h"
+#include "seq/SeqCode.h"
+#include "seq/SeqCompiler.h"
+
+namespace pelnor {
+
+class CCommDlg;
+class CPortMap;
+
+// Timer identifiers of the executor.
+constexpr uint32_t kTimerTick = 512;
+constexpr uint32_t kTimerRecvTimeOut = 513;
+constexpr uint32_t kTimerSleep = 276;
+constexpr uint32_t kTimerInterval1 = 257;  // 257..265 for INT_T1( .. INT_T9(
+constexpr uint32_t kTimerInterval9 = 265;
+constexpr uint32_t kTimerForever = 0xFFFFFFFFu;  // 0 seconds: a wait without end
+
+constexpr int kBufferSize = 1000000;  // receive and send buffers
+constexpr int kStackSize = 30000;     // return and loop stacks
+constexpr int kInterruptCodes = 21;   // 0 receive, 1..9 timers, 10 line error, 11..19 buttons
+constexpr int kUserButtons = 9;
+
+class CSeqEngine : public ICommEventHandler {
+  public:
+    CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports, ICommInfoSink* pCommInfo);
+    ~CSeqEngine() override;
+    CSeqEngine(const CSeqEngine&) = delete;
+    CSeqEngine& operator=(const CSeqEngine&) = delete;
+
+    // --- Commands of the main frame -------------------------------------------
+    // Run: compile (line, label and, when the text changed, code pass), a fresh
+    // port object, the run state reset, the tick armed. Does nothing while
+    // running. Returns true when the run started.
+    bool OnRun();
+    // Stop: every timer killed, the port object deleted, the automatic-run
+    // states advanced or cleared. Callable in any state.
+    void OnStop();
+    // The host calls this when one of the executor's timers expires.
+    void OnTimer(uint32_t nId);
+    // Line events from the port object (UI thread).
+    void OnCommNotify(uintptr_t wParam, uint32_t lParam) override;
+    // User button n (1..9) pressed: raises interrupt 10 + n when the button is enabled.
+    void PressUserButton(int n);
+
+    // --- What the desktop program shows ---------------------------------------
+    bool IsRunning() const { return m_bRunning != 0; }
+    bool IsUserButtonOn(int n) const;          // n 1..9
+    const char* UserButtonLabel(int n) const;  // CP932 label name, "" when none; n 1..9
+    int RunningLine() const { return m_nPC; }  // 0-based line of the statement running
+    CMonitorText& SendMonitor() { return m_sendMonitor; }
+    CMonitorText& RecvMonitor() { return m_recvMonitor; }
+    CMonitorText& LogMonitor() { return m_logMonitor; }
+    CMonitorText& Monitor(WindowKind kind);  // Send, Recv or Log
+    CSeqProgram& Program() { return m_program; }
+    CCommDlg* CommDlg() { return m_pCommDlg.get(); }
+
+    // True when the last run ended through a fatal run error or a port failure.
+    bool EndedByFatalError() const { return m_bFatalError; }
+
+    // --- Engine operations (also used by the tests) ---------------------------
+    // Interrupts: code 0..20 raise, -1 take, -2 cancel receive, -3 cancel line error.
+    int InterruptOp(int nCode);
+    // Return and loop stacks: a line index pushes it, -1 pops; -1 after a fatal error.
+    int CallStackOp(int nLine);
+    int LoopStackOp(int nLine);
+    void UpdateUserButtons();
+    // nCount 0: pData is one text line (NUL-terminated); nCount > 0: a dump of that many bytes.
+    void WriteMonitor(CMonitorText& view, int nCount, const void* pData);
+    void WriteMonitorText(CMonitorText& view, std::string_view textCp932);
+    // Argument k (1-based) of the running line without its quotes, trimmed unless bTrim is false.
+    std::string FetchArgument(int k, bool bTrim = true);
+    // 1 while a receive statement waits, 0 otherwise.
+    int PollReceive();
+
+    // --- Run state ---------------------------------------------------------------
+    uint8_t m_bUserButtonOn[kUserButtons] = {};
+    uint8_t m_bRunning = 0;
+    int32_t m_nVector[kInterruptCodes];
+    int32_t m_nRecvLen = 0;
+    std::vector<uint8_t> m_pRecvBuf;  // kBufferSize bytes
+    int32_t m_nSendLen = 0;
+    std::vector<uint8_t> m_pSendBuf;  // kBufferSize bytes
+    int32_t m_nCallDepth = 0;
+    std::vector<int32_t> m_pCallStack;  // kStackSize entries
+    int32_t m_nLoopDepth = 0;
+    std::vector<int32_t> m_pLoopStack;  // kStackSize entries
+    int32_t m_nPending = 0;
+    int32_t m_nPendingQueue[kInterruptCodes] = {};
+    uint8_t m_cCtrl[7];  // STX, ETB, ETX, EOT, ENQ, ACK, NAK
+    int32_t m_nRecvBccType = 0;
+    int32_t m_nSendBccType = 0;
+    int32_t m_nRecvBccMode = 0;
+    int32_t m_nSendBccMode = 0;
+    int32_t m_nPC = 0;
+    int32_t m_nMboxResult = 0;
+    int32_t m_nTimeOut = 0;
+    uint32_t m_nRecvTimer = 0;
+    int32_t m_nOpcode = 0;
+    char m_szRecvFile[260] = {};
+    int32_t m_nPatternLen = 0;
+    uint8_t m_bPattern[256] = {};
+    int32_t m_nRecvCount = 0;
+    uint32_t m_dwCommErrors = 0;
+    uint8_t m_bShowLine = 1;
+    uint8_t m_bLogOut = 1;
+    uint8_t m_bSendOut = 1;
+    uint8_t m_bRecvOut = 1;
+    uint8_t m_bSpeed = 0;
+    uint8_t m_bInInterrupt = 0;
+
+  private:
+    enum class Flow { Next, EndTick };  // a handler lets the tick go on, or ended it
+    using Handler = Flow (CSeqEngine::*)(const SEQ_CODE&);
+    struct DispatchTable;
+    friend struct DispatchTable;
+
+    void ResetRunState();
+    void RunTicks();              // timer 512 expired: due ticks back to back
+    void Tick(bool bSleepEnded);  // steps 3 to 10 of one tick
+    Flow Execute();               // dispatch of the statement at m_nPC
+    void ArmTick();
+    void KillTick();
+    void SetTimer(uint32_t nId, uint32_t nMs);
+    void KillTimer(uint32_t nId);
+    void ShowRunningLine();
+    bool LineExists(int nLine) const;
+
+    // Shared failure procedures.
+    Flow FatalError(std::string_view logCp932, std::string_view messageCp932);
+    void LogLine(std::string_view textCp932);  // one text line to the log window
+    uint32_t CommError() const;                // m_dwError of the port object, 0 without one
+
+    // Sending and receiving helpers.
+    bool SendRoomFor(int64_t nBytes);
+    bool WriteAndShow(const uint8_t* pData, int nCount);  // write, dump, keep in send buffer
+    void SendEndLine(int nCount);
+    void SendFailLine();
+    Flow StartReceive(int nRoomNeeded, uint32_t nTimerMs);
+    bool ReceiveTimedOut() const;
+    Flow ReceiveOverflow();
+
+    // Handlers by family (ExecFlow, ExecInterrupt, ExecSend, ExecReceive,
+    // ExecCondition, ExecPort, ExecWindow).
+    Flow DoPortSetting(const SEQ_CODE& code);
+    Flow DoOpen(const SEQ_CODE& code);
+    Flow DoClose(const SEQ_CODE& code);
+    Flow DoLineControl(const SEQ_CODE& code);
+    Flow DoErrClr(const SEQ_CODE& code);
+    Flow DoCommErrClr(const SEQ_CODE& code);
+    Flow DoLogComment(const SEQ_CODE& code);
+    Flow DoEnd(const SEQ_CODE& code);
+    Flow DoGoto(const SEQ_CODE& code);
+    Flow DoCall(const SEQ_CODE& code);
+    Flow DoRet(const SEQ_CODE& code);
+    Flow DoLoop(const SEQ_CODE& code);
+    Flow DoLoopEnd(const SEQ_CODE& code);
+    Flow DoLoopStop(const SEQ_CODE& code);
+    Flow DoStackClr(const SEQ_CODE& code);
+    Flow DoExec(const SEQ_CODE& code);
+    Flow DoDelFile(const SEQ_CODE& code);
+    Flow DoMboxYn(const SEQ_CODE& code);
+    Flow DoMbox(const SEQ_CODE& code);
+    Flow DoSpeed(const SEQ_CODE& code);
+    Flow DoIntRv(const SEQ_CODE& code);
+    Flow DoIntButton(const SEQ_CODE& code);
+    Flow DoIntCommErr(const SEQ_CODE& code);
+    Flow DoIntTimer(const SEQ_CODE& code);
+    Flow DoSleep(const SEQ_CODE& code);
+    Flow DoCtrlChar(const SEQ_CODE& code);
+    Flow DoBccSetting(const SEQ_CODE& code);
+    Flow DoTimeOut(const SEQ_CODE& code);
+    Flow DoRbuffClr(const SEQ_CODE& code);
+    Flow DoRbuffFile(const SEQ_CODE& code);
+    Flow DoSbuffClr(const SEQ_CODE& code);
+    Flow DoSbuffFile(const SEQ_CODE& code);
+    Flow DoReceive(const SEQ_CODE& code);
+    Flow DoSendF(const SEQ_CODE& code);
+    Flow DoSendS(const SEQ_CODE& code);
+    Flow DoSendX(const SEQ_CODE& code);
+    Flow DoSendR(const SEQ_CODE& code);
+    Flow DoSendCtrl(const SEQ_CODE& code);
+    Flow DoSendBcc(const SEQ_CODE& code);
+    Flow DoCondition(const SEQ_CODE& code);
+    Flow DoWindow(const SEQ_CODE& code);
+
+    // Receive polling by kind (ExecReceive).
+    int ReadForPoll(int nKind, int& nRead, bool& bEnded, bool& bReadFailed);
+
+    IExecHost& m_host;
+    IUiDispatcher& m_ui;
+    const CPortMap& m_ports;
+    ICommInfoSink* m_pCommInfo;
+    std::unique_ptr<CCommDlg> m_pCommDlg;
+    CSeqProgram m_program;
+    CMonitorText m_sendMonitor;
+    CMonitorText m_recvMonitor;
+    CMonitorText m_logMonitor;
+
+    // Tick scheduling against the monotonic clock.
+    int64_t m_nNextTickDue = 0;  // microseconds
+    bool m_bInTicks = false;     // inside RunTicks: arming is deferred to its end
+    bool m_bTickWanted = false;
+    bool m_bFatalError = false;
+    bool m_bPermissionToldOnce = false;
+};
+
+}  // namespace pelnor
