@@ -1,24 +1,81 @@
 #include "dialogs/CompileProgressDlg.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "res/HelpMessages.h"
 
 namespace pelnor {
 
-CCompileProgressDlg::CCompileProgressDlg(QWidget* mainWindow) : QDialog(mainWindow) {}
-CCompileProgressDlg::~CCompileProgressDlg() = default;
-void CCompileProgressDlg::ShowPosition(int nPos) {
-    m_nPrevPos = nPos;
+namespace {
+QString Qs(const FixedText& text) {
+    return QString::fromUtf8(text.utf8);
 }
-void CCompileProgressDlg::ShowLine(std::string_view) {}
+}  // namespace
+
+CCompileProgressDlg::CCompileProgressDlg(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(Qs(kCompileProgressTitle));
+    setModal(false);
+
+    m_pLine = new QLabel(this);
+    m_pPercent = new QLabel(Qs(kCompileProgressStart), this);
+    m_pPercent->setAlignment(Qt::AlignCenter);
+    m_wndProgress = new QProgressBar(this);
+    m_wndProgress->setRange(m_nLow, m_nHigh);
+    m_wndProgress->setValue(m_nLow);
+    m_wndProgress->setTextVisible(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pLine);
+    layout->addWidget(m_pPercent);
+    layout->addWidget(m_wndProgress);
+    setFixedSize(300, 110);
+
+    // Keep the user out of the main window while the compile runs. Disabling
+    // a window disables its child windows too, so this one is enabled again.
+    m_pOwner = mainWindow ? mainWindow->window() : nullptr;
+    if (m_pOwner && m_pOwner->isEnabled()) {
+        m_pOwner->setEnabled(false);
+        m_bOwnerDisabled = true;
+    }
+    setEnabled(true);
+    show();
+    QCoreApplication::processEvents();
+}
+
+CCompileProgressDlg::~CCompileProgressDlg() {
+    if (m_bOwnerDisabled && m_pOwner) m_pOwner->setEnabled(true);
+    m_bOwnerDisabled = false;
+}
+
+void CCompileProgressDlg::ShowPosition(int nPos) {
+    QCoreApplication::processEvents();
+    m_nPrevPos = m_wndProgress->value();
+    m_wndProgress->setValue(nPos);
+    int nPercent = (nPos - m_nLow) * 100 / (m_nHigh - m_nLow);
+    if (nPercent != 100) nPercent %= 100;
+    const QString text = QStringLiteral("%1%").arg(nPercent);
+    if (m_pPercent->text() != text) m_pPercent->setText(text);
+}
+
+void CCompileProgressDlg::ShowLine(std::string_view textCp932) {
+    m_pLine->setText(QString::fromStdString(cp932::ToUtf8(textCp932)));
+}
+
 QString CCompileProgressDlg::PercentText() const {
-    return {};
+    return m_pPercent->text();
 }
 QString CCompileProgressDlg::LineText() const {
-    return {};
+    return m_pLine->text();
 }
 int CCompileProgressDlg::BarPosition() const {
-    return m_nPrevPos;
+    return m_wndProgress->value();
 }
+
 void CCompileProgressDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
