@@ -21,7 +21,7 @@ struct TimeOfDay {
 };
 
 class IExecHost : public IMessageBoxes {
-public:
+  public:
     // One-shot timers identified as the executor names them (512 tick, 513
     // receive time-out, 276 sleep, 257..265 interval timers). Arming an armed
     // timer restarts it. On expiry the host calls CSeqEngine::OnTimer(id).

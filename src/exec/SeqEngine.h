@@ -128,7 +128,9 @@ class CSeqEngine : public ICommEventHandler {
     friend struct DispatchTable;
 
     void ResetRunState();
-    void RunTicks();              // timer 512 expired: due ticks back to back
+    void RunTicks(bool bSleepEnded, bool bFromTickTimer);  // one tick, or due ticks back to back
+    void ScheduleTick();
+    void ReapChildren();          // collects programs started by EXEC( that have ended
     void Tick(bool bSleepEnded);  // steps 3 to 10 of one tick
     Flow Execute();               // dispatch of the statement at m_nPC
     void ArmTick();
@@ -148,9 +150,11 @@ class CSeqEngine : public ICommEventHandler {
     bool WriteAndShow(const uint8_t* pData, int nCount);  // write, dump, keep in send buffer
     void SendEndLine(int nCount);
     void SendFailLine();
-    Flow StartReceive(int nRoomNeeded, uint32_t nTimerMs);
-    bool ReceiveTimedOut() const;
-    Flow ReceiveOverflow();
+    void LogAndSend(std::string_view textCp932);  // to the log and the send-data window
+    Flow SendBlock(const uint8_t* pData, int nCount);
+    bool CheckReceivedBcc();
+    void TellPermissionOnce();  // a port refused for lack of permission: told once per run
+    void LogAndRecv(std::string_view textCp932);  // to the log and the receive-data window
 
     // Handlers by family (ExecFlow, ExecInterrupt, ExecSend, ExecReceive,
     // ExecCondition, ExecPort, ExecWindow).
@@ -196,8 +200,9 @@ class CSeqEngine : public ICommEventHandler {
     Flow DoCondition(const SEQ_CODE& code);
     Flow DoWindow(const SEQ_CODE& code);
 
-    // Receive polling by kind (ExecReceive).
-    int ReadForPoll(int nKind, int& nRead, bool& bEnded, bool& bReadFailed);
+    // Receive polling (ExecReceive): reads what the kind asks for into the buffer.
+    enum class ReadEnd { Waiting, Ended, ReadFailed, Overflow };
+    ReadEnd ReadForPoll(int& nRead);
 
     IExecHost& m_host;
     IUiDispatcher& m_ui;
@@ -214,7 +219,8 @@ class CSeqEngine : public ICommEventHandler {
     bool m_bInTicks = false;     // inside RunTicks: arming is deferred to its end
     bool m_bTickWanted = false;
     bool m_bFatalError = false;
-    bool m_bPermissionToldOnce = false;
+    bool m_bPermissionTold = false;
+    std::vector<int> m_children;  // processes started by EXEC( not yet collected
 };
 
 }  // namespace pelnor

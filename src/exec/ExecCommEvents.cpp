@@ -1,0 +1,60 @@
+// Line events from the port object: line errors, received data and a failed wait.
+#include "comm/CommDlg.h"
+#include "exec/AppSettings.h"
+#include "exec/SeqEngine.h"
+#include "res/RunMessages.h"
+#include "seq/Opcodes.h"
+
+namespace pelnor {
+
+namespace {
+
+struct LineErrorText {
+    uint32_t dwBit;
+    const FixedText* pText;
+};
+const LineErrorText kLineErrors[] = {
+    {CE_BREAK, &runmsg::kLineBreak},     {CE_FRAME, &runmsg::kLineFrame},
+    {CE_IOE, &runmsg::kLineIoError},     {CE_MODE, &runmsg::kLineMode},
+    {CE_OVERRUN, &runmsg::kLineOverrun}, {CE_RXOVER, &runmsg::kLineRxOver},
+    {CE_RXPARITY, &runmsg::kLineParity}, {CE_TXFULL, &runmsg::kLineTxFull},
+};
+
+}  // namespace
+
+void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
+    if (!m_bRunning) return;
+    if (wParam == 0) {
+        g_bAutoRun = false;
+        g_nAutoEnd = 0;
+        OnStop();
+        m_bFatalError = true;
+        m_host.MessageBox(runmsg::kCommPortFailedBox.cp932, MsgIcon::Stop, MsgButtons::Ok);
+        return;
+    }
+    if ((lParam & EV_ERR) && m_pCommDlg) {
+        uint32_t dwErrors = 0;
+        if (m_pCommDlg->ClearError(&dwErrors) != 0) {
+            m_dwCommErrors = dwErrors;
+            InterruptOp(10);
+            for (const LineErrorText& e : kLineErrors) {
+                if (!(dwErrors & e.dwBit)) continue;
+                WriteMonitorText(m_logMonitor, e.pText->cp932);
+                WriteMonitorText(m_recvMonitor, e.pText->cp932);
+                WriteMonitorText(m_sendMonitor, e.pText->cp932);
+            }
+        }
+    }
+    if (lParam & EV_RXCHAR) {
+        InterruptOp(0);
+        // A receive that waits polls at once instead of at the next tick.
+        if (m_nOpcode >= 600 && m_nOpcode <= 699 && !m_bInTicks) {
+            m_nNextTickDue = m_host.MonotonicMicros();
+            RunTicks(false, false);
+        }
+    }
+}
+
+void CSeqEngine::TellPermissionOnce() {}
+
+}  // namespace pelnor

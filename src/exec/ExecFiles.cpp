@@ -1,0 +1,49 @@
+// File helpers of the statements that read, compare and append files.
+#include "exec/ExecFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "seq/ArgSyntax.h"
+
+namespace pelnor {
+
+std::FILE* OpenFileForRead(const std::string& name) {
+    if (name.empty()) return nullptr;
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return nullptr;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+int64_t FileLength(std::FILE* f) {
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool AppendToFile(const std::string& name, const uint8_t* pData, size_t nCount) {
+    if (name.empty()) return false;
+    std::FILE* f = std::fopen(name.c_str(), "ab");
+    if (!f) return false;
+    if (nCount > 0) std::fwrite(pData, 1, nCount, f);
+    std::fclose(f);
+    return true;
+}
+
+std::string HexToBytes(const std::string& digits) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+        const int b = HexByte(digits.c_str() + i);
+        if (b < 0) break;
+        bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+}  // namespace pelnor

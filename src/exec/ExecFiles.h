@@ -1,0 +1,21 @@
+// Raw-byte file access for the files that sequences name: read whole ranges,
+// append, and the check that a name is a readable file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace pelnor {
+
+// Opens a regular file for reading as raw bytes; null when it cannot be opened
+// (also when the name is a directory).
+std::FILE* OpenFileForRead(const std::string& name);
+// Length of an open file in bytes, or -1.
+int64_t FileLength(std::FILE* f);
+// Appends bytes to a file, created when missing; false when it cannot be opened.
+bool AppendToFile(const std::string& name, const uint8_t* pData, size_t nCount);
+// Reads hexadecimal digit pairs into bytes, stopping at the first pair that is not one.
+std::string HexToBytes(const std::string& digits);
+
+}  // namespace pelnor

@@ -1,0 +1,179 @@
+// Port settings and line control, EXEC(, DELFILE( and the message boxes.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sstream>
+
+#include "comm/CommDlg.h"
+#include "comm/ErrorCodes.h"
+#include "exec/SeqEngine.h"
+#include "res/RunMessages.h"
+#include "seq/Opcodes.h"
+
+extern char** environ;
+
+namespace pelnor {
+
+CSeqEngine::Flow CSeqEngine::DoPortSetting(const SEQ_CODE& code) {
+    CCommDlg& port = *m_pCommDlg;
+    CommSettings& dcb = port.m_dcb;
+    const int32_t v = code.nWord[1];
+    const uint8_t low = static_cast<uint8_t>(v & 0xFF);
+    switch (code.nWord[0]) {
+        case op::PORT:
+            port.m_nPort = v;
+            break;
+        case op::BAUD:
+            dcb.BaudRate = static_cast<uint32_t>(v);
+            break;
+        case op::CTS_FLOW:
+            dcb.fOutxCtsFlow = v & 1;
+            break;
+        case op::DSR_FLOW:
+            dcb.fOutxDsrFlow = v & 1;
+            break;
+        case op::DTR_CTRL:
+            dcb.fDtrControl = v & 3;
+            break;
+        case op::DSR_CTRL:
+            dcb.fDsrSensitivity = v & 1;
+            break;
+        case op::XOUT_CTRL:
+            dcb.fOutX = v & 1;
+            break;
+        case op::XIN_CTRL:
+            dcb.fInX = v & 1;
+            break;
+        case op::RTS_CTRL:
+            dcb.fRtsControl = v & 3;
+            break;
+        case op::DATA_BIT:
+            dcb.ByteSize = low;
+            break;
+        case op::PARITY:
+            dcb.Parity = low;
+            break;
+        case op::STOP_BIT:
+            dcb.StopBits = low;
+            break;
+        case op::XON_CHAR:
+            dcb.XonChar = low;
+            break;
+        case op::XOFF_CHAR:
+            dcb.XoffChar = low;
+            break;
+        default:
+            break;
+    }
+    ++m_nPC;
+    return Flow::Next;
+}
+
+CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
+    if (m_pCommDlg->Open(this) == 0) {
+        LogLine(FormatText(runmsg::kOpenError, static_cast<int>(CommError())));
+        TellPermissionOnce();
+    }
+    ++m_nPC;
+    return Flow::Next;
+}
+
+CSeqEngine::Flow CSeqEngine::DoClose(const SEQ_CODE&) {
+    m_pCommDlg->Close();
+    ++m_nPC;
+    return Flow::Next;
+}
+
+CSeqEngine::Flow CSeqEngine::DoLineControl(const SEQ_CODE& code) {
+    struct Control {
+        uint32_t dwFunction;
+        const FixedText* pFailure;
+    };
+    static const Control kControls[] = {{SETDTR, &runmsg::kDtrOnError},
+                                        {CLRDTR, &runmsg::kDtrOffError},
+                                        {SETRTS, &runmsg::kRtsOnError},
+                                        {CLRRTS, &runmsg::kRtsOffError}};
+    const Control& c = kControls[code.nWord[0] - op::DTR_ON];
+    if (m_pCommDlg->EscapeFunction(c.dwFunction) == 0)
+        LogLine(FormatText(*c.pFailure, static_cast<int>(CommError())));
+    ++m_nPC;
+    return Flow::Next;
+}
+
+CSeqEngine::Flow CSeqEngine::DoErrClr(const SEQ_CODE&) {
+    m_dwCommErrors = 0;
+    ++m_nPC;
+    return Flow::Next;
+}
+
+CSeqEngine::Flow CSeqEngine::DoCommErrClr(const SEQ_CODE&) {
+    m_pCommDlg->m_dwError = 0;
+    ++m_nPC;
+    return Flow::Next;
+}
+
+// Starts the program named by the first word, with the other words as its
+// arguments, searched on PATH, without a shell; descriptors above the standard
+// three are not passed on. The process is not waited for.
+CSeqEngine::Flow CSeqEngine::DoExec(const SEQ_CODE&) {
+    ReapChildren();
+    std::istringstream words(FetchArgument(1));
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) args.push_back(word);
+    int nErr = ENOENT;
+    if (!args.empty()) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        pid_t pid = 0;
+        nErr = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (nErr == 0) m_children.push_back(pid);
+    }
+    if (nErr != 0) {
+        m_pCommDlg->m_dwError = ErrorCodeFromErrno(nErr);
+        LogLine(FormatText(runmsg::kExecError, static_cast<int>(CommError())));
+    }
+    ++m_nPC;
+    return Flow::Next;
+}
+
+void CSeqEngine::ReapChildren() {
+    std::erase_if(m_children, [](int pid) {
+        int nStatus = 0;
+        const pid_t r = waitpid(pid, &nStatus, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
+CSeqEngine::Flow CSeqEngine::DoDelFile(const SEQ_CODE&) {
+    const std::string name = FetchArgument(1);
+    if (name.empty() || unlink(name.c_str()) != 0) {
+        m_pCommDlg->m_dwError = ErrorCodeFromErrno(name.empty() ? ENOENT : errno);
+        LogLine(FormatText(runmsg::kDelFileError, static_cast<int>(CommError())));
+    }
+    ++m_nPC;
+    return Flow::Next;
+}
+
+CSeqEngine::Flow CSeqEngine::DoMboxYn(const SEQ_CODE&) {
+    const std::string text = FetchArgument(1);
+    m_nMboxResult = m_host.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo);
+    ++m_nPC;
+    return Flow::Next;
+}
+
+CSeqEngine::Flow CSeqEngine::DoMbox(const SEQ_CODE&) {
+    const std::string text = FetchArgument(1);
+    m_host.MessageBox(text, MsgIcon::Information, MsgButtons::Ok);
+    ++m_nPC;
+    return Flow::Next;
+}
+
+}  // namespace pelnor

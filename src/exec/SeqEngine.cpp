@@ -1,0 +1,384 @@
+// The engine: construction, Run and Stop, the tick and its scheduling, the
+// dispatch and the shared failure procedures.
+#include "exec/SeqEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "comm/CommDlg.h"
+#include "exec/AppSettings.h"
+#include "res/RunMessages.h"
+#include "seq/ArgSyntax.h"
+#include "seq/Opcodes.h"
+
+namespace pelnor {
+
+namespace {
+
+constexpr uint8_t kDefaultCtrl[7] = {0x02, 0x17, 0x03, 0x04, 0x05, 0x06, 0x15};
+constexpr int64_t kTickMicros = 1000;
+constexpr int64_t kMaxLagMicros = 20000;      // further behind, the schedule starts afresh
+constexpr int kMaxCatchUpTicks = 20;          // due ticks run back to back at most
+constexpr int64_t kSpeedYieldMicros = 20000;  // speed mode hands back control this often
+
+}  // namespace
+
+// One table maps every opcode to its handler; opcodes without one are program errors.
+struct CSeqEngine::DispatchTable {
+    Handler h[1000] = {};
+    DispatchTable() {
+        auto set = [this](int from, int to, Handler fn) {
+            for (int i = from; i <= to; ++i) h[i] = fn;
+        };
+        set(op::PORT, op::XOFF_CHAR, &CSeqEngine::DoPortSetting);
+        set(op::OPEN, op::OPEN, &CSeqEngine::DoOpen);
+        set(op::CLOSE, op::CLOSE, &CSeqEngine::DoClose);
+        set(op::DTR_ON, op::RTS_OFF, &CSeqEngine::DoLineControl);
+        set(op::ERR_CLR, op::ERR_CLR, &CSeqEngine::DoErrClr);
+        set(op::COMMERR_CLR, op::COMMERR_CLR, &CSeqEngine::DoCommErrClr);
+        set(op::LOG_COMMENT, op::LOG_COMMENT, &CSeqEngine::DoLogComment);
+        set(op::END, op::END, &CSeqEngine::DoEnd);
+        set(op::GOTO, op::GOTO, &CSeqEngine::DoGoto);
+        set(op::CALL, op::CALL, &CSeqEngine::DoCall);
+        set(op::RET, op::RET, &CSeqEngine::DoRet);
+        set(op::LOOP, op::LOOP, &CSeqEngine::DoLoop);
+        set(op::LOOP_END, op::LOOP_END, &CSeqEngine::DoLoopEnd);
+        set(op::LOOP_STOP, op::LOOP_STOP, &CSeqEngine::DoLoopStop);
+        set(op::STACK_CLR, op::STACK_CLR, &CSeqEngine::DoStackClr);
+        set(op::EXEC, op::EXEC, &CSeqEngine::DoExec);
+        set(op::DELFILE, op::DELFILE, &CSeqEngine::DoDelFile);
+        set(op::MBOX_YN, op::MBOX_YN, &CSeqEngine::DoMboxYn);
+        set(op::MBOX, op::MBOX, &CSeqEngine::DoMbox);
+        set(op::SPEED_ON, op::SPEED_OFF, &CSeqEngine::DoSpeed);
+        set(op::INT_RV, op::INT_RV, &CSeqEngine::DoIntRv);
+        set(op::INT_B1, op::INT_B9, &CSeqEngine::DoIntButton);
+        set(op::INT_COMMERR, op::INT_COMMERR, &CSeqEngine::DoIntCommErr);
+        set(op::INT_T1, op::INT_T9, &CSeqEngine::DoIntTimer);
+        set(op::SLEEP, op::SLEEP, &CSeqEngine::DoSleep);
+        set(op::STX_CHAR, op::NAK_CHAR, &CSeqEngine::DoCtrlChar);
+        set(op::RBCC1, op::SBCC_XOR, &CSeqEngine::DoBccSetting);
+        set(op::TIME_OUT, op::TIME_OUT, &CSeqEngine::DoTimeOut);
+        set(op::RBUFF_CLR, op::RBUFF_CLR, &CSeqEngine::DoRbuffClr);
+        set(op::RBUFF_FILE, op::RBUFF_FILE, &CSeqEngine::DoRbuffFile);
+        set(op::SBUFF_CLR, op::SBUFF_CLR, &CSeqEngine::DoSbuffClr);
+        set(op::SBUFF_FILE, op::SBUFF_FILE, &CSeqEngine::DoSbuffFile);
+        set(op::RECETF, op::RECE_CTRL, &CSeqEngine::DoReceive);
+        set(op::SENDF, op::SENDF, &CSeqEngine::DoSendF);
+        set(op::SENDS, op::SENDS, &CSeqEngine::DoSendS);
+        set(op::SENDX, op::SENDX, &CSeqEngine::DoSendX);
+        set(op::SENDR, op::SENDR, &CSeqEngine::DoSendR);
+        set(op::SEND_STX, op::SEND_NAK, &CSeqEngine::DoSendCtrl);
+        set(op::SEND_BCC, op::SEND_BCC, &CSeqEngine::DoSendBcc);
+        set(op::IF_RECES, op::IF_LOOP, &CSeqEngine::DoCondition);
+        set(op::WIN_SEQ, op::WIN_TILE, &CSeqEngine::DoWindow);
+    }
+};
+
+CSeqEngine::CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports,
+                       ICommInfoSink* pCommInfo)
+    : m_pRecvBuf(kBufferSize),
+      m_pSendBuf(kBufferSize),
+      m_pCallStack(kStackSize),
+      m_pLoopStack(kStackSize),
+      m_host(host),
+      m_ui(ui),
+      m_ports(ports),
+      m_pCommInfo(pCommInfo) {
+    ResetRunState();
+}
+
+CSeqEngine::~CSeqEngine() {
+    m_pCommDlg.reset();
+    ReapChildren();
+}
+
+CMonitorText& CSeqEngine::Monitor(WindowKind kind) {
+    switch (kind) {
+        case WindowKind::Send:
+            return m_sendMonitor;
+        case WindowKind::Recv:
+            return m_recvMonitor;
+        default:
+            return m_logMonitor;
+    }
+}
+
+bool CSeqEngine::IsUserButtonOn(int n) const {
+    return n >= 1 && n <= kUserButtons && m_bUserButtonOn[n - 1] != 0;
+}
+
+const char* CSeqEngine::UserButtonLabel(int n) const {
+    return n >= 1 && n <= kUserButtons ? g_szUserButtonLabel[n - 1] : "";
+}
+
+void CSeqEngine::ResetRunState() {
+    std::memset(m_bUserButtonOn, 0, sizeof m_bUserButtonOn);
+    std::fill(std::begin(m_nVector), std::end(m_nVector), -1);
+    m_nRecvLen = 0;
+    std::fill(m_pRecvBuf.begin(), m_pRecvBuf.end(), 0);
+    m_nSendLen = 0;
+    std::fill(m_pSendBuf.begin(), m_pSendBuf.end(), 0);
+    m_nCallDepth = 0;
+    std::fill(m_pCallStack.begin(), m_pCallStack.end(), 0);
+    m_nLoopDepth = 0;
+    std::fill(m_pLoopStack.begin(), m_pLoopStack.end(), 0);
+    m_nPending = 0;
+    std::fill(std::begin(m_nPendingQueue), std::end(m_nPendingQueue), 0);
+    std::memcpy(m_cCtrl, kDefaultCtrl, sizeof m_cCtrl);
+    m_nRecvBccType = op::RBCC1;
+    m_nSendBccType = op::SBCC1;
+    m_nRecvBccMode = op::RBCC_SUM;
+    m_nSendBccMode = op::SBCC_SUM;
+    m_nPC = 0;
+    m_nMboxResult = 0;
+    m_nTimeOut = 0;
+    m_nRecvTimer = 0;
+    m_nOpcode = 0;
+    std::memset(m_szRecvFile, 0, sizeof m_szRecvFile);
+    m_nPatternLen = 0;
+    std::memset(m_bPattern, 0, sizeof m_bPattern);
+    m_nRecvCount = 0;
+    m_dwCommErrors = 0;
+    m_bShowLine = 1;
+    m_bLogOut = 1;
+    m_bSendOut = 1;
+    m_bRecvOut = 1;
+    m_bSpeed = 0;
+    m_bInInterrupt = 0;
+}
+
+// ---- Run and Stop --------------------------------------------------------------
+
+bool CSeqEngine::OnRun() {
+    if (m_bRunning) return false;
+    ISequenceView& view = m_host.SequenceView();
+    view.SetReadOnly(true);
+    CSeqCompiler compiler(m_program, view, m_host);
+    bool bOk = compiler.CompileLines() && compiler.CompileLabels();
+    if (bOk && g_bSeqChanged) {
+        ICompileProgress* pProgress = g_bComp ? m_host.CreateCompileProgress() : nullptr;
+        bOk = compiler.CompileCode(pProgress);
+        if (pProgress) m_host.DestroyCompileProgress(pProgress);
+        if (bOk) g_bSeqChanged = false;
+    }
+    if (!bOk) {
+        view.SetReadOnly(false);
+        g_bAutoRun = false;
+        g_nAutoEnd = 0;
+        return false;
+    }
+    m_pCommDlg.reset();
+    m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
+    m_bRunning = 1;
+    std::memset(g_szUserButtonLabel, 0, sizeof g_szUserButtonLabel);
+    ResetRunState();
+    m_bFatalError = false;
+    m_bPermissionTold = false;
+    m_host.OnRunStateChanged(true);
+    UpdateUserButtons();
+    m_nNextTickDue = m_host.MonotonicMicros() + kTickMicros;
+    m_bTickWanted = false;
+    SetTimer(kTimerTick, 1);
+    return true;
+}
+
+void CSeqEngine::OnStop() {
+    KillTick();
+    for (uint32_t id = kTimerInterval1; id <= kTimerInterval9; ++id) KillTimer(id);
+    KillTimer(kTimerSleep);
+    if (m_nRecvTimer != 0) {
+        KillTimer(m_nRecvTimer);
+        m_nRecvTimer = 0;
+    }
+    m_host.SequenceView().SetReadOnly(false);
+    const bool bWasRunning = m_bRunning != 0;
+    m_bRunning = 0;
+    UpdateUserButtons();
+    m_pCommDlg.reset();
+    std::memset(g_szUserButtonLabel, 0, sizeof g_szUserButtonLabel);
+    ReapChildren();
+    if (bWasRunning) m_host.OnRunStateChanged(false);
+    if (g_bAutoRun && g_nAutoEnd == 2) {
+        g_nAutoEnd = 1;
+        m_host.PostCloseRequest();
+        return;
+    }
+    g_bAutoRun = false;
+    g_nAutoEnd = 0;
+}
+
+// ---- Timers and the tick -------------------------------------------------------
+
+void CSeqEngine::SetTimer(uint32_t nId, uint32_t nMs) {
+    m_host.SetTimer(nId, nMs);
+}
+void CSeqEngine::KillTimer(uint32_t nId) {
+    m_host.KillTimer(nId);
+}
+
+void CSeqEngine::ArmTick() {
+    m_bTickWanted = true;
+    if (!m_bInTicks) ScheduleTick();
+}
+
+void CSeqEngine::KillTick() {
+    m_bTickWanted = false;
+    KillTimer(kTimerTick);
+}
+
+// Arms timer 512 for the next due tick, so that ticks keep a 1 ms grid of the
+// monotonic clock however late the host's timer fires.
+void CSeqEngine::ScheduleTick() {
+    const int64_t nNow = m_host.MonotonicMicros();
+    if (nNow - m_nNextTickDue > kMaxLagMicros) m_nNextTickDue = nNow;
+    const int64_t nDelay = m_nNextTickDue - nNow;
+    const uint32_t nMs = nDelay <= 0 ? 0 : static_cast<uint32_t>((nDelay + 999) / 1000);
+    SetTimer(kTimerTick, nMs);
+}
+
+void CSeqEngine::OnTimer(uint32_t nId) {
+    KillTimer(nId);
+    if (!m_bRunning) return;
+    if (nId >= kTimerInterval1 && nId <= kTimerInterval9) {
+        InterruptOp(static_cast<int>(nId - 256));
+        return;
+    }
+    if (nId == m_nRecvTimer && nId != 0) {
+        m_nRecvTimer = 0;
+        RunTicks(false, false);
+    } else if (nId == kTimerSleep) {
+        RunTicks(true, false);
+    } else {
+        RunTicks(false, true);
+    }
+}
+
+// Runs one tick and, when woken by the tick timer and behind the clock,
+// further due ticks back to back; then arms the tick once if it is wanted.
+void CSeqEngine::RunTicks(bool bSleepEnded, bool bFromTickTimer) {
+    if (m_bInTicks) return;  // a message box inside a tick: no tick starts meanwhile
+    m_bInTicks = true;
+    for (int n = 0;; ++n) {
+        m_bTickWanted = false;
+        Tick(bSleepEnded);
+        bSleepEnded = false;
+        if (!m_bTickWanted || !m_bRunning || !bFromTickTimer) break;
+        m_nNextTickDue += kTickMicros;
+        if (m_bSpeed || n + 1 >= kMaxCatchUpTicks) break;
+        if (m_host.MonotonicMicros() < m_nNextTickDue) break;
+    }
+    m_bInTicks = false;
+    if (m_bTickWanted && m_bRunning) ScheduleTick();
+}
+
+bool CSeqEngine::LineExists(int nLine) const {
+    return nLine >= 0 && nLine + 1 < kLineStartEntries && m_program.m_pLineStart[nLine + 1] != 0;
+}
+
+void CSeqEngine::Tick(bool bSleepEnded) {
+    KillTick();
+    if (PollReceive() == 1) {
+        ArmTick();
+        return;
+    }
+    if (!m_bRunning) return;
+    const int64_t nStart = m_bSpeed ? m_host.MonotonicMicros() : 0;
+    for (uint32_t nStatements = 1;; ++nStatements) {
+        const int nCode = InterruptOp(-1);
+        if (nCode >= 0) {
+            KillTimer(kTimerSleep);
+            if (m_nVector[nCode] == -1) {
+                ArmTick();
+                return;
+            }
+            if (CallStackOp(m_nPC) == -1) return;
+            m_nPC = m_nVector[nCode];
+            m_bInInterrupt = 1;
+            m_nVector[nCode] = -1;
+        } else if (m_nOpcode == op::SLEEP && !bSleepEnded) {
+            ArmTick();
+            return;
+        }
+        while (LineExists(m_nPC)) {
+            const int nOp = m_program.m_pSeqCode[static_cast<size_t>(m_nPC)].nWord[0];
+            if (nOp != op::EMPTY && nOp != op::COMMENT && nOp != op::LABEL) break;
+            ++m_nPC;
+        }
+        ShowRunningLine();
+        if (Execute() == Flow::EndTick) return;
+        if (!m_bRunning || m_nPC == -1) return;
+        if (!m_bSpeed) {
+            ArmTick();
+            return;
+        }
+        if (PollReceive() == 1) {
+            ArmTick();
+            return;
+        }
+        if (!m_bRunning) return;
+        bSleepEnded = false;
+        if ((nStatements & 1023) == 0 && m_host.MonotonicMicros() - nStart >= kSpeedYieldMicros) {
+            ArmTick();  // speed mode: let Stop and line events in
+            return;
+        }
+    }
+}
+
+void CSeqEngine::ShowRunningLine() {
+    if (!m_bShowLine) return;
+    ISequenceView& view = m_host.SequenceView();
+    if (LineExists(m_nPC)) {
+        const int32_t* pStart = m_program.m_pLineStart.data();
+        const int nEnd = g_bLine ? pStart[m_nPC + 1] - 1 - pStart[m_nPC] : 0;
+        view.SetSelection(TextPos{m_nPC, 0}, TextPos{m_nPC, std::max(nEnd, 0)}, g_bRunLine);
+    } else {
+        const TextPos end{std::max(m_nPC - 1, 0), 1 << 20};
+        view.SetSelection(end, end, g_bRunLine);
+    }
+}
+
+CSeqEngine::Flow CSeqEngine::Execute() {
+    static const DispatchTable table;
+    m_nOpcode =
+        LineExists(m_nPC) ? m_program.m_pSeqCode[static_cast<size_t>(m_nPC)].nWord[0] : op::END;
+    if (m_nOpcode < 0 || m_nOpcode >= 1000 || table.h[m_nOpcode] == nullptr)
+        return FatalError(runmsg::kProgramErrorLog.cp932, runmsg::kProgramErrorBox.cp932);
+    static const SEQ_CODE kEndRecord = {{op::END}};
+    const SEQ_CODE& code =
+        LineExists(m_nPC) ? m_program.m_pSeqCode[static_cast<size_t>(m_nPC)] : kEndRecord;
+    return (this->*table.h[m_nOpcode])(code);
+}
+
+// ---- Shared procedures -----------------------------------------------------------
+
+CSeqEngine::Flow CSeqEngine::FatalError(std::string_view logCp932, std::string_view messageCp932) {
+    g_bAutoRun = false;
+    g_nAutoEnd = 0;
+    OnStop();
+    m_bFatalError = true;
+    LogLine(logCp932);
+    m_host.MessageBox(messageCp932, MsgIcon::Stop, MsgButtons::Ok);
+    return Flow::EndTick;
+}
+
+void CSeqEngine::LogLine(std::string_view textCp932) {
+    WriteMonitorText(m_logMonitor, textCp932);
+}
+
+uint32_t CSeqEngine::CommError() const {
+    return m_pCommDlg ? m_pCommDlg->m_dwError : 0;
+}
+
+std::string CSeqEngine::FetchArgument(int k, bool bTrim) {
+    std::string line = m_host.SequenceView().GetLine(m_nPC);
+    if (line.size() > static_cast<size_t>(kMaxLineSpan - 1)) line.resize(kMaxLineSpan - 1);
+    ArgSlots slots;
+    const int nArgs = ParseArgs(line, slots);
+    if (k < 1 || k > nArgs) return {};
+    std::string arg(slots.szArg[k - 1]);
+    arg = arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string();
+    if (bTrim) TrimBlank(arg);
+    return arg;
+}
+
+}  // namespace pelnor
