@@ -1,1 +1,336 @@
 #include "comm/CommDlg.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "comm/CommWatchThread.h"
+#include "comm/ErrorCodes.h"
+#include "comm/PortMap.h"
+
+namespace pelnor {
+
+// What posted notifications hold instead of the port object itself: it tells
+// them whether the object still exists.
+struct CommDlgShared {
+    CCommDlg* pOwner = nullptr;  // null once the object is deleted; UI thread only
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Checks every device makes of a control block.
+int CheckFrame(const CommSettings& dcb) {
+    if (dcb.BaudRate == 0 || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity > 4 ||
+        dcb.StopBits > 2)
+        return EINVAL;
+    return 0;
+}
+
+uint32_t CountErrors(const LineCounters& before, const LineCounters& now) {
+    uint32_t dwErrors = 0;
+    if (now.brk != before.brk) dwErrors |= CE_BREAK;
+    if (now.frame != before.frame) dwErrors |= CE_FRAME;
+    if (now.overrun != before.overrun) dwErrors |= CE_OVERRUN;
+    if (now.parity != before.parity) dwErrors |= CE_RXPARITY;
+    if (now.bufOverrun != before.bufOverrun) dwErrors |= CE_RXOVER;
+    return dwErrors;
+}
+
+void DrainEventFd(int fd) {
+    uint64_t count = 0;
+    (void)!::read(fd, &count, sizeof count);
+}
+
+constexpr int kHeldRetryMs = 10;  // how often a held write looks at the line again
+
+}  // namespace
+
+CCommDlg::CCommDlg(const CPortMap& ports, IUiDispatcher& ui, ICommInfoSink* info)
+    : m_ports(ports), m_ui(ui), m_pInfo(info), m_pShared(std::make_shared<CommDlgShared>()) {
+    m_pShared->pOwner = this;
+    m_writeWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+CCommDlg::~CCommDlg() {
+    m_pShared->pOwner = nullptr;
+    Close();
+    if (m_writeWakeFd >= 0) ::close(m_writeWakeFd);
+}
+
+bool CCommDlg::IsOpen() const {
+    return m_pDevice != nullptr;
+}
+
+int CCommDlg::Fail(int nErrno) {
+    m_dwError = ErrorCodeFromErrno(nErrno);
+    return 0;
+}
+
+int CCommDlg::Open(ICommEventHandler* pNotify) {
+    if (IsOpen()) {
+        m_dwError = ERROR_ALREADY_EXISTS;
+        return 0;
+    }
+    m_bPermissionDenied = false;
+    m_sDevice = m_ports.Device(m_nPort);
+    int nErrno = 0;
+    std::shared_ptr<CPortDevice> device = m_ports.MakeDevice(m_nPort, nErrno);
+    if (!device) return Fail(nErrno);
+    if ((nErrno = device->Open(m_dcb)) != 0) {
+        m_bPermissionDenied = nErrno == EACCES || nErrno == EPERM;
+        return Fail(nErrno);
+    }
+    if ((nErrno = CheckFrame(m_dcb)) != 0) {
+        device->Close();
+        return Fail(nErrno);
+    }
+    uint32_t dwLines = 0;
+    m_bModemLines = device->GetModemLines(dwLines) == 0;
+    // Line errors from before the open are not reported.
+    m_bCounters = device->GetCounters(m_clearedCounters) == 0;
+    m_bDtrLowered = false;
+    m_openDcb = m_dcb;
+    m_nInQueueAtOpen = m_dwInQueue;
+
+    std::shared_ptr<CommDlgShared> shared = m_pShared;
+    CCommWatchThread::Hooks hooks;
+    hooks.notify = [shared](uint32_t wParam, uint32_t lParam) {
+        if (shared->pOwner) shared->pOwner->OnCommNotify(wParam, lParam);
+    };
+    hooks.onReceived = [this] { UpdateInputFlow(); };
+    hooks.onWaitFailed = [this](uint32_t dwCode) {
+        // A write waiting on a hung-up line ends with the failure at once.
+        m_dwWriteCancelCode = dwCode;
+        const uint64_t one = 1;
+        (void)!::write(m_writeWakeFd, &one, sizeof one);
+    };
+    m_pDevice = device;
+    m_pThread = std::make_unique<CCommWatchThread>(device, m_ui, std::move(hooks));
+    if ((nErrno = m_pThread->Start()) != 0) {
+        m_pThread.reset();
+        m_pDevice.reset();
+        device->Close();
+        return Fail(nErrno);
+    }
+    m_hNotifyWnd = pNotify;
+    m_hPort = ++m_nOpens;
+    if (m_pInfo) {
+        m_pInfo->ShowSettings(m_nPort, m_dcb);
+        RefreshLamps();
+    }
+    m_dwError = 0;
+    return 1;
+}
+
+void CCommDlg::Close() {
+    if (!IsOpen()) return;
+    if (m_pThread) m_pThread->Stop();
+    m_pThread.reset();
+    m_pDevice->Close();
+    m_pDevice.reset();
+    m_hPort = 0;
+}
+
+int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
+    m_dwError = 0;
+    if (!IsOpen()) {
+        m_dwError = ERROR_INVALID_HANDLE;
+        return -1;
+    }
+    size_t nRead = 0;
+    if (int err = m_pDevice->Read(pBuffer, n, nRead)) {
+        Fail(err);
+        return -1;
+    }
+    // With DSR sensitivity, bytes that arrive while DSR is low are dropped.
+    if (nRead && DsrDropsInput()) nRead = 0;
+    if (nRead) UpdateInputFlow();
+    return static_cast<int>(nRead);
+}
+
+int CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
+    m_dwError = 0;
+    if (!IsOpen()) {
+        m_dwError = ERROR_INVALID_HANDLE;
+        return 0;
+    }
+    DrainEventFd(m_writeWakeFd);
+    m_dwWriteCancelCode = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(WriteBoundMs(n));
+    size_t nDone = 0;
+    for (;;) {
+        const bool bHeld = DsrHoldsOutput();
+        if (!bHeld) {
+            size_t nWritten = 0;
+            if (int err = m_pDevice->Write(pBuffer + nDone, n - nDone, nWritten)) return Fail(err);
+            nDone += nWritten;
+            if (nDone >= n) return 1;
+        }
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (remaining <= 0) {
+            m_dwError = ERROR_TIMEOUT;
+            return 0;
+        }
+        if (uint32_t dwError = 0; WaitToWrite(bHeld, remaining, dwError) != 0) {
+            m_dwError = dwError;
+            return 0;
+        }
+    }
+}
+
+// Waits until the device may take more, the time is up or the write is
+// cancelled (non-zero, with the code in dwError).
+int CCommDlg::WaitToWrite(bool bHeld, int64_t nRemainingMs, uint32_t& dwError) {
+    pollfd fds[2] = {{m_writeWakeFd, POLLIN, 0}, {-1, POLLOUT, 0}};
+    const int deviceFd = bHeld ? -1 : m_pDevice->WriteWaitFd();
+    fds[1].fd = deviceFd;
+    const int timeout =
+        static_cast<int>(deviceFd >= 0 ? std::min<int64_t>(nRemainingMs, 1000)
+                                       : std::min<int64_t>(nRemainingMs, kHeldRetryMs));
+    if (::poll(fds, 2, timeout) <= 0) return 0;
+    if (fds[0].revents & POLLIN) {
+        DrainEventFd(m_writeWakeFd);
+        const uint32_t dwCode = m_dwWriteCancelCode.exchange(0);
+        dwError = dwCode ? dwCode : ERROR_IO_PENDING;
+        return 1;
+    }
+    if (fds[1].revents & (POLLHUP | POLLERR)) {
+        dwError = ErrorCodeFromErrno(EIO);
+        return 1;
+    }
+    return 0;
+}
+
+// Twice the time the bytes take on the line at the set rate, plus a margin:
+// output held off for longer than that by flow control fails the write.
+uint32_t CCommDlg::WriteBoundMs(uint32_t n) const {
+    const CommSettings& dcb = m_openDcb;
+    const uint64_t bitsPerByte =
+        1 + dcb.ByteSize + (dcb.Parity ? 1 : 0) + (dcb.StopBits == 0 ? 1 : 2);
+    const uint64_t rate = dcb.BaudRate ? dcb.BaudRate : 1;
+    const uint64_t lineMs = static_cast<uint64_t>(n) * bitsPerByte * 1000 / rate;
+    return static_cast<uint32_t>(std::min<uint64_t>(2 * lineMs + m_dwWriteMarginMs, 0x7FFFFFFF));
+}
+
+void CCommDlg::CancelPendingWrite() {
+    const uint64_t one = 1;
+    if (m_writeWakeFd >= 0) (void)!::write(m_writeWakeFd, &one, sizeof one);
+}
+
+int32_t CCommDlg::GetModemStatus() {
+    m_dwError = 0;
+    if (!IsOpen()) {
+        m_dwError = ERROR_INVALID_HANDLE;
+        return -1;
+    }
+    uint32_t dwLines = 0;
+    if (int err = m_pDevice->GetModemLines(dwLines)) {
+        Fail(err);
+        return -1;
+    }
+    return static_cast<int32_t>(dwLines);
+}
+
+int CCommDlg::ClearError(uint32_t* pErrors, void* pComStat) {
+    m_dwError = 0;
+    if (pErrors) *pErrors = 0;
+    if (!IsOpen()) {
+        m_dwError = ERROR_INVALID_HANDLE;
+        return 0;
+    }
+    uint32_t dwErrors = 0;
+    if (m_bCounters) {
+        LineCounters now;
+        if (int err = m_pDevice->GetCounters(now)) return Fail(err);
+        dwErrors = CountErrors(m_clearedCounters, now);
+        m_clearedCounters = now;
+    }
+    if (pErrors) *pErrors = dwErrors;
+    if (pComStat) {
+        auto* pStat = static_cast<CommStat*>(pComStat);
+        size_t nWaiting = 0;
+        m_pDevice->BytesWaiting(nWaiting);
+        pStat->cbInQue = static_cast<uint32_t>(nWaiting);
+        pStat->cbOutQue = 0;
+    }
+    return 1;
+}
+
+int CCommDlg::EscapeFunction(uint32_t dwFunction) {
+    m_dwError = 0;
+    if (!IsOpen()) {
+        m_dwError = ERROR_INVALID_HANDLE;
+        return 0;
+    }
+    if (int err = m_pDevice->SetLine(dwFunction)) return Fail(err);
+    return 1;
+}
+
+int CCommDlg::Purge(uint32_t dwFlags) {
+    m_dwError = 0;
+    if (!IsOpen()) {
+        m_dwError = ERROR_INVALID_HANDLE;
+        return 0;
+    }
+    const bool bReceive = dwFlags & (PURGE_RXABORT | PURGE_RXCLEAR);
+    const bool bTransmit = dwFlags & (PURGE_TXABORT | PURGE_TXCLEAR);
+    if (int err = m_pDevice->Purge(bReceive, bTransmit)) return Fail(err);
+    return 1;
+}
+
+void CCommDlg::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
+    if (wParam == CCommWatchThread::kEvents) {
+        std::shared_ptr<CommDlgShared> shared = m_pShared;
+        if (m_hNotifyWnd) m_hNotifyWnd->OnCommNotify(m_hPort, lParam);
+        // The handler may have stopped the run, which deletes this object.
+        if (!shared->pOwner) return;
+        RefreshLamps();
+        return;
+    }
+    ICommEventHandler* pNotify = m_hNotifyWnd;
+    Close();
+    if (wParam == CCommWatchThread::kWaitFailed && pNotify) pNotify->OnCommNotify(0, lParam);
+}
+
+void CCommDlg::RefreshLamps() {
+    if (!IsOpen()) return;
+    const int32_t status = GetModemStatus();
+    if (status != -1 && m_pInfo) m_pInfo->ShowModemLamps(static_cast<uint32_t>(status));
+}
+
+// DSR output flow, DSR sensitivity and the DTR handshake have no termios flag:
+// they are done here, for devices that report their modem lines.
+bool CCommDlg::DsrHoldsOutput() {
+    if (!m_bModemLines || !m_openDcb.fOutxDsrFlow) return false;
+    uint32_t dwLines = 0;
+    return m_pDevice->GetModemLines(dwLines) == 0 && !(dwLines & MS_DSR_ON);
+}
+
+bool CCommDlg::DsrDropsInput() {
+    if (!m_bModemLines || !m_openDcb.fDsrSensitivity) return false;
+    uint32_t dwLines = 0;
+    return m_pDevice->GetModemLines(dwLines) == 0 && !(dwLines & MS_DSR_ON);
+}
+
+// Called on both threads (it reads only what Open set before the thread
+// started): lowers DTR when the input queue is three quarters
+// full, raises it again below a quarter.
+void CCommDlg::UpdateInputFlow() {
+    if (!m_bModemLines || m_openDcb.fDtrControl != 2) return;
+    size_t nWaiting = 0;
+    if (m_pDevice->BytesWaiting(nWaiting) != 0) return;
+    if (!m_bDtrLowered && nWaiting >= m_nInQueueAtOpen / 4 * 3) {
+        if (m_pDevice->SetLine(CLRDTR) == 0) m_bDtrLowered = true;
+    } else if (m_bDtrLowered && nWaiting <= m_nInQueueAtOpen / 4) {
+        if (m_pDevice->SetLine(SETDTR) == 0) m_bDtrLowered = false;
+    }
+}
+
+}  // namespace pelnor

@@ -3,10 +3,13 @@
 // every run. Only the user-interface thread calls its operations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "comm/CommHost.h"
+#include "comm/PortDevice.h"
 
 namespace pelnor {
 
@@ -20,9 +23,8 @@ constexpr uint32_t MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLS
 // Events reported by the watch thread.
 constexpr uint32_t EV_RXCHAR = 0x0001, EV_CTS = 0x0008, EV_DSR = 0x0010, EV_ERR = 0x0080;
 // Line-error bits reported by ClearError.
-constexpr uint32_t CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004,
-                   CE_FRAME = 0x0008, CE_BREAK = 0x0010, CE_TXFULL = 0x0100, CE_IOE = 0x0400,
-                   CE_MODE = 0x8000;
+constexpr uint32_t CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004, CE_FRAME = 0x0008,
+                   CE_BREAK = 0x0010, CE_TXFULL = 0x0100, CE_IOE = 0x0400, CE_MODE = 0x8000;
 // Error codes kept in m_dwError (the numbering the log lines show).
 constexpr uint32_t ERROR_INVALID_HANDLE = 6, ERROR_ALREADY_EXISTS = 183, ERROR_IO_PENDING = 997;
 
@@ -43,12 +45,19 @@ struct CommSettings {
     uint8_t XoffChar = 0;
 };
 
+// What ClearError reports through its second argument when that is not null.
+struct CommStat {
+    uint32_t cbInQue = 0;   // bytes received and not yet read
+    uint32_t cbOutQue = 0;  // bytes not yet sent
+};
+
 class CPortMap;
 class CPortDevice;
+class CCommWatchThread;
 struct CommDlgShared;
 
 class CCommDlg {
-public:
+  public:
     // ports: which device each COM number stands for; ui: the way onto the UI
     // thread for notifications; info: the communication-information window (may be null).
     CCommDlg(const CPortMap& ports, IUiDispatcher& ui, ICommInfoSink* info);
@@ -56,28 +65,67 @@ public:
     CCommDlg(const CCommDlg&) = delete;
     CCommDlg& operator=(const CCommDlg&) = delete;
 
-    int Open(ICommEventHandler* pNotify);                  // 1 opened, 0 failed
+    int Open(ICommEventHandler* pNotify);  // 1 opened, 0 failed
     void Close();
-    int Read(uint32_t n, uint8_t* pBuffer);                // 0..n, or -1
-    int Write(uint32_t n, const uint8_t* pBuffer);         // 1 done, 0 failed
-    int32_t GetModemStatus();                              // MS_ bits, or -1
+    int Read(uint32_t n, uint8_t* pBuffer);         // 0..n, or -1
+    int Write(uint32_t n, const uint8_t* pBuffer);  // 1 done, 0 failed
+    int32_t GetModemStatus();                       // MS_ bits, or -1
+    // pComStat, when not null, points at a CommStat.
     int ClearError(uint32_t* pErrors, void* pComStat = nullptr);  // 1 done, 0 failed
-    int EscapeFunction(uint32_t dwFunction);               // 1 done, 0 failed
-    int Purge(uint32_t dwFlags);                           // 1 done, 0 failed
+    int EscapeFunction(uint32_t dwFunction);                      // 1 done, 0 failed
+    int Purge(uint32_t dwFlags);                                  // 1 done, 0 failed
     bool IsOpen() const;
+
+    // The watch thread's notifications, on the UI thread: wParam 0 events
+    // (lParam the EV_ mask), 9 the wait failed (lParam the code), anything else
+    // closes the port.
+    void OnCommNotify(uintptr_t wParam, uint32_t lParam);
+    // Ends a Write waiting on another thread's behalf: it returns 0 with 997.
+    // The only operation that may be called from any thread.
+    void CancelPendingWrite();
+    // The handle given to the notify target with events (non-zero while open).
+    uintptr_t PortHandle() const { return m_hPort; }
+    // Whether the last failed Open was refused for lack of permission, and the
+    // device it tried (for the hint of AccessHint.h).
+    bool LastOpenWasPermissionDenied() const { return m_bPermissionDenied; }
+    const std::string& LastDevice() const { return m_sDevice; }
 
     int m_nPort = 1;
     CommSettings m_dcb;
     uint32_t m_dwError = 0;
     uint32_t m_dwInQueue = 2048;
     uint32_t m_dwOutQueue = 2048;
+    // Added to twice the line time of a write before it gives up (1460).
+    uint32_t m_dwWriteMarginMs = 2000;
 
-private:
+  private:
+    bool DsrHoldsOutput();
+    bool DsrDropsInput();
+    void UpdateInputFlow();
+    void RefreshLamps();
+    int Fail(int nErrno);
+    int WaitToWrite(bool bHeld, int64_t nRemainingMs, uint32_t& dwError);
+    uint32_t WriteBoundMs(uint32_t n) const;
+
     const CPortMap& m_ports;
     IUiDispatcher& m_ui;
     ICommInfoSink* m_pInfo;
     ICommEventHandler* m_hNotifyWnd = nullptr;
     std::shared_ptr<CommDlgShared> m_pShared;  // state shared with the watch thread
+    std::shared_ptr<CPortDevice> m_pDevice;    // the open device, null while closed
+    std::unique_ptr<CCommWatchThread> m_pThread;
+    uintptr_t m_hPort = 0;
+    uintptr_t m_nOpens = 0;
+    int m_writeWakeFd = -1;  // eventfd: ends a waiting Write
+    std::atomic<uint32_t> m_dwWriteCancelCode{0};
+    std::atomic<bool> m_bDtrLowered{false};  // DTR handshake: the input queue is full
+    CommSettings m_openDcb;                  // the settings in force since the last Open
+    uint32_t m_nInQueueAtOpen = 2048;
+    bool m_bModemLines = false;
+    bool m_bCounters = false;
+    LineCounters m_clearedCounters;
+    bool m_bPermissionDenied = false;
+    std::string m_sDevice;
 };
 
 }  // namespace pelnor

@@ -1,0 +1,63 @@
+// The event-watch thread of an open port: waits with epoll on the device and
+// a wake-up descriptor for received data, modem-line changes, line errors and
+// hang-up, and hands each event set to the user-interface thread, waiting
+// until it has been handled before it waits again. Stop never deadlocks
+// against a notification in flight: it releases the thread from the hop, and
+// a notification that runs after Stop does nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "comm/CommHost.h"
+#include "comm/PortDevice.h"
+
+namespace pelnor {
+
+struct CommWatchState;
+
+class CCommWatchThread {
+  public:
+    // wParam values of a notification: events (lParam the EV_ mask), or the wait
+    // failed (lParam the m_dwError code); the port closes on the latter.
+    static constexpr uint32_t kEvents = 0, kWaitFailed = 9;
+    using Notify = std::function<void(uint32_t wParam, uint32_t lParam)>;
+
+    struct Hooks {
+        Notify notify;                               // on the UI thread
+        std::function<void()> onReceived;            // on this thread, after data arrived
+        std::function<void(uint32_t)> onWaitFailed;  // on this thread, before the failure is posted
+    };
+
+    CCommWatchThread(std::shared_ptr<CPortDevice> device, IUiDispatcher& ui, Hooks hooks);
+    ~CCommWatchThread();
+    CCommWatchThread(const CCommWatchThread&) = delete;
+    CCommWatchThread& operator=(const CCommWatchThread&) = delete;
+
+    // 0 or an errno value.
+    int Start();
+    // Clears the watch flag, wakes the thread and waits for it to end. Safe to
+    // call from inside a notification.
+    void Stop();
+
+  private:
+    void Run();
+    int Wait(int epollFd, uint32_t& dwMask);
+    uint32_t SampleLines(int& nErrno);
+    // Posts one notification and waits until it ran or Stop was called.
+    void Hop(uint32_t wParam, uint32_t lParam);
+
+    std::shared_ptr<CPortDevice> m_pDevice;
+    IUiDispatcher& m_ui;
+    Hooks m_hooks;
+    std::shared_ptr<CommWatchState> m_pState;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+    bool m_bLines = false, m_bCounters = false;
+    uint32_t m_dwLastLines = 0;
+    LineCounters m_lastCounters;
+};
+
+}  // namespace pelnor

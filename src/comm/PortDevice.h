@@ -1,0 +1,54 @@
+// One device a port number stands for: a tty, the built-in loopback, a test
+// device, and later network devices. Every operation returns 0 or an errno
+// value; none blocks. Modem lines and line-error counters may be missing
+// (ENOTTY), as on a pseudo terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pelnor {
+
+struct CommSettings;
+
+// The driver's running counts of modem-line changes and line errors.
+struct LineCounters {
+    uint32_t cts = 0, dsr = 0, rng = 0, dcd = 0;
+    uint32_t frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
+};
+
+class CPortDevice {
+  public:
+    virtual ~CPortDevice() = default;
+
+    // Opens the device and applies the settings; EINVAL for settings it cannot do.
+    virtual int Open(const CommSettings& settings) = 0;
+    virtual void Close() = 0;
+
+    // Up to n received bytes; nRead 0 when none wait. A hung-up device gives EIO.
+    virtual int Read(uint8_t* pBuffer, size_t n, size_t& nRead) = 0;
+    // Takes as much as the device accepts now; nWritten 0 while output is held.
+    virtual int Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) = 0;
+    // Bytes received and not yet read.
+    virtual int BytesWaiting(size_t& n) = 0;
+    virtual int Purge(bool bReceive, bool bTransmit) = 0;
+
+    // MS_ bits of CCommDlg.
+    virtual int GetModemLines(uint32_t& dwModemStatus) = 0;
+    // SETDTR, CLRDTR, SETRTS or CLRRTS.
+    virtual int SetLine(uint32_t dwFunction) = 0;
+    virtual int GetCounters(LineCounters& counters) = 0;
+
+    // What the watch thread waits on. EventFd: becomes readable on every arrival
+    // of data (watched edge-triggered) and reports POLLHUP/POLLERR on hang-up.
+    virtual int EventFd() const = 0;
+    // Readable when modem lines or counters changed (-1: none); DrainStatus resets it.
+    virtual int StatusFd() const { return -1; }
+    virtual void DrainStatus() {}
+    // How often to sample lines and counters when there is no StatusFd (-1: never).
+    virtual int StatusIntervalMs() const { return -1; }
+    // Pollable for POLLOUT when Write may take more (-1: retry after a short wait).
+    virtual int WriteWaitFd() const { return -1; }
+};
+
+}  // namespace pelnor

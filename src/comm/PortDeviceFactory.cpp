@@ -1,0 +1,25 @@
+#include "comm/PortDeviceFactory.h"
+
+#include <cerrno>
+#include <string>
+
+#include "comm/LoopDevice.h"
+#include "comm/TtyDevice.h"
+
+namespace pelnor {
+
+std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno) {
+    nErrno = 0;
+    if (device.empty()) {
+        nErrno = ENOENT;
+        return nullptr;
+    }
+    if (device == "loop") return std::make_shared<CLoopDevice>();
+    if (device.starts_with("test:")) {  // a test device that was not attached
+        nErrno = ENOENT;
+        return nullptr;
+    }
+    return std::make_shared<CTtyDevice>(std::string(device));
+}
+
+}  // namespace pelnor

@@ -1,0 +1,15 @@
+// Turns a device string into a device object: "loop" the built-in loopback,
+// anything else a tty path. New kinds of device (network ports) go here.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace pelnor {
+
+class CPortDevice;
+
+// Null with an errno in nErrno when the string names no device.
+std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno);
+
+}  // namespace pelnor

@@ -1,0 +1,47 @@
+// Which device each of COM1 to COM9 stands for: a tty path such as
+// /dev/ttyUSB0, "loop" for the built-in loopback device, or a device attached
+// by name (the test devices). Defaults /dev/ttyS0 to /dev/ttyS8; read from
+// the profile, with per-run overrides from the command line.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pelnor {
+
+class CPortDevice;
+class CProfile;
+
+class CPortMap {
+  public:
+    static constexpr int kFirstPort = 1, kLastPort = 9;
+    static constexpr const char* kSection = "通信ポート";  // keys "COM1" .. "COM9"
+
+    CPortMap();
+
+    // The device string of COM n; empty for a number outside 1..9.
+    std::string Device(int nPort) const;
+    // False for a number outside 1..9 or an empty device.
+    bool SetDevice(int nPort, std::string device);
+
+    // Every key "COM1" .. "COM9" present in the profile's section.
+    void Load(const CProfile& profile);
+    // "N=DEVICE", as --port gives it; false when malformed.
+    bool ApplyOverride(std::string_view assignment);
+
+    // A device object made available under a name ("test:NAME"); a port mapped to
+    // that name opens this object.
+    void AttachDevice(const std::string& name, std::shared_ptr<CPortDevice> device);
+
+    // A device for COM n (not yet opened), or null with an errno in nErrno.
+    std::shared_ptr<CPortDevice> MakeDevice(int nPort, int& nErrno) const;
+
+  private:
+    std::array<std::string, kLastPort> m_devices;
+    std::map<std::string, std::shared_ptr<CPortDevice>, std::less<>> m_attached;
+};
+
+}  // namespace pelnor

@@ -1,0 +1,306 @@
+#include "comm/TtyDevice.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "comm/CommDlg.h"
+#include "comm/Termios2Rate.h"
+
+namespace pelnor {
+
+namespace {
+
+struct StandardRate {
+    uint32_t nRate;
+    speed_t speed;
+};
+
+constexpr StandardRate kStandardRates[] = {
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+};
+
+bool FindStandardRate(uint32_t nRate, speed_t& speed) {
+    for (const StandardRate& entry : kStandardRates)
+        if (entry.nRate == nRate) {
+            speed = entry.speed;
+            return true;
+        }
+    return false;
+}
+
+int SizeFlag(uint8_t nByteSize, tcflag_t& flag) {
+    switch (nByteSize) {
+        case 5:
+            flag = CS5;
+            return 0;
+        case 6:
+            flag = CS6;
+            return 0;
+        case 7:
+            flag = CS7;
+            return 0;
+        case 8:
+            flag = CS8;
+            return 0;
+        default:
+            return EINVAL;
+    }
+}
+
+int ParityFlags(uint8_t nParity, tcflag_t& flags) {
+    switch (nParity) {
+        case 0:
+            flags = 0;
+            return 0;
+        case 1:
+            flags = PARENB | PARODD;
+            return 0;
+        case 2:
+            flags = PARENB;
+            return 0;
+        case 3:
+            flags = PARENB | CMSPAR | PARODD;
+            return 0;
+        case 4:
+            flags = PARENB | CMSPAR;
+            return 0;
+        default:
+            return EINVAL;
+    }
+}
+
+// One and a half stop bits exist only with 5 data bits, where the UART
+// sends them for CSTOPB.
+int StopFlags(uint8_t nStopBits, uint8_t nByteSize, tcflag_t& flags) {
+    if (nStopBits == 0)
+        flags = 0;
+    else if (nStopBits == 2 || (nStopBits == 1 && nByteSize == 5))
+        flags = CSTOPB;
+    else
+        return EINVAL;
+    return 0;
+}
+
+uint32_t ModemBits(int lines) {
+    uint32_t bits = 0;
+    if (lines & TIOCM_CTS) bits |= MS_CTS_ON;
+    if (lines & TIOCM_DSR) bits |= MS_DSR_ON;
+    if (lines & TIOCM_RNG) bits |= MS_RING_ON;
+    if (lines & TIOCM_CAR) bits |= MS_RLSD_ON;
+    return bits;
+}
+
+}  // namespace
+
+int CTtyDevice::Open(const CommSettings& settings) {
+    if (m_fd >= 0) return EBUSY;
+    if (int err = OpenExclusive()) return err;
+    if (int err = ApplySettings(settings)) {
+        Close();
+        return err;
+    }
+    int lines = 0;
+    m_bModemLines = ioctl(m_fd, TIOCMGET, &lines) == 0;
+    serial_icounter_struct icount{};
+    m_bCounters = ioctl(m_fd, TIOCGICOUNT, &icount) == 0;
+    ApplyInitialLines(settings);
+    tcflush(m_fd, TCIOFLUSH);
+    return 0;
+}
+
+int CTtyDevice::OpenExclusive() {
+    m_fd = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) return errno;
+    int err = 0;
+    if (!isatty(m_fd)) err = ENOTTY;
+    // Root ignores TIOCEXCL, so a lock on the device keeps a second opener out as well.
+    else if (flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+        err = (errno == EWOULDBLOCK) ? EBUSY : errno;
+    else if (ioctl(m_fd, TIOCEXCL) != 0)
+        err = errno;
+    if (err) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return err;
+}
+
+int CTtyDevice::ApplySettings(const CommSettings& settings) {
+    tcflag_t sizeFlag = 0, parityFlags = 0, stopFlags = 0;
+    if (settings.BaudRate == 0) return EINVAL;
+    if (int err = SizeFlag(settings.ByteSize, sizeFlag)) return err;
+    if (int err = ParityFlags(settings.Parity, parityFlags)) return err;
+    if (int err = StopFlags(settings.StopBits, settings.ByteSize, stopFlags)) return err;
+
+    termios tio{};
+    if (tcgetattr(m_fd, &tio) != 0) return errno;
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CLOCAL | CREAD | sizeFlag | parityFlags | stopFlags;
+    if (settings.fOutxCtsFlow) tio.c_cflag |= CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (settings.fOutX) tio.c_iflag |= IXON;
+    if (settings.fInX) tio.c_iflag |= IXOFF;
+    tio.c_cc[VSTART] = settings.XonChar;
+    tio.c_cc[VSTOP] = settings.XoffChar;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    speed_t speed = B38400;
+    const bool bStandard = FindStandardRate(settings.BaudRate, speed);
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    if (tcsetattr(m_fd, TCSANOW, &tio) != 0) return errno;
+    if (!bStandard)
+        if (int err = SetTermios2Rate(m_fd, settings.BaudRate)) return err;
+
+    // tcsetattr succeeds when any part was taken: check that the frame format was.
+    termios applied{};
+    if (tcgetattr(m_fd, &applied) != 0) return errno;
+    const tcflag_t frameMask = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+    if ((applied.c_cflag & frameMask) != (tio.c_cflag & frameMask)) return EINVAL;
+    m_nRate = settings.BaudRate;
+    return 0;
+}
+
+void CTtyDevice::ApplyInitialLines(const CommSettings& settings) {
+    if (!m_bModemLines) return;
+    SetLine(settings.fDtrControl == 0 ? CLRDTR : SETDTR);
+    m_bToggleRts = false;
+    if (settings.fRtsControl == 3) {
+        serial_rs485 rs485{};
+        rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+        if (ioctl(m_fd, TIOCSRS485, &rs485) == 0) return;
+        m_bToggleRts = true;
+        SetLine(CLRRTS);
+        return;
+    }
+    SetLine(settings.fRtsControl == 0 ? CLRRTS : SETRTS);
+}
+
+void CTtyDevice::Close() {
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    m_fd = -1;
+    m_bModemLines = m_bCounters = m_bToggleRts = false;
+}
+
+int CTtyDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
+    nRead = 0;
+    if (m_fd < 0) return EBADF;
+    if (n == 0) return 0;
+    const ssize_t got = ::read(m_fd, pBuffer, n);
+    if (got > 0)
+        nRead = static_cast<size_t>(got);
+    else if (got == 0)
+        return EIO;  // the far end hung up
+    else if (errno != EAGAIN && errno != EINTR)
+        return errno;
+    return 0;
+}
+
+int CTtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
+    nWritten = 0;
+    if (m_fd < 0) return EBADF;
+    if (m_bToggleRts) SetLine(SETRTS);
+    const ssize_t put = ::write(m_fd, pBuffer, n);
+    if (put < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : errno;
+    nWritten = static_cast<size_t>(put);
+    if (m_bToggleRts && nWritten == n) WaitDrainedThenDropRts(n);
+    return 0;
+}
+
+// Waits, at most twice the time the bytes take on the line, until the
+// driver has sent them, then lowers RTS again.
+void CTtyDevice::WaitDrainedThenDropRts(size_t nBytes) {
+    const auto limit =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(20 + 2 * nBytes * 12 * 1000 / (m_nRate ? m_nRate : 1));
+    int queued = 0;
+    while (ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0 &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    tcdrain(m_fd);
+    SetLine(CLRRTS);
+}
+
+int CTtyDevice::BytesWaiting(size_t& n) {
+    n = 0;
+    if (m_fd < 0) return EBADF;
+    int queued = 0;
+    if (ioctl(m_fd, FIONREAD, &queued) != 0) return errno;
+    n = static_cast<size_t>(queued);
+    return 0;
+}
+
+int CTtyDevice::Purge(bool bReceive, bool bTransmit) {
+    if (m_fd < 0) return EBADF;
+    if (!bReceive && !bTransmit) return 0;
+    const int queue = bReceive && bTransmit ? TCIOFLUSH : bReceive ? TCIFLUSH : TCOFLUSH;
+    return tcflush(m_fd, queue) == 0 ? 0 : errno;
+}
+
+int CTtyDevice::GetModemLines(uint32_t& dwModemStatus) {
+    dwModemStatus = 0;
+    if (m_fd < 0) return EBADF;
+    int lines = 0;
+    if (ioctl(m_fd, TIOCMGET, &lines) != 0) return errno;
+    dwModemStatus = ModemBits(lines);
+    return 0;
+}
+
+int CTtyDevice::SetLine(uint32_t dwFunction) {
+    if (m_fd < 0) return EBADF;
+    int bit = 0;
+    unsigned long request = 0;
+    switch (dwFunction) {
+        case SETDTR:
+            bit = TIOCM_DTR, request = TIOCMBIS;
+            break;
+        case CLRDTR:
+            bit = TIOCM_DTR, request = TIOCMBIC;
+            break;
+        case SETRTS:
+            bit = TIOCM_RTS, request = TIOCMBIS;
+            break;
+        case CLRRTS:
+            bit = TIOCM_RTS, request = TIOCMBIC;
+            break;
+        default:
+            return EINVAL;
+    }
+    return ioctl(m_fd, request, &bit) == 0 ? 0 : errno;
+}
+
+int CTtyDevice::GetCounters(LineCounters& counters) {
+    counters = {};
+    if (m_fd < 0) return EBADF;
+    serial_icounter_struct icount{};
+    if (ioctl(m_fd, TIOCGICOUNT, &icount) != 0) return errno;
+    counters.cts = static_cast<uint32_t>(icount.cts);
+    counters.dsr = static_cast<uint32_t>(icount.dsr);
+    counters.rng = static_cast<uint32_t>(icount.rng);
+    counters.dcd = static_cast<uint32_t>(icount.dcd);
+    counters.frame = static_cast<uint32_t>(icount.frame);
+    counters.overrun = static_cast<uint32_t>(icount.overrun);
+    counters.parity = static_cast<uint32_t>(icount.parity);
+    counters.brk = static_cast<uint32_t>(icount.brk);
+    counters.bufOverrun = static_cast<uint32_t>(icount.buf_overrun);
+    return 0;
+}
+
+int CTtyDevice::StatusIntervalMs() const {
+    return (m_bModemLines || m_bCounters) ? 10 : -1;
+}
+
+}  // namespace pelnor

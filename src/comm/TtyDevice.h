@@ -1,0 +1,45 @@
+// A tty device through termios: a serial adapter, an on-board port or a
+// pseudo terminal. Exclusive (TIOCEXCL and flock), raw, non-blocking.
+#pragma once
+
+#include <string>
+
+#include "comm/PortDevice.h"
+
+namespace pelnor {
+
+class CTtyDevice : public CPortDevice {
+  public:
+    explicit CTtyDevice(std::string path) : m_path(std::move(path)) {}
+    ~CTtyDevice() override { Close(); }
+
+    int Open(const CommSettings& settings) override;
+    void Close() override;
+    int Read(uint8_t* pBuffer, size_t n, size_t& nRead) override;
+    int Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) override;
+    int BytesWaiting(size_t& n) override;
+    int Purge(bool bReceive, bool bTransmit) override;
+    int GetModemLines(uint32_t& dwModemStatus) override;
+    int SetLine(uint32_t dwFunction) override;
+    int GetCounters(LineCounters& counters) override;
+    int EventFd() const override { return m_fd; }
+    int StatusIntervalMs() const override;
+    int WriteWaitFd() const override { return m_fd; }
+
+    const std::string& Path() const { return m_path; }
+
+  private:
+    int OpenExclusive();
+    int ApplySettings(const CommSettings& settings);
+    void ApplyInitialLines(const CommSettings& settings);
+    void WaitDrainedThenDropRts(size_t nBytes);
+
+    std::string m_path;
+    int m_fd = -1;
+    uint32_t m_nRate = 0;
+    bool m_bModemLines = false;
+    bool m_bCounters = false;
+    bool m_bToggleRts = false;  // RTS raised around each write by us (no RS-485 mode)
+};
+
+}  // namespace pelnor
