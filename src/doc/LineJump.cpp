@@ -1,14 +1,157 @@
 #include "doc/LineJump.h"
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "seq/Cp932.h"
+
 namespace pelnor {
 
-bool ParseEntryLine(std::string_view, EntryHead&) {
-    return false;
+namespace {
+
+// Bytes of an entry head: "HH:MM.SS[nnnnn] " and a little more.
+constexpr int kHeadChars = 20;
+constexpr int kBracketOffset = 9;
+
+// The decimal value of a fixed-width field, as a C library would read it:
+// leading blanks, an optional sign, then digits up to the first non-digit.
+int FieldValue(std::string_view field) {
+    size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    bool bNegative = false;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) bNegative = field[i++] == '-';
+    int value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        value = value * 10 + (field[i] - '0');
+    return bNegative ? -value : value;
 }
-int FindEntry(QPlainTextEdit*, int, int, int, int) {
+
+std::string LineHeadBytes(const QTextBlock& block) {
+    return cp932::FromUtf8(block.text().left(kHeadChars).toStdString());
+}
+
+int LineOfSelectionEnd(const QPlainTextEdit* view) {
+    return view->document()->findBlock(view->textCursor().selectionEnd()).blockNumber();
+}
+
+bool EntryMatches(const QTextBlock& block, int nLine, int nHours, int nMinutes, int nSeconds) {
+    EntryHead head;
+    if (!ParseEntryLine(LineHeadBytes(block), head)) return false;
+    if (nLine == -1)
+        return head.nHours == nHours && head.nMinutes == nMinutes && head.nSeconds == nSeconds;
+    return std::max(head.nSeqLine - 1, 0) == nLine;
+}
+
+void SelectEntry(QPlainTextEdit* view, const QTextBlock& block) {
+    QTextCursor cursor(view->document());
+    const QTextBlock above = block.previous();
+    if (above.isValid()) {
+        cursor.setPosition(above.position());
+        view->setTextCursor(cursor);
+        view->ensureCursorVisible();
+    }
+    const QTextBlock below = block.next();
+    const int end = below.isValid() ? below.position() : block.position() + block.length() - 1;
+    cursor.setPosition(block.position());
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    view->ensureCursorVisible();
+}
+
+}  // namespace
+
+bool ParseEntryLine(std::string_view lineCp932, EntryHead& head) {
+    if (lineCp932.size() <= kBracketOffset || lineCp932[kBracketOffset] != '[') return false;
+    const auto field = [&](size_t from, size_t count) {
+        return from < lineCp932.size() ? lineCp932.substr(from, count) : std::string_view{};
+    };
+    head.nHours = FieldValue(field(0, 2));
+    head.nMinutes = FieldValue(field(3, 2));
+    head.nSeconds = FieldValue(field(6, 2));
+    head.nSeqLine = FieldValue(field(10, 5));
+    return true;
+}
+
+int FindEntry(QPlainTextEdit* view, int nLine, int nHours, int nMinutes, int nSeconds) {
+    if (!view) return -1;
+    QTextDocument* document = view->document();
+    const int nStart = LineOfSelectionEnd(view);
+    const int nCount = document->blockCount();
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        const int nFrom = nPass == 0 ? nStart : 0;
+        const int nTo = nPass == 0 ? nCount : nStart;
+        for (QTextBlock block = document->findBlockByNumber(nFrom);
+             block.isValid() && block.blockNumber() < nTo; block = block.next()) {
+            if (EntryMatches(block, nLine, nHours, nMinutes, nSeconds)) {
+                SelectEntry(view, block);
+                return block.blockNumber();
+            }
+        }
+    }
+    QTextCursor cursor = view->textCursor();
+    cursor.clearSelection();
+    view->setTextCursor(cursor);
     return -1;
 }
-void OnCrossJump(const CrossJumpContext&) {}
-void SelectSeqLine(QPlainTextEdit*, int) {}
+
+void SelectSeqLine(QPlainTextEdit* view, int nLine) {
+    if (!view) return;
+    QTextDocument* document = view->document();
+    QTextBlock block =
+        document->findBlockByNumber(std::clamp(nLine, 0, document->blockCount() - 1));
+    QTextCursor cursor(document);
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    view->ensureCursorVisible();
+}
+
+void OnCrossJump(const CrossJumpContext& context) {
+    if (context.activeKind == WindowKind::Seq) {
+        if (!context.pSeqView) return;
+        const int nLine = std::max(LineOfSelectionEnd(context.pSeqView), 0);
+        for (QPlainTextEdit* view : {context.pSendView, context.pRecvView, context.pLogView})
+            FindEntry(view, nLine, 0, 0, 0);
+        return;
+    }
+    QPlainTextEdit* focus = context.pFocusView;
+    if (!focus) return;
+    const int nReference = std::max(context.nCaretLine - 1, 0);
+    EntryHead head;
+    bool bFound = false;
+    for (QTextBlock block = focus->document()->findBlockByNumber(nReference); block.isValid();
+         block = block.previous()) {
+        if (ParseEntryLine(LineHeadBytes(block), head)) {
+            bFound = true;
+            break;
+        }
+    }
+    if (!bFound) return;
+    SelectSeqLine(context.pSeqView, std::max(head.nSeqLine - 1, 0));
+
+    QPlainTextEdit* others[2] = {};
+    switch (context.activeKind) {
+        case WindowKind::Send:
+            others[0] = context.pRecvView, others[1] = context.pLogView;
+            break;
+        case WindowKind::Recv:
+            others[0] = context.pSendView, others[1] = context.pLogView;
+            break;
+        case WindowKind::Log:
+            others[0] = context.pSendView, others[1] = context.pRecvView;
+            break;
+        case WindowKind::Seq:
+            return;
+    }
+    for (QPlainTextEdit* view : others)
+        FindEntry(view, -1, head.nHours, head.nMinutes, head.nSeconds);
+}
+
+void OnViewDoubleClick(const CrossJumpContext& context) {
+    if (context.activeKind != WindowKind::Seq) OnCrossJump(context);
+}
 
 }  // namespace pelnor

@@ -42,6 +42,9 @@ struct CrossJumpContext {
 };
 
 void OnCrossJump(const CrossJumpContext& context);
+// The double click in a view: the jump from a data window; nothing in the
+// sequence window (there it only selects the word).
+void OnViewDoubleClick(const CrossJumpContext& context);
 
 // Selects a whole sequence line (without its line break) and scrolls it into view.
 void SelectSeqLine(QPlainTextEdit* view, int nLine);

@@ -1,0 +1,306 @@
+#!/usr/bin/env python3
+# -*- coding: utf-8 -*-
+"""Writes the help pages of Pelnor (src/doc/help/*.html) and the resource
+file that ships them (src/res/help.qrc) from the topics in help_topics.py.
+
+Run from anywhere: python3 scripts/make_help_pages.py
+"""
+import html
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import help_topics as T  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+HELP_DIR = os.path.join(ROOT, "src", "doc", "help")
+QRC = os.path.join(ROOT, "src", "res", "help.qrc")
+
+STYLE = """<style>
+body { font-family: 'Noto Sans CJK JP', sans-serif; }
+h1 { font-size: 150%; color: #000080; }
+h2 { font-size: 115%; color: #000080; border-bottom: 1px solid #808080; }
+pre { font-family: 'Noto Sans Mono CJK JP', monospace; background-color: #f0f0f0; }
+table { border-collapse: collapse; }
+th, td { border: 1px solid #808080; padding: 2px 6px; }
+th { background-color: #e0e0f0; }
+.nav { font-size: 90%; }
+</style>"""
+
+by_ctx = {t["ctx"]: t for t in T.topics}
+family_title = {key: title for key, title, _ in T.FAMILIES}
+family_topic = {key: ctx for key, _, ctx in T.FAMILIES}
+
+
+def esc(text):
+    return html.escape(text, quote=False)
+
+
+def message(text):
+    """A message as the user sees it: the \\n of a message box as a line break."""
+    return "<br>".join(esc(part) for part in text.split("\\n"))
+
+
+def keyword_of(syntax):
+    """The statement's name as a heading: its keyword without the parenthesis."""
+    if "(" in syntax:
+        return syntax[: syntax.index("(")]
+    return syntax.split(" ")[0]
+
+
+def link(target):
+    if isinstance(target, int):
+        if target in by_ctx:
+            return f'<a href="{target}.html">{esc(keyword_of(by_ctx[target]["syntax"]))}</a>'
+        return f'<a href="{target}.html">{esc(T.FAMILY_PAGES[target][1])}</a>'
+    return f'<a href="{target}">{esc(EXTRA_PAGES[target][0])}</a>'
+
+
+def page(title, body, family=None):
+    nav = ['<a href="index.html">目次</a>']
+    if family:
+        ctx = family_topic.get(family)
+        if ctx:
+            nav.append(f'<a href="{ctx}.html">{esc(family_title[family])}</a>')
+        else:
+            nav.append(f'<a href="index.html#{family}">{esc(family_title[family])}</a>')
+    return (f'<!DOCTYPE html>\n<html lang="ja">\n<head>\n<meta charset="utf-8">\n'
+            f"<title>{esc(title)}</title>\n{STYLE}\n</head>\n<body>\n"
+            f'<p class="nav">{" ｜ ".join(nav)}</p>\n{body}\n</body>\n</html>\n')
+
+
+def statement_page(t):
+    out = [f"<h1>{esc(keyword_of(t['syntax']))}</h1>", f"<p>{esc(t['title'])}</p>",
+           "<h2>書式</h2>", f'<pre class="syntax">{esc(t["syntax"])}</pre>', "<h2>引数</h2>"]
+    if t["args"]:
+        out.append("<table><tr><th>引数</th><th>形式</th><th>範囲・意味</th></tr>")
+        for name, form, rng in t["args"]:
+            out.append(f"<tr><td><code>{esc(name)}</code></td><td>{esc(form)}</td><td>{esc(rng)}</td></tr>")
+        out.append("</table>")
+        out.append('<p>引数の書き方は<a href="syntax.html">引数の形式</a>を見てください。</p>')
+    else:
+        out.append("<p>引数はありません。キーワードだけを 1 行に書きます (後ろに何か書くと文法エラー)。</p>")
+    out += ["<h2>動作</h2>", f"<p>{t['run']}</p>", "<h2>メッセージとログ</h2>",
+            "<p>実行 (F5) 前の検査で出るメッセージ (行が選択され、実行は始まりません):</p><ul>"]
+    checks = [] if t["ctx"] in (101, 102) else [T.SYNTAX_ERR]
+    if t["ctx"] == 103:
+        checks = []
+    for text in checks + t["compile"]:
+        out.append(f"<li>{message(text)}</li>")
+    if t["ctx"] in (101, 102):
+        out.append("<li>ありません (行の先頭の文字だけで決まります)。</li>")
+    out.append("</ul>")
+    if t["lines"]:
+        out.append("<p>実行中にデータ画面へ書かれる行・メッセージ "
+                   '(<a href="datawin.html">データ画面の行</a>、<a href="errors.html">エラー番号</a>):</p><ul>')
+        for text in t["lines"]:
+            out.append(f"<li>{message(text)}</li>")
+        out.append("</ul>")
+    else:
+        out.append("<p>実行中に書かれる行はありません。</p>")
+    out += ["<h2>例</h2>", f'<pre class="example">{esc(t["example"])}</pre>']
+    if t["see"]:
+        out += ["<h2>関連項目</h2>", "<p>" + "、".join(link(s) for s in t["see"]) + "</p>"]
+    return page(keyword_of(t["syntax"]), "\n".join(out), t["family"])
+
+
+def family_list(family):
+    rows = [t for t in T.topics if t["family"] == family]
+    out = ["<table><tr><th>文</th><th>働き</th></tr>"]
+    for t in rows:
+        out.append(f'<tr><td><a href="{t["ctx"]}.html"><code>{esc(t["syntax"])}</code></a></td>'
+                   f"<td>{esc(t['title'])}</td></tr>")
+    out.append("</table>")
+    return "\n".join(out)
+
+
+def family_page(ctx):
+    family, title, body = T.FAMILY_PAGES[ctx]
+    return page(title, f"<h1>{esc(title)}</h1>\n{body}\n<h2>この種類の文</h2>\n{family_list(family)}",
+                family)
+
+
+EXTRA_PAGES = {
+    "syntax.html": ("引数の形式と検査のメッセージ", """
+<p>シーケンスは 1 行に 1 文です。キーワードは大文字小文字を区別せず (<code>send_stx</code> は <code>SEND_STX</code>)、
+引数を取る文はキーワードの直後に括弧を書きます。<code>GOTO (</code> のように間に空白を入れると、どの文にも当たらず
+「解析不可能です。」になります。行頭と行末の空白・タブ・全角空白は無視されます。</p>
+<h2>引数の形式</h2>
+<table><tr><th>形式</th><th>書き方</th><th>例</th></tr>
+<tr><td>数値</td><td>10 進数。数字でない文字で読むのをやめ、残りは無視。0 は数字 0 一文字のときだけ 0 として受け付ける
+(<code>00</code> は不可)</td><td><code>LOOP(12)</code></td></tr>
+<tr><td>語</td><td>決められた語を引用符なしで。大文字小文字は区別しない</td><td><code>PARITY(E)</code>, <code>WIN_LOG(CLS)</code></td></tr>
+<tr><td>バイト</td><td>引用符の中に 16 進 2 桁ちょうど (内側の前後の空白は可)</td><td><code>STX_CHAR("02")</code></td></tr>
+<tr><td>16進データ</td><td>引用符の中に 16 進 2 桁を続けて (間に空白は不可)</td><td><code>SENDX("0D0A")</code></td></tr>
+<tr><td>文字列</td><td>引用符の中の文字。空白もデータ。エスケープ \\a \\b \\f \\n \\r \\t \\v \\' \\" \\? \\\\ が使える。
+日本語は Shift-JIS のバイトになる</td><td><code>SENDS("AT\\r")</code></td></tr>
+<tr><td>ファイル名・コマンド行</td><td>引用符の中に 1 文字以上 (前後の空白は除かれる)</td><td><code>RBUFF_FILE("rx.dat")</code></td></tr>
+<tr><td>ラベル</td><td>引用符の中にラベル名。大文字小文字を区別。条件判断と割り込みでは "" が使える</td><td><code>GOTO("START")</code></td></tr>
+<tr><td>制御文字名</td><td>"STX" "ETB" "ETX" "EOT" "ENQ" "ACK" "NAK" (大文字) または ""</td><td><code>RECE_CTRL("ACK", "NAK", "", "", "")</code></td></tr>
+</table>
+<p>引数は最大 10 個、カンマで区切ります。<code>(a,,b)</code> や <code>(,a)</code> は文法エラー、<code>()</code> は引数なしと同じです。
+引用符の外のバックスラッシュ、閉じていない引用符、最後の閉じ括弧の後ろの文字は文法エラーです。</p>
+<h2>行の種類</h2>
+<p>空の行、<a href="101.html">* コメント行</a>、<a href="102.html">% ログコメント行</a>、<a href="103.html">: ラベル行</a>、
+それ以外は文の行です。コメントは行全体で書き、文の後ろには書けません。</p>
+<h2>実行前の検査のメッセージ</h2>
+<p>実行 (F5) はまず全体を検査し、最初の誤りで止まってその行を選択し、次のどれかを表示します (%d は 1 から数えた行番号)。</p>
+<ul>
+<li>行数が処理範囲を超えています。<br>行数を減らして下さい。 (55000 行まで)</li>
+<li>１行の文字数が処理範囲を超えています。<br>文字数を減らして下さい。<br>【%d:行目】 (1 行は 253 バイトまで、最後の行は 255)</li>
+<li>ラベル数が処理範囲を超えています。<br>ラベル数を減らして下さい。 (500 個まで)</li>
+<li>ラベル名が長すぎます。<br>ラベル名を変更して下さい。<br>【%d:行目】 (64 文字まで)</li>
+<li>ラベル名[%s]が重複しています。<br>ラベル名を変更して下さい。<br>【%dと%d:行目】</li>
+<li>解析不可能です。<br>【%d:行目】 (どの文でもない行)</li>
+<li>文法エラーです。<br>【%d:行目】 (引数の数・形式・範囲の誤り)</li>
+<li>ラベルが定義されていません。<br>【%d:行目】</li>
+<li>ジャンプ先が同一です。<br>【%d:行目】 (条件判断の 2 つの飛び先が同じ行)</li>
+</ul>
+<p>同じ検査はコマンド行の <code>pelnor --check FILE</code> でもできます (<a href="headless.html">ヘッドレス実行</a>)。</p>
+"""),
+    "datawin.html": ("データ画面の行", """
+<p>送信・受信・ログの 3 つのデータ画面には、実行中に起きたことが 1 行ずつ書かれます。</p>
+<pre>09:05.07 [   12] 【送信終了】 3 バイト送信
+09:05.07 [   12] 0x02(STX)   0x41(A)     0x42(B)     0x03(ETX)   0x0D(---)
+                 0x0A(---)   0x8A(---)</pre>
+<ul>
+<li>1～8 バイト目: 時刻 (時:分.秒)、9 バイト目: 空白、10～17 バイト目: <code>[%5d] </code> で書いた実行中のシーケンスの行番号 (1 から)。</li>
+<li>バイトのダンプは 1 行 5 バイト。続きの行は 17 個の空白で始まります。</li>
+<li>バイトの名前: 設定された制御文字は (STX) (ETB) (ETX) (EOT) (ENQ) (ACK) (NAK)、0x00 は (NUL)、0x20～0x7F は文字そのもの、ほかは (---)。</li>
+<li>各画面は 55,000 バイトまでで、あふれると古い行から 10 行ずつ消えます。</li>
+</ul>
+<h2>行の移動 (F12・ダブルクリック)</h2>
+<p>シーケンス画面で F12 を押すと、3 つのデータ画面それぞれで、カーソルのある行が書いた次の行を選択します
+(画面の終わりまで行くと先頭に戻ります)。データ画面で F12 を押すかダブルクリックすると、その行 (続きの行なら上の行) を書いた
+シーケンスの行を選択し、ほかの 2 つのデータ画面で同じ秒の行を選択します。同じ秒に書かれた行は区別できません。</p>
+<h2>キーワードヘルプ (F1)</h2>
+<p>シーケンス画面で文字を選択して F1 を押すと、その行の文のページが開きます。選択がないとき、どの文でもない行ではこの目次が開きます。</p>
+"""),
+    "ports.html": ("ポートの割り当てとループバック装置", """
+<p>シーケンスの <code>PORT(1)</code>～<code>PORT(9)</code> が選ぶ COM1～COM9 は、設定ファイル
+(<code>~/.config/Pelnor/Pelnor.ini</code>、<code>XDG_CONFIG_HOME</code> があればその下) の「通信ポート」セクションで
+実際の装置に割り当てます。キーは COM1～COM9、値は装置です。</p>
+<table><tr><th>値</th><th>意味</th></tr>
+<tr><td><code>/dev/ttyUSB0</code> など</td><td>その tty 装置 (USB シリアル変換器、内蔵シリアルポート、疑似端末)</td></tr>
+<tr><td><code>loop</code></td><td>内蔵ループバック装置</td></tr>
+</table>
+<p>既定値は COM1 が <code>/dev/ttyS0</code>、…、COM9 が <code>/dev/ttyS8</code> です。
+<a href="headless.html">ヘッドレス実行</a>では <code>--port N=装置</code> でその実行だけ割り当てを変えられます。</p>
+<h2>内蔵ループバック装置</h2>
+<p><code>loop</code> を割り当てたポートは、折り返しプラグを付けたポートのように、送ったバイトがそのまま受信側に戻ります。
+相手の装置がなくてもシーケンスの送受信や条件判断を試せます。</p>
+<h2>装置を使うときの注意</h2>
+<ul>
+<li>ほかのプログラムが使っているポートは開けません (エラー番号 5)。</li>
+<li>ない装置はエラー番号 2 です。tty 装置への権限がないとき (dialout グループに入っていないなど) は 5 です。</li>
+<li>疑似端末には制御線 (CTS・DSR・RING・RLSD・DTR・RTS) がなく、パリティや 7 ビットの設定も受け付けません。</li>
+</ul>
+<p>エラー番号の一覧は<a href="errors.html">エラー番号</a>にあります。</p>
+"""),
+    "errors.html": ("エラー番号", """
+<p>ログの「【ポートＯＰＥＮ(OPEN)エラー[%d]】」などの番号は、ポート操作 (および <code>EXEC(</code>・<code>DELFILE(</code>)
+のエラー番号です。どの環境でも同じシーケンス・同じログになるよう、次の番号を使います。
+<code>IF_ERR(</code> はこの番号が 0 かどうかを調べ、<code>COMMERR_CLR</code> で 0 に戻ります。</p>
+<table><tr><th>番号</th><th>意味</th><th>主な原因</th></tr>
+<tr><td>1</td><td>この装置ではできない操作</td><td>制御線のない装置 (疑似端末) で制御線を操作した</td></tr>
+<tr><td>2</td><td>装置・ファイルがない</td><td>割り当てた装置がない、削除するファイルがない</td></tr>
+<tr><td>3</td><td>パスがない</td><td>途中のディレクトリがない</td></tr>
+<tr><td>5</td><td>アクセスが拒否された</td><td>ほかのプログラムが使用中、権限がない、ディレクトリを指定した</td></tr>
+<tr><td>6</td><td>ポートが開いていない</td><td><code>OPEN</code> 前の制御線操作・状態取得</td></tr>
+<tr><td>80</td><td>ファイルがすでにある</td><td></td></tr>
+<tr><td>87</td><td>設定が正しくない</td><td>装置が受け付けない速度・データ長・パリティ</td></tr>
+<tr><td>183</td><td>すでに開いている</td><td><code>OPEN</code> を二度実行した</td></tr>
+<tr><td>206</td><td>名前が長すぎる</td><td></td></tr>
+<tr><td>997</td><td>書き込みが終わらなかった</td><td>相手が受け取らない (フロー制御で止まっている)</td></tr>
+<tr><td>1117</td><td>入出力エラー</td><td>USB 変換器が抜かれた、回線が切れた</td></tr>
+<tr><td>1460</td><td>タイムアウト</td><td>書き込みの時間切れ</td></tr>
+<tr><td>0x20000000 + n</td><td>ほかのシステムエラー</td><td>n は Linux の errno の値</td></tr>
+</table>
+<h2>回線エラー</h2>
+<p>ポートが報告する回線エラーは、エラー番号とは別に記録され (<code>IF_COMMERR(</code>・<code>ERR_CLR</code>)、
+ログ・受信・送信の 3 画面に次の行で書かれます: 【ブレーク条件検出】【フレーミングエラー】【通信中Ｉ／Ｏエラー】
+【モードサポートエラー】【オーバーランエラー】【デバイス受信バッファオーバーエラー】【パリティエラー】
+【デバイス送信バッファオーバーエラー】。<code>INT_COMMERR(</code> で処理を登録できます。</p>
+"""),
+    "headless.html": ("ヘッドレス実行 (コマンド行)", """
+<p>Pelnor は画面なしでもシーケンスを検査・実行できます。試験の自動化や CI に使えます。</p>
+<pre>pelnor [FILE]                     画面で起動
+pelnor --check [--dump] FILE      検査だけ
+pelnor --run FILE [オプション]    画面なしで実行
+pelnor --help | --version</pre>
+<h2>--check</h2>
+<p>実行前の検査 (<a href="syntax.html">検査のメッセージ</a>) だけを行います。誤りがなければ終了コード 0、
+最初の誤りで 1 を返し、メッセージボックスと同じ文を標準エラーに UTF-8 で書きます。
+<code>--dump</code> を付けると、各行の番号 (0 から) と 11 個の語を 10 進で標準出力に書きます。</p>
+<h2>--run</h2>
+<p>画面の実行と同じように検査して実行し、3 つのデータ画面の行を標準出力に書きます (UTF-8、行頭に
+<code>SND </code>・<code>RCV </code>・<code>LOG </code>)。止まるエラーのメッセージは標準エラーに書きます。</p>
+<table><tr><th>オプション</th><th>意味</th></tr>
+<tr><td><code>--port N=DEVICE</code></td><td>この実行だけ COM N の装置を変える (<code>loop</code> はループバック、<a href="ports.html">ポートの割り当て</a>)。何度でも書ける</td></tr>
+<tr><td><code>--save PREFIX</code></td><td>終わりに PREFIX.snd、PREFIX.rcv、PREFIX.log を保存する</td></tr>
+<tr><td><code>--answer yes|no</code></td><td><code>MBOX_YN(</code> への答え (既定は no)。<code>MBOX(</code> は文を書くだけ</td></tr>
+<tr><td><code>--limit SECONDS</code></td><td>その時間で実行を止める</td></tr>
+</table>
+<h2>終了コード</h2>
+<table><tr><th>コード</th><th>意味</th></tr>
+<tr><td>0</td><td><code>END</code> または最後の行まで実行した</td></tr>
+<tr><td>1</td><td>検査のエラー</td></tr>
+<tr><td>2</td><td>使い方・ファイルのエラー</td></tr>
+<tr><td>3</td><td><code>--limit</code> で止めた</td></tr>
+<tr><td>4</td><td>実行を止めるエラー、またはポートの障害</td></tr>
+</table>
+<pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60</pre>
+"""),
+}
+
+
+def index_page():
+    out = ["<h1>Ｐｅｌｎｏｒ ヘルプ 目次</h1>",
+           "<p>Pelnor は RS-232C 回線シミュレータです。シーケンス (1 行 1 文のスクリプト) でポートを設定して開き、"
+           "送信・受信・条件判断・繰り返し・割り込みを行い、送受信したすべてのバイトを時刻付きの 16 進ダンプで"
+           "送信・受信・ログの各画面に表示します。シーケンス画面で文を選択して F1 を押すと、その文のページが開きます。</p>",
+           "<h2>基本</h2><ul>"]
+    for name, (title, _) in EXTRA_PAGES.items():
+        out.append(f'<li><a href="{name}">{esc(title)}</a></li>')
+    out.append("</ul>")
+    for key, title, ctx in T.FAMILIES:
+        head = f'<a href="{ctx}.html">{esc(title)}</a>' if ctx else esc(title)
+        out.append(f'<h2><a name="{key}"></a>{head}</h2>')
+        out.append(family_list(key))
+    out.append("<h2>例: 1 ブロックの送受信</h2>")
+    out.append('<pre class="example">' + esc(
+        "* 1 ブロック送って ACK を待つ (3 回まで)\nPORT(1)\nBAUD(9600)\nTIME_OUT(5)\nOPEN\nLOOP(3)\nSBUFF_CLR(1)\n"
+        "SEND_STX\nSENDS(\"HELLO\")\nSEND_ETX\nSEND_BCC\nRBUFF_CLR(1)\nRECE_CTRL(\"ACK\", \"NAK\", \"\", \"\", \"\")\n"
+        "IF_ACK(1, \"DONE\", \"\")\n%再送\nLOOP_END\n%3 回とも失敗\nEND\n:DONE\n%送信完了\nCLOSE\nEND") + "</pre>")
+    return page("Ｐｅｌｎｏｒ ヘルプ", "\n".join(out))
+
+
+def write(name, text):
+    with open(os.path.join(HELP_DIR, name), "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def main():
+    os.makedirs(HELP_DIR, exist_ok=True)
+    names = []
+    for t in T.topics:
+        write(f"{t['ctx']}.html", statement_page(t))
+        names.append(f"{t['ctx']}.html")
+    for ctx in T.FAMILY_PAGES:
+        write(f"{ctx}.html", family_page(ctx))
+        names.append(f"{ctx}.html")
+    for name, (title, body) in EXTRA_PAGES.items():
+        write(name, page(title, f"<h1>{esc(title)}</h1>\n{body.strip()}"))
+        names.append(name)
+    write("index.html", index_page())
+    names.append("index.html")
+    with open(QRC, "w", encoding="utf-8", newline="\n") as f:
+        f.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n  <qresource prefix="/help">\n')
+        for name in names:
+            f.write(f'    <file alias="{name}">../doc/help/{name}</file>\n')
+        f.write("  </qresource>\n</RCC>\n")
+    print(f"{len(names)} pages written to {os.path.relpath(HELP_DIR, ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
