@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "seq/Cp932.h"
 #include "seq/SeqCode.h"
 #include "seq/SequenceView.h"
 
@@ -23,6 +24,12 @@ public:
     std::vector<SEQ_CODE> m_pSeqCode;    // kMaxLines records
     std::vector<SEQ_LABEL> m_pLabel;     // kMaxLabels entries
     std::vector<int32_t> m_pLineStart;   // kLineStartEntries offsets
+    int m_nLineCount = 0;                // lines of the text the last line pass saw
+
+    // The line and column of a character offset as the line-start table counts
+    // it (each line break two characters); offsets inside a line break or past
+    // the end give the end of that line or of the last line.
+    TextPos OffsetToPos(int32_t offset) const;
 };
 
 class CSeqCompiler {
@@ -34,8 +41,13 @@ public:
     bool CompileCode(ICompileProgress* pProgress);
     // Selects line nLine (without its line break) and scrolls it into view.
     void SelectLine(int nLine);
+    // Selects line nLine, shows message formatted with nLine + 1 in a stop box
+    // and returns -1: how a family parser reports an error.
+    int ReportLineError(int nLine, const FixedText& message);
 
 private:
+    void ShowMessage(const std::string& textCp932);
+
     CSeqProgram& m_program;
     ISequenceView& m_view;
     IMessageBoxes& m_boxes;

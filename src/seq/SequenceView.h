@@ -23,6 +23,14 @@ public:
     virtual int GetLineCount() const = 0;
     // The bytes of one line in CP932, without its line break.
     virtual std::string GetLine(int nLine) const = 0;
+    // The same bytes as GetLine, either in buffer or in the source's own
+    // storage; valid until the next call or the next change of the text. The
+    // compiler reads every line through it; a source that holds its text as
+    // CP932 bytes overrides it to spare the copy.
+    virtual std::string_view ReadLine(int nLine, std::string& buffer) const {
+        buffer = GetLine(nLine);
+        return buffer;
+    }
     // Selects from anchor to caret (caret == anchor puts the caret only) and,
     // when bScroll, scrolls the caret into view. Columns past the end of a
     // line mean the end of that line.

@@ -1,0 +1,93 @@
+#include "seq/FileSequence.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pelnor {
+namespace {
+
+// Far more than the longest sequence the compiler accepts (55000 lines of 255
+// bytes); a bound so that a device such as /dev/zero is refused, not read forever.
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+}  // namespace
+
+bool FileSequence::LoadFile(const std::string& path, std::string* pError) {
+    auto fail = [pError](int error) {
+        if (pError) *pError = std::strerror(error);
+        return false;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return fail(EISDIR);
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(fd);
+            return fail(error);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > kMaxFileBytes) {
+            ::close(fd);
+            return fail(EFBIG);
+        }
+    }
+    ::close(fd);
+    LoadBytes(bytes);
+    return true;
+}
+
+void FileSequence::LoadBytes(std::string_view bytes) {
+    m_bytes.assign(bytes);
+    m_lines.clear();
+    size_t start = 0;
+    for (;;) {
+        size_t lf = m_bytes.find('\n', start);
+        if (lf == std::string::npos) {
+            m_lines.push_back({start, (m_bytes.size() - start)});
+            break;
+        }
+        size_t end = lf > start && m_bytes[lf - 1] == '\r' ? lf - 1 : lf;
+        m_lines.push_back({start, end - start});
+        start = lf + 1;
+    }
+    m_anchor = m_caret = {};
+}
+
+std::string_view FileSequence::LineView(int nLine) const {
+    if (nLine < 0 || nLine >= GetLineCount()) return {};
+    const Line& line = m_lines[nLine];
+    return std::string_view(m_bytes).substr(line.offset, line.length);
+}
+
+void FileSequence::SetSelection(TextPos anchor, TextPos caret, bool) {
+    auto clamp = [this](TextPos pos) {
+        pos.nLine = std::clamp(pos.nLine, 0, GetLineCount() - 1);
+        int length = static_cast<int>(m_lines[pos.nLine].length);
+        pos.nColumn = std::clamp(pos.nColumn, 0, length);
+        return pos;
+    };
+    m_anchor = clamp(anchor);
+    m_caret = clamp(caret);
+}
+
+int FileSequence::MessageBox(std::string_view textCp932, MsgIcon, MsgButtons buttons) {
+    m_messages.emplace_back(textCp932);
+    return buttons == MsgButtons::YesNo ? m_answer : IDOK;
+}
+
+}  // namespace pelnor

@@ -1,0 +1,143 @@
+#include "seq/SeqCompiler.h"
+
+#include <climits>
+#include <cstring>
+
+#include "res/CompileMessages.h"
+#include "seq/ArgSyntax.h"
+#include "seq/FamilyParsers.h"
+#include "seq/Opcodes.h"
+
+namespace pelnor {
+
+bool g_bSeqChanged = true;
+
+namespace {
+
+using FamilyParser = int (*)(CParseContext&, int, std::string_view);
+constexpr FamilyParser kParsers[] = {ParsePort,      ParseFlow,       ParseInterrupt, ParseCtrlChar,
+                                     ParseBcc,       ParseTimeBuffer, ParseReceive,   ParseSend,
+                                     ParseCondition, ParseWindow};
+
+constexpr int kLineBreakChars = 2;  // a line break counts as CR LF
+
+}  // namespace
+
+CSeqCompiler::CSeqCompiler(CSeqProgram& program, ISequenceView& view, IMessageBoxes& boxes)
+    : m_program(program), m_view(view), m_boxes(boxes) {}
+
+void CSeqCompiler::ShowMessage(const std::string& textCp932) {
+    m_boxes.MessageBox(textCp932, MsgIcon::Stop, MsgButtons::Ok);
+}
+
+int CSeqCompiler::ReportLineError(int nLine, const FixedText& message) {
+    SelectLine(nLine);
+    ShowMessage(FormatText(message, nLine + 1));
+    return -1;
+}
+
+void CSeqCompiler::SelectLine(int nLine) {
+    const std::vector<int32_t>& start = m_program.m_pLineStart;
+    if (nLine < 0) nLine = 0;
+    // To the start of the next line less its line break; to the end of the
+    // text when the table holds no start for the next line.
+    int column = INT_MAX;
+    if (nLine + 1 < m_program.m_nLineCount && nLine + 1 < kLineStartEntries &&
+        start[nLine + 1] > start[nLine])
+        column = start[nLine + 1] - start[nLine] - kLineBreakChars;
+    m_view.SetSelection({nLine, 0}, {nLine, column}, true);
+}
+
+bool CSeqCompiler::CompileLines() {
+    int n = m_view.GetLineCount();
+    if (n > kMaxLines) {
+        ShowMessage(kMsgTooManyLines.cp932);
+        return false;
+    }
+    std::vector<int32_t>& start = m_program.m_pLineStart;
+    std::fill(start.begin(), start.end(), 0);
+    m_program.m_nLineCount = n;
+    std::string buffer;
+    for (int i = 1; i < n; ++i) {
+        int length = static_cast<int>(m_view.ReadLine(i - 1, buffer).size());
+        start[i] = start[i - 1] + length + kLineBreakChars;
+        if (start[i] - start[i - 1] >= kMaxLineSpan) {
+            ReportLineError(i - 1, kMsgLineTooLong);
+            return false;
+        }
+    }
+    if (n <= 0) return true;
+    int lastLength = static_cast<int>(m_view.ReadLine(n - 1, buffer).size());
+    if (lastLength >= kMaxLineSpan) {
+        ReportLineError(n - 1, kMsgLineTooLong);
+        return false;
+    }
+    start[n] = start[n - 1] + lastLength;
+    return true;
+}
+
+bool CSeqCompiler::CompileLabels() {
+    std::vector<SEQ_LABEL>& labels = m_program.m_pLabel;
+    std::memset(labels.data(), 0, labels.size() * sizeof(SEQ_LABEL));
+    int count = 0;
+    std::string buffer;
+    for (int i = 0; i < m_view.GetLineCount(); ++i) {
+        std::string_view line = TrimBlankView(m_view.ReadLine(i, buffer));
+        if (line.empty() || line[0] != ':') continue;
+        if (count >= kMaxLabels) {
+            ShowMessage(kMsgTooManyLabels.cp932);
+            return false;
+        }
+        std::string_view name = line.substr(1);
+        if (name.size() > static_cast<size_t>(kMaxLabelName)) {
+            ReportLineError(i, kMsgLabelTooLong);
+            return false;
+        }
+        labels[count].nLine = i;
+        std::memcpy(labels[count].szName, name.data(), name.size());
+        labels[count].szName[name.size()] = '\0';
+        ++count;
+    }
+    for (int j = 0; j < count; ++j) {
+        for (int k = j + 1; k < count; ++k) {
+            if (std::strcmp(labels[j].szName, labels[k].szName) != 0) continue;
+            SelectLine(labels[j].nLine);
+            ShowMessage(FormatText(kMsgDuplicateLabel, labels[j].szName, labels[j].nLine + 1,
+                                   labels[k].nLine + 1));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CSeqCompiler::CompileCode(ICompileProgress* pProgress) {
+    std::memset(m_program.m_pSeqCode.data(), 0x68, m_program.m_pSeqCode.size() * sizeof(SEQ_CODE));
+    CParseContext ctx(m_program, *this);
+    int n = m_view.GetLineCount();
+    if (n > kMaxLines) n = kMaxLines;  // the line pass has refused longer texts
+    std::string buffer;
+    for (int i = 0; i < n; ++i) {
+        std::string_view line = TrimBlankView(m_view.ReadLine(i, buffer));
+        if (pProgress) {
+            pProgress->ShowPosition(static_cast<int>(100LL * (i + 1) / n));
+            pProgress->ShowLine(FormatText(kMsgProgressLine, i + 1, std::string(line).c_str()));
+        }
+        if (line.empty()) {
+            m_program.m_pSeqCode[i].nWord[0] = op::EMPTY;
+            continue;
+        }
+        int result = 0;
+        for (FamilyParser parse : kParsers) {
+            result = parse(ctx, i, line);
+            if (result != 0) break;
+        }
+        if (result < 0) return false;
+        if (result == 0) {
+            ReportLineError(i, kMsgUnrecognized);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace pelnor

@@ -1,0 +1,129 @@
+// pelnor --check as a whole process: exit status, standard output and error.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The program under test: PELNOR_CHECK_BINARY when set, else the check driver.
+std::string Binary() {
+    const char* env = std::getenv("PELNOR_CHECK_BINARY");
+    return env && *env ? env : CHECK_BINARY;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class CheckCommand : public testing::Test {
+  protected:
+    void SetUp() override {
+        char dir[] = "/tmp/pelnor_check_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+    }
+    void TearDown() override {
+        for (const std::string& f : m_files) unlink(f.c_str());
+        rmdir(m_dir.c_str());
+    }
+
+    std::string WriteSequence(const std::string& name, const std::string& bytes) {
+        std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        m_files.push_back(path);
+        return path;
+    }
+
+    Outcome Run(std::vector<std::string> args) {
+        std::string outPath = m_dir + "/stdout", errPath = m_dir + "/stderr";
+        m_files.push_back(outPath);
+        m_files.push_back(errPath);
+        args.insert(args.begin(), {Binary(), "--check"});
+        pid_t pid = fork();
+        if (pid == 0) {
+            freopen(outPath.c_str(), "wb", stdout);
+            freopen(errPath.c_str(), "wb", stderr);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        Outcome result;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadAll(outPath);
+        result.err = ReadAll(errPath);
+        return result;
+    }
+
+    std::string m_dir;
+    std::vector<std::string> m_files;
+};
+
+TEST_F(CheckCommand, SucceedsSilentlyOnASequenceThatCompiles) {
+    Outcome r = Run({WriteSequence("ok.seq", ":TOP\r\nPORT(1)\r\nOPEN\r\nGOTO(\"TOP\")\r\n")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CheckCommand, DumpsOneLineOfElevenWordsPerSourceLine) {
+    Outcome r =
+        Run({"--dump", WriteSequence("dump.seq", ":START\nPORT(2)\nIF_CTS(\"\", \"START\")\n")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string p = " 1751672936";  // 0x68686868, a word no statement set
+    EXPECT_EQ(r.out, "0 103" + p + p + p + p + p + p + p + p + p + p + "\n" + "1 0 2" + p + p + p +
+                         p + p + p + p + p + p + "\n" + "2 812 3 0" + p + p + p + p + p + p + p +
+                         p + "\n" + "3 100" + p + p + p + p + p + p + p + p + p + p + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CheckCommand, WritesTheFirstMessageInUtf8AndExitsOne) {
+    const std::string bytes = "* \x95\x5C\r\nEND\r\nGOTO(\"NOWHERE\")\r\nHELLO\r\n";
+    Outcome r = Run({"--dump", WriteSequence("bad.seq", bytes)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ラベルが定義されていません。\n【3:行目】");
+    EXPECT_EQ(r.out, "");
+
+    r = Run({WriteSequence("dup.seq", ":A\n:B\n:A\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ラベル名[A]が重複しています。\nラベル名を変更して下さい。\n【1と3:行目】");
+}
+
+TEST_F(CheckCommand, NamesAFileItCannotReadAndExitsTwo) {
+    std::string missing = m_dir + "/missing.seq";
+    Outcome r = Run({missing});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "pelnor: cannot read " + missing + ": No such file or directory\n");
+    r = Run({m_dir});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "pelnor: cannot read " + m_dir + ": Is a directory\n");
+}
+
+TEST_F(CheckCommand, RefusesAMissingOrExtraArgument) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--dump"}, {"a.seq", "b.seq"}, {"--bogus", "a.seq"}}) {
+        Outcome r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "Usage: pelnor --check [--dump] FILE\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace
