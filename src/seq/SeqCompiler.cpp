@@ -79,6 +79,7 @@ bool CSeqCompiler::CompileLines() {
 bool CSeqCompiler::CompileLabels() {
     std::vector<SEQ_LABEL>& labels = m_program.m_pLabel;
     std::memset(labels.data(), 0, labels.size() * sizeof(SEQ_LABEL));
+    m_program.IndexLabels();
     int count = 0;
     std::string buffer;
     for (int i = 0; i < m_view.GetLineCount(); ++i) {
@@ -107,6 +108,7 @@ bool CSeqCompiler::CompileLabels() {
             return false;
         }
     }
+    m_program.IndexLabels();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "seq/Cp932.h"
@@ -30,6 +31,13 @@ public:
     // it (each line break two characters); offsets inside a line break or past
     // the end give the end of that line or of the last line.
     TextPos OffsetToPos(int32_t offset) const;
+
+    // Rebuilds the look-up behind FindLabel from m_pLabel; the label pass
+    // calls it. FindLabel stays right without it, only slower.
+    void IndexLabels();
+
+private:
+    std::unordered_map<size_t, int> m_labelIndex;  // hash of a name -> its entry
 };
 
 class CSeqCompiler {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "seq/SeqCompiler.h"
 
@@ -8,12 +9,34 @@ namespace pelnor {
 CSeqProgram::CSeqProgram()
     : m_pSeqCode(kMaxLines), m_pLabel(kMaxLabels), m_pLineStart(kLineStartEntries) {}
 
+namespace {
+
+bool NameEquals(const SEQ_LABEL& label, std::string_view name) {
+    return name.size() <= static_cast<size_t>(kMaxLabelName) &&
+           std::memcmp(label.szName, name.data(), name.size()) == 0 &&
+           label.szName[name.size()] == '\0';
+}
+
+}  // namespace
+
+void CSeqProgram::IndexLabels() {
+    m_labelIndex.clear();
+    for (size_t i = 0; i < m_pLabel.size() && m_pLabel[i].szName[0] != '\0'; ++i)
+        m_labelIndex.emplace(std::hash<std::string_view>{}(m_pLabel[i].szName),
+                             static_cast<int>(i));
+}
+
 int CSeqProgram::FindLabel(std::string_view name) const {
+    if (name.empty()) return -1;  // an empty name ends the table
+    // The index answers when it agrees with the table; otherwise, as for a
+    // name that is not there, the table is scanned from its first entry.
+    auto hit = m_labelIndex.find(std::hash<std::string_view>{}(name));
+    if (hit != m_labelIndex.end() && hit->second < static_cast<int>(m_pLabel.size()) &&
+        NameEquals(m_pLabel[hit->second], name))
+        return m_pLabel[hit->second].nLine;
     for (const SEQ_LABEL& label : m_pLabel) {
         if (label.szName[0] == '\0') break;
-        size_t length = std::strlen(label.szName);
-        if (length == name.size() && std::memcmp(label.szName, name.data(), length) == 0)
-            return label.nLine;
+        if (NameEquals(label, name)) return label.nLine;
     }
     return -1;
 }
