@@ -1,4 +1,5 @@
 // Line events from the port object: line errors, received data and a failed wait.
+#include "comm/AccessHint.h"
 #include "comm/CommDlg.h"
 #include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
@@ -55,6 +56,10 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
     }
 }
 
-void CSeqEngine::TellPermissionOnce() {}
+void CSeqEngine::TellPermissionOnce() {
+    if (!m_pCommDlg || !m_pCommDlg->LastOpenWasPermissionDenied() || m_bPermissionTold) return;
+    m_bPermissionTold = true;
+    m_host.MessageBox(ComposeAccessHint(m_pCommDlg->LastDevice()), MsgIcon::Stop, MsgButtons::Ok);
+}
 
 }  // namespace pelnor

@@ -282,7 +282,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
         return;
     }
     if (!m_bRunning) return;
-    const int64_t nStart = m_bSpeed ? m_host.MonotonicMicros() : 0;
+    const int64_t nStart = m_host.MonotonicMicros();
     for (uint32_t nStatements = 1;; ++nStatements) {
         const int nCode = InterruptOp(-1);
         if (nCode >= 0) {

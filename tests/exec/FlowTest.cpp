@@ -1,0 +1,170 @@
+// The tick and flow statements: one statement per tick, speed mode, jumps,
+// calls, loops, the stacks and their fatal errors, END and the automatic end.
+#include "ExecFixture.h"
+
+namespace pelnor {
+namespace {
+
+class FlowTest : public ExecFixture {};
+
+TEST_F(FlowTest, OneStatementPerTickAndSkippedLinesCostNothing) {
+    ASSERT_TRUE(Start("%one\n* comment\n\n:LABEL\n%two\nEND\n"));
+    EXPECT_TRUE(Log().empty());
+    host.Advance(1);
+    EXPECT_EQ(Log(), (Lines{"one"}));
+    host.Advance(1);
+    EXPECT_EQ(Log(), (Lines{"one", "two"}));
+    EXPECT_EQ(StampedLine(engine.LogMonitor(), 1), 5);
+    host.Advance(1);
+    EXPECT_FALSE(engine.IsRunning());
+}
+
+TEST_F(FlowTest, EndOfTextEndsLikeEndAfterTrailingComments) {
+    ASSERT_TRUE(Start("%a\n* last comment\n:TAIL\n"));
+    host.Advance(1);
+    EXPECT_TRUE(engine.IsRunning());
+    host.Advance(1);
+    EXPECT_FALSE(engine.IsRunning());
+    EXPECT_FALSE(engine.EndedByFatalError());
+    EXPECT_FALSE(host.IsArmed(kTimerTick));
+}
+
+TEST_F(FlowTest, LogCommentIsTrimmedAndAnEmptyOneWritesNothing) {
+    ASSERT_TRUE(RunToEnd("%   spaced text  \n%\n%　\nEND"));
+    EXPECT_EQ(Log(), (Lines{"spaced text"}));
+}
+
+TEST_F(FlowTest, GotoLandsOnTheLabelAndTheNextStatementRunsInTheFollowingTick) {
+    ASSERT_TRUE(Start("GOTO(\"B\")\n%skipped\n:B\n%after\n"));
+    host.Advance(1);  // GOTO
+    EXPECT_TRUE(Log().empty());
+    host.Advance(1);
+    EXPECT_EQ(Log(), (Lines{"after"}));
+}
+
+TEST_F(FlowTest, SpeedModeRunsALongLoopWithinOneTick) {
+    ASSERT_TRUE(Start("SPEED_ON\nLOOP(30000)\nSTX_CHAR(\"41\")\nLOOP_END\n%done\nEND\n"));
+    host.Advance(1);
+    EXPECT_EQ(Log(), (Lines{"done"}));
+    EXPECT_FALSE(engine.IsRunning());
+}
+
+TEST_F(FlowTest, SpeedOffReturnsToOneStatementPerTick) {
+    ASSERT_TRUE(Start("SPEED_ON\n%a\nSPEED_OFF\n%b\n%c\n"));
+    host.Advance(1);
+    EXPECT_EQ(Log(), (Lines{"a"}));
+    host.Advance(1);
+    EXPECT_EQ(Log(), (Lines{"a", "b"}));
+}
+
+TEST_F(FlowTest, CallAndRetReturnBehindTheCall) {
+    ASSERT_TRUE(RunToEnd("SPEED_ON\nCALL(\"SUB\")\n%back\nEND\n:SUB\n%in sub\nRET\n"));
+    EXPECT_EQ(Log(), (Lines{"in sub", "back"}));
+}
+
+TEST_F(FlowTest, NestedLoopsRunTheInnerBodySixTimesAndIfLoopSeesItsPass) {
+    ASSERT_TRUE(RunToEnd(
+        "SPEED_ON\nLOOP(3)\nLOOP(2)\nIF_LOOP(2, \"SECOND\", \"\")\n%first pass\nGOTO(\"NEXT\")\n"
+        ":SECOND\n%second pass\n:NEXT\nLOOP_END\nLOOP_END\nEND\n"));
+    EXPECT_EQ(Log(), (Lines{"first pass", "second pass", "first pass", "second pass", "first pass",
+                            "second pass"}));
+}
+
+TEST_F(FlowTest, GotoOutOfALoopLeavesItsEntryAndLoopStopRemovesIt) {
+    ASSERT_TRUE(RunToEnd(
+        "SPEED_ON\nLOOP(5)\nGOTO(\"OUT\")\nLOOP_END\n:OUT\nIF_LOOP(1, \"\", \"NO\")\n"
+        "%still in loop 1\nLOOP_STOP\nIF_LOOP(1, \"\", \"NO\")\n%wrong\n:NO\n%no loop\nEND\n"));
+    EXPECT_EQ(Log(), (Lines{"still in loop 1", "no loop"}));
+}
+
+struct StackFault {
+    const char* name;
+    const char* sequence;
+    const char* log;
+    const char* box;
+};
+
+class StackFaults : public ExecFixture, public ::testing::WithParamInterface<StackFault> {};
+
+TEST_P(StackFaults, EndTheRunWithLogLineAndMessage) {
+    g_bAutoRun = true;
+    g_nAutoEnd = 1;
+    ASSERT_TRUE(RunToEnd(GetParam().sequence));
+    EXPECT_TRUE(engine.EndedByFatalError());
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().back(), GetParam().log);
+    ASSERT_EQ(host.m_boxes.size(), 1u);
+    EXPECT_EQ(host.m_boxes[0].textUtf8, GetParam().box);
+    EXPECT_EQ(host.m_boxes[0].icon, MsgIcon::Stop);
+    EXPECT_FALSE(g_bAutoRun);
+    EXPECT_EQ(g_nAutoEnd, 0);
+    EXPECT_FALSE(host.m_bCloseRequested);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StackFaults,
+    ::testing::Values(StackFault{"RetWithoutCall", "RET\n", "【スタックエラー】",
+                                 "戻り先がありません。（スタックエラー）"},
+                      StackFault{"LoopEndWithoutLoop", "LOOP_END\n", "【スタックエラー】",
+                                 "戻り先がありません。（スタックエラー）"},
+                      StackFault{"LoopStopWithoutLoop", "LOOP_STOP\n", "【スタックエラー】",
+                                 "戻り先がありません。（スタックエラー）"},
+                      StackFault{"EndlessRecursion", "SPEED_ON\n:A\nCALL(\"A\")\n",
+                                 "【スタックオーバーフローエラー】",
+                                 "スタックオーバーフローが発生しました。"},
+                      StackFault{"StackClrInsideACall", "CALL(\"S\")\nEND\n:S\nSTACK_CLR\nRET\n",
+                                 "【スタックエラー】", "戻り先がありません。（スタックエラー）"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlowTest, RecursionOverflowsAtThirtyThousandEntries) {
+    ASSERT_TRUE(RunToEnd("SPEED_ON\n:A\nCALL(\"A\")\n"));
+    EXPECT_EQ(engine.m_nCallDepth, kStackSize);
+}
+
+struct AutoEndCase {
+    bool bAutoRun;
+    int nAutoEnd;
+    bool bCloseRequested;
+    bool bAutoRunAfter;
+    int nAutoEndAfter;
+};
+
+class AutoEnd : public ExecFixture, public ::testing::WithParamInterface<AutoEndCase> {};
+
+TEST_P(AutoEnd, EndAdvancesOrClearsTheAutomaticRunStates) {
+    g_bAutoRun = GetParam().bAutoRun;
+    g_nAutoEnd = GetParam().nAutoEnd;
+    ASSERT_TRUE(RunToEnd("END\n"));
+    EXPECT_EQ(host.m_bCloseRequested, GetParam().bCloseRequested);
+    EXPECT_EQ(g_bAutoRun, GetParam().bAutoRunAfter);
+    EXPECT_EQ(g_nAutoEnd, GetParam().nAutoEndAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoEnd,
+                         ::testing::Values(AutoEndCase{true, 1, true, true, 1},
+                                           AutoEndCase{true, 0, false, false, 0},
+                                           AutoEndCase{false, 1, false, false, 0}));
+
+TEST_F(FlowTest, StopByTheUserInAnAutomaticRunClearsBothStates) {
+    g_bAutoRun = true;
+    g_nAutoEnd = 1;
+    ASSERT_TRUE(Start(":A\nGOTO(\"A\")\n"));
+    host.Advance(5);
+    engine.OnStop();
+    EXPECT_FALSE(g_bAutoRun);
+    EXPECT_EQ(g_nAutoEnd, 0);
+    EXPECT_FALSE(host.m_bCloseRequested);
+}
+
+TEST_F(FlowTest, SpeedModeEndlessLoopYieldsWithTheTickArmedSoStopGetsIn) {
+    ASSERT_TRUE(Start("SPEED_ON\n:A\nGOTO(\"A\")\n"));
+    host.m_nClockStepPerRead = 1000;  // the clock moves while the tick runs
+    host.Advance(1);
+    EXPECT_TRUE(engine.IsRunning());
+    EXPECT_TRUE(host.IsArmed(kTimerTick));
+    engine.OnStop();
+    EXPECT_FALSE(host.IsArmed(kTimerTick));
+}
+
+}  // namespace
+}  // namespace pelnor

@@ -1,0 +1,139 @@
+// Port statements, line control, EXEC(, DELFILE(, windows and line events.
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "ExecFixture.h"
+
+namespace pelnor {
+namespace {
+
+class PortTest : public ExecFixture {};
+
+TEST_F(PortTest, SettingsTakeEffectAtTheNextOpen) {
+    ASSERT_TRUE(
+        Start("SPEED_ON\nBAUD(19200)\nPARITY(E)\nOPEN\nBAUD(1200)\nSLEEP(1)\nCLOSE\nOPEN\n"
+              "SLEEP(1)\nEND\n"));
+    host.Advance(2);
+    EXPECT_EQ(dev->LastSettings().BaudRate, 19200u);
+    EXPECT_EQ(dev->LastSettings().Parity, 2);
+    host.Advance(1100);
+    EXPECT_EQ(dev->LastSettings().BaudRate, 1200u);
+    EXPECT_EQ(dev->OpenCount(), 2);
+}
+
+TEST_F(PortTest, SecondOpenFailsWith183AndAMissingDeviceReportsItsCode) {
+    ports.SetDevice(3, "/dev/pelnor-no-such-tty");
+    ASSERT_TRUE(RunToEnd("SPEED_ON\nOPEN\nOPEN\nPORT(3)\nCLOSE\nOPEN\n"));
+    EXPECT_EQ(Log(),
+              (Lines{"【ポートＯＰＥＮ(OPEN)エラー[183]】", "【ポートＯＰＥＮ(OPEN)エラー[2]】"}));
+}
+
+TEST_F(PortTest, DtrAndRtsSwitchTheLinesAndFailWith6WhenClosed) {
+    ASSERT_TRUE(
+        Start("SPEED_ON\nOPEN\nDTR_OFF\nRTS_ON\nSLEEP(1)\nDTR_ON\nRTS_OFF\nCLOSE\n"
+              "DTR_ON\nDTR_OFF\nRTS_ON\nRTS_OFF\n"));
+    host.Advance(2);
+    EXPECT_FALSE(dev->Dtr());
+    EXPECT_TRUE(dev->Rts());
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(Log(),
+              (Lines{"【制御線制御(DTR_ON)エラー[6]】", "【制御線制御(DTR_OFF)エラー[6]】",
+                     "【制御線制御(RTS_ON)エラー[6]】", "【制御線制御(RTS_OFF)エラー[6]】"}));
+}
+
+TEST_F(PortTest, ErrClrAndCommErrClrClearCrosswise) {
+    ASSERT_TRUE(
+        Start("SPEED_ON\nRBUFF_CLR(0)\nERR_CLR\nIF_ERR(\"\", \"E1\")\n%err clear\n:E1\n"
+              "COMMERR_CLR\nIF_ERR(\"\", \"E2\")\n%err cleared by COMMERR_CLR\n:E2\nEND\n"));
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(Log(),
+              (Lines{"【受信バッファクリア(RBUFF_CLR)エラー[6]】", "err cleared by COMMERR_CLR"}));
+}
+
+TEST_F(PortTest, ExecStartsAProgramWithArgumentsWithoutAShell) {
+    const std::string path = ::testing::TempDir() + "/exec_made_this";
+    std::remove(path.c_str());
+    ASSERT_TRUE(RunToEnd("EXEC(\"touch " + path +
+                         " ;\")\nEXEC(\"pelnor-no-such-program x\")\n"
+                         "IF_ERR(\"\", \"E\")\nEND\n:E\n%failed as expected"));
+    bool bMade = false;
+    for (int i = 0; i < 200 && !bMade; ++i) {
+        bMade = access(path.c_str(), F_OK) == 0;
+        if (!bMade) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(bMade);
+    EXPECT_EQ(access((::testing::TempDir() + "/;").c_str(), F_OK) == 0 || access(";", F_OK) == 0,
+              true);  // ";" reached touch as a plain argument
+    std::remove(";");
+    std::remove((::testing::TempDir() + "/;").c_str());
+    EXPECT_EQ(Log(), (Lines{"【コマンド実行(EXEC)エラー[2]】", "failed as expected"}));
+}
+
+TEST_F(PortTest, DelfileDeletesAndAMissingFileSetsTheErrorCode) {
+    const std::string path = ::testing::TempDir() + "/delete_me";
+    std::ofstream(path) << "x";
+    ASSERT_TRUE(RunToEnd("DELFILE(\"" + path + "\")\nDELFILE(\"" + path +
+                         "\")\nIF_ERR(\"\", \"E\")\nEND\n:E\n%missing"));
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    EXPECT_EQ(Log(), (Lines{"【ファイル削除(DELFILE)エラー[2]】", "missing"}));
+}
+
+TEST_F(PortTest, WindowStatementsSwitchOutputClearAndArrange) {
+    engine.WriteMonitorText(engine.RecvMonitor(), "old");
+    ASSERT_TRUE(
+        RunToEnd("SPEED_ON\nWIN_LOG(NON)\n%hidden\nWIN_LOG(DSP)\n%shown\nWIN_RCV(CLS)\n"
+                 "WIN_SEQ(ICO)\nWIN_SND(MAX)\nWIN_LOG(NOR)\nWIN_COM(NOR)\nWIN_COM(ICO)\n"
+                 "WIN_CASCADE\nWIN_TILE\nWIN_SEQ(NON)\n%x\n"));
+    EXPECT_EQ(Log(), (Lines{"shown", "x"}));
+    EXPECT_EQ(engine.RecvMonitor().LineCount(), 0);
+    EXPECT_EQ(host.m_windowOps, (Lines{"Seq:Minimized", "Send:Maximized", "Log:Normal", "Com:1",
+                                       "Com:0", "Cascade", "Tile"}));
+}
+
+TEST_F(PortTest, RunningLineIsSelectedUnlessSwitchedOff) {
+    ASSERT_TRUE(Start("%first\nWIN_SEQ(NON)\n%third\n"));
+    host.Advance(1);
+    EXPECT_EQ(host.m_view.SelectionAnchor().nLine, 0);
+    EXPECT_EQ(host.m_view.SelectionCaret().nColumn, 6);  // the whole line
+    host.Advance(2);
+    EXPECT_EQ(host.m_view.SelectionAnchor().nLine, 1);
+}
+
+TEST_F(PortTest, LineErrorsAreRecordedWrittenInOrderAndRaiseTheirInterrupt) {
+    ASSERT_TRUE(
+        Start("OPEN\nINT_COMMERR(\"CE\")\n:L\nSLEEP(0)\nGOTO(\"L\")\n:CE\n"
+              "IF_COMMERR(\"\", \"SEEN\")\n%none\nEND\n:SEEN\n%seen\nERR_CLR\nEND\n"));
+    host.Advance(3);
+    dev->RaiseLineErrors(CE_RXPARITY | CE_FRAME);
+    for (int i = 0; i < 100 && engine.IsRunning(); ++i) {
+        host.RunPosted(20);
+        host.Advance(1);
+    }
+    EXPECT_EQ(Log(), (Lines{"【フレーミングエラー】", "【パリティエラー】", "seen"}));
+    EXPECT_EQ(Received(), (Lines{"【フレーミングエラー】", "【パリティエラー】"}));
+    EXPECT_EQ(Sent(), (Lines{"【フレーミングエラー】", "【パリティエラー】"}));
+    EXPECT_EQ(engine.m_dwCommErrors, 0u);
+}
+
+TEST_F(PortTest, HangUpStopsTheRunWithThePortErrorMessageOnce) {
+    g_bAutoRun = true;
+    g_nAutoEnd = 1;
+    ASSERT_TRUE(Start("OPEN\n:L\nSLEEP(0)\nGOTO(\"L\")\n"));
+    host.Advance(3);
+    dev->HangUp();
+    for (int i = 0; i < 100 && engine.IsRunning(); ++i) {
+        host.RunPosted(20);
+        host.Advance(1);
+    }
+    EXPECT_FALSE(engine.IsRunning());
+    EXPECT_TRUE(engine.EndedByFatalError());
+    ASSERT_EQ(host.m_boxes.size(), 1u);
+    EXPECT_EQ(host.m_boxes[0].textUtf8, "通信ポートでエラーです。");
+    EXPECT_FALSE(g_bAutoRun);
+}
+
+}  // namespace
+}  // namespace pelnor

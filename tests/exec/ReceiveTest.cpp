@@ -1,0 +1,180 @@
+// Receive statements against the test device: end rules, split patterns,
+// time-outs, files, read failures and the receive buffer's limit.
+#include <fstream>
+
+#include "ExecFixture.h"
+
+namespace pelnor {
+namespace {
+
+class ReceiveTest : public ExecFixture {
+  protected:
+    // Starts body after OPEN and lets the receive set up.
+    void StartReceiving(const std::string& body) {
+        ASSERT_TRUE(Start("OPEN\n" + body + "\nEND\n"));
+        host.Advance(3);
+    }
+};
+
+TEST_F(ReceiveTest, StringPatternSplitOverPollsEndsWithItsLastByte) {
+    StartReceiving("RECES(\"OK\\r\")\n%got it");
+    ASSERT_TRUE(dev->Receive("xxO"));
+    host.Advance(1);
+    EXPECT_EQ(engine.m_nRecvCount, 3);
+    ASSERT_TRUE(dev->Receive("K\rtail"));
+    host.Advance(1);
+    EXPECT_EQ(engine.m_nRecvCount, 5);  // stopped right after the pattern
+    EXPECT_EQ(Received().back(), "【受信終了】 5 バイト受信");
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(Log(), (Lines{"got it"}));
+}
+
+TEST_F(ReceiveTest, EtxLeavesTheBccInTheQueueForTheNextReceive) {
+    StartReceiving(
+        "RBUFF_CLR(1)\nRECE_ETX\nRECEZ(1)\nIF_BCC(\"GOOD\", \"\")\n%bad\nEND\n:GOOD\n%good");
+    ASSERT_TRUE(
+        dev->Receive(std::string("\x02"
+                                 "AB\x03\x86",
+                                 5)));
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(engine.m_nRecvLen, 5);
+    EXPECT_EQ(Log(), (Lines{"good"}));
+    EXPECT_EQ(Received(),
+              (Lines{"0x02(STX)   0x41(A)     0x42(B)     0x03(ETX)", "【受信終了】 4 バイト受信",
+                     "0x86(---)", "【受信終了】 1 バイト受信"}));
+}
+
+TEST_F(ReceiveTest, TimeOutAfterThreeBytesKeepsThemAndReportsThem) {
+    StartReceiving(
+        "TIME_OUT(30)\nRECE_ETX\nIF_RECEZ(3, \"THREE\", \"\")\n%other\nEND\n:THREE\n%three");
+    ASSERT_TRUE(dev->Receive("abc"));
+    host.Advance(29990);
+    EXPECT_TRUE(engine.IsRunning());
+    EXPECT_TRUE(Log().empty());
+    ASSERT_TRUE(host.RunUntilStopped(100));
+    EXPECT_EQ(Log(), (Lines{"【受信タイムアウト】3 バイト受信", "three"}));
+    EXPECT_EQ(Received().back(), "【受信タイムアウト】3 バイト受信");
+    EXPECT_EQ(engine.m_nRecvLen, 3);
+}
+
+TEST_F(ReceiveTest, TimedReceiveEndsAfterItsSecondsWhetherOrNotDataCame) {
+    StartReceiving("RECET(5)\nRECET(2)");
+    ASSERT_TRUE(dev->Receive("12"));
+    host.Advance(4990);
+    EXPECT_EQ(engine.m_nRecvCount, 2);
+    host.Advance(20);
+    EXPECT_EQ(Received().back(), "【受信終了】 2 バイト受信");
+    ASSERT_TRUE(host.RunUntilStopped(2100));
+    EXPECT_EQ(Received().back(), "【受信終了】 0 バイト受信");
+}
+
+TEST_F(ReceiveTest, TimeOutZeroWaitsWithoutLimit) {
+    StartReceiving("TIME_OUT(0)\nRECEZ(4)");
+    host.Advance(3600 * 1000);
+    EXPECT_TRUE(engine.IsRunning());
+    EXPECT_GT(host.DueIn(kTimerRecvTimeOut), 4000000000LL);
+    ASSERT_TRUE(dev->Receive("1234"));
+    EXPECT_TRUE(host.RunUntilStopped(10));
+}
+
+TEST_F(ReceiveTest, TwoSizeReceivesStackUpAndRbuffClrStartsAgainAtOne) {
+    StartReceiving(
+        "RECEZ(10)\nRECEZ(10)\nIF_RECEBZ(20, \"\", \"BAD\")\nRBUFF_CLR(1)\nRECEZ(2)\n"
+        "IF_RECES(1, \"yz\", \"\", \"BAD\")\n%ok\nEND\n:BAD\n%bad");
+    ASSERT_TRUE(dev->Receive("abcdefghijklmnopqrstyz"));
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(Log(), (Lines{"ok"}));
+}
+
+TEST_F(ReceiveTest, ControlCharacterSetEndsOnAnyOfItsCharacters) {
+    StartReceiving(
+        "RECE_CTRL(\"ACK\", \"NAK\", \"\", \"\", \"\")\nIF_NAK(2, \"\", \"BAD\")\n%nak "
+        "second\nEND\n:BAD\n%bad");
+    ASSERT_TRUE(dev->Receive("x\x15\x06"));
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(engine.m_nRecvLen, 2);
+    EXPECT_EQ(Log(), (Lines{"nak second"}));
+}
+
+TEST_F(ReceiveTest, ReceiveInterruptIsCancelledByAReceiveStatement) {
+    StartReceiving("INT_RV(\"RV\")\nRECEZ(1)\n:L\nSLEEP(0)\nGOTO(\"L\")\n:RV\n%rv\nRET");
+    host.Advance(1);  // the first poll
+    EXPECT_EQ(engine.m_nVector[0], -1);
+    ASSERT_TRUE(dev->Receive("1"));
+    host.Advance(5);
+    ASSERT_TRUE(dev->Receive("2"));
+    host.RunPosted(200);
+    host.Advance(5);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ReceiveTest, ReceivedDataRaisesTheReceiveInterrupt) {
+    StartReceiving("INT_RV(\"RV\")\n:L\nSLEEP(0)\nGOTO(\"L\")\n:RV\n%rv\nRBUFF_CLR(0)\nRET");
+    ASSERT_TRUE(dev->Receive("1"));
+    for (int i = 0; i < 50 && Log().empty(); ++i) {
+        host.RunPosted(20);
+        host.Advance(1);
+    }
+    EXPECT_EQ(Log(), (Lines{"rv"}));
+}
+
+TEST_F(ReceiveTest, FileReceiveAppendsTheBytesToTheFile) {
+    const std::string path = ::testing::TempDir() + "/recv_copy.bin";
+    std::remove(path.c_str());
+    StartReceiving("RECEF_ETX(\"" + path + "\")\nRBUFF_FILE(\"" + path + "\")");
+    ASSERT_TRUE(dev->Receive("ab\x03"));
+    ASSERT_TRUE(host.RunUntilStopped());
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "ab\x03"
+              "ab\x03");
+}
+
+TEST_F(ReceiveTest, UnwritableFileIsReportedAtEveryPollAndReceptionGoesOn) {
+    StartReceiving("RECEZF(2, \"/no/such/dir/f\")");
+    host.Advance(2);
+    ASSERT_TRUE(dev->Receive("12"));
+    ASSERT_TRUE(host.RunUntilStopped());
+    const Lines log = Log();
+    EXPECT_GE(log.size(), 2u);
+    for (const std::string& line : log) EXPECT_EQ(line, "【受信データファイルエラー】");
+    EXPECT_EQ(engine.m_nRecvLen, 2);
+}
+
+TEST_F(ReceiveTest, ReadOnAClosedPortEndsTheReceiveWithTheReadError) {
+    ASSERT_TRUE(RunToEnd("RECEZ(1)\nIF_ERR(\"\", \"E\")\nEND\n:E\n%err"));
+    EXPECT_EQ(Log(), (Lines{"【ポートＲＥＡＤエラー[6]】【受信中止】 0 バイト受信", "err"}));
+}
+
+TEST_F(ReceiveTest, BufferThatFillsDuringAReceiveEndsTheRun) {
+    StartReceiving("RECEZ(999998)\nRECES(\"Z\")\n%not reached");
+    std::string bulk(999998, 'x');
+    for (size_t i = 0; i < bulk.size(); i += 4096) {
+        ASSERT_TRUE(dev->Receive(std::string_view(bulk).substr(i, 4096)));
+        host.Advance(1);
+    }
+    host.Advance(2);
+    ASSERT_EQ(engine.m_nRecvLen, 999998);
+    ASSERT_TRUE(dev->Receive("ABC"));
+    ASSERT_TRUE(host.RunUntilStopped(10));
+    EXPECT_TRUE(engine.EndedByFatalError());
+    EXPECT_EQ(engine.m_nRecvLen, kBufferSize);
+    EXPECT_EQ(Log().back(), "【受信バッファオーバーフローエラー】");
+    EXPECT_EQ(host.m_boxes.back().textUtf8,
+              "受信バッファがいっぱいです。（受信バッファオーバーフローエラー）");
+}
+
+TEST_F(ReceiveTest, PatternThatCannotFitEndsTheRunAtSetUp) {
+    StartReceiving("RECEZ(999999)\nRECES(\"ZZ\")");
+    std::string bulk(999999, 'x');
+    for (size_t i = 0; i < bulk.size(); i += 4096) {
+        ASSERT_TRUE(dev->Receive(std::string_view(bulk).substr(i, 4096)));
+        host.Advance(1);
+    }
+    ASSERT_TRUE(host.RunUntilStopped(10));
+    EXPECT_TRUE(engine.EndedByFatalError());
+    EXPECT_EQ(engine.m_nRecvLen, 999999);
+}
+
+}  // namespace
+}  // namespace pelnor

@@ -1,0 +1,134 @@
+// Send statements against the test device: bytes on the line, the send
+// window, the send buffer, BCC and the failures.
+#include <fstream>
+
+#include "ExecFixture.h"
+
+namespace pelnor {
+namespace {
+
+class SendTest : public ExecFixture {
+  protected:
+    std::string RunAndTakeWritten(const std::string& body) {
+        EXPECT_TRUE(RunToEnd("SPEED_ON\nOPEN\n" + body + "\nEND\n"));
+        return dev->TakeWritten();
+    }
+    static std::string TempFile(const std::string& name, const std::string& bytes) {
+        const std::string path = ::testing::TempDir() + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+};
+
+TEST_F(SendTest, SendsKeepsBlanksAndSendxIgnoresBlanksAroundDigits) {
+    EXPECT_EQ(RunAndTakeWritten("SENDS(\" A b \")\nSENDX(\" 41FF \")"), " A b A\xFF");
+    EXPECT_EQ(Sent(), (Lines{"0x20( )     0x41(A)     0x20( )     0x62(b)     0x20( )  ",
+                             "【送信終了】 5 バイト送信", "0x41(A)     0xFF(---)",
+                             "【送信終了】 2 バイト送信"}));
+}
+
+TEST_F(SendTest, BlockWithSum1BccCoversTextAndEtxAndASecondBccFails) {
+    const std::string written =
+        RunAndTakeWritten("SBUFF_CLR(1)\nSEND_STX\nSENDS(\"AB\")\nSEND_ETX\nSEND_BCC\nSEND_BCC");
+    // 'A' + 'B' + ETX = 0x41 + 0x42 + 0x03 = 0x86
+    EXPECT_EQ(written, std::string("\x02"
+                                   "AB\x03\x86",
+                                   5));
+    const Lines sent = Sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "0x86(BCC）"), sent.end());
+    EXPECT_EQ(sent.back(), "【ＢＣＣ送信する為のＥＴＸ／ＥＴＢ未送信エラー】【送信中止】");
+    EXPECT_EQ(Log().back(), "【ＢＣＣ送信する為のＥＴＸ／ＥＴＢ未送信エラー】【送信中止】");
+    EXPECT_EQ(engine.m_nSendLen, 5);
+}
+
+struct BccCase {
+    const char* name;
+    const char* body;
+    std::string written;  // what went out on the line
+    const char* last;     // last line of the send window
+};
+
+class SendBcc : public SendTest, public ::testing::WithParamInterface<BccCase> {};
+
+TEST_P(SendBcc, ComputesOrReportsWhyNot) {
+    EXPECT_EQ(RunAndTakeWritten(GetParam().body), GetParam().written);
+    EXPECT_EQ(Sent().back(), GetParam().last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SendBcc,
+    ::testing::Values(
+        BccCase{"StxAloneIsNotSearched", "SEND_STX\nSEND_BCC", "\x02",
+                "【ＢＣＣ送信で２バイト未満送信】【送信中止】"},
+        BccCase{"StxAsLastByteOfTwo", "SENDS(\"A\")\nSEND_STX\nSEND_BCC", "A\x02",
+                "【ＢＣＣ送信する為のＳＴＸ未送信エラー】【送信中止】"},
+        BccCase{"XorFoldedOverEtb", "SBCC^~\nSEND_STX\nSENDX(\"8001\")\nSEND_ETB\nSEND_BCC",
+                std::string("\x02\x80\x01\x17\x69", 5), "【送信終了】 1 バイト送信"},
+        BccCase{"Sbcc2EndsAtTheLastByteWithoutEtx", "SBCC2\nSEND_STX\nSENDS(\"AB\")\nSEND_BCC",
+                std::string("\x02"
+                            "AB\x83",
+                            4),
+                "【送信終了】 1 バイト送信"},
+        BccCase{"SumFoldedComplementsWhenBit7IsSet", "SBCC+~\nSEND_STX\nSENDX(\"8203\")\nSEND_BCC",
+                std::string("\x02\x82\x03\x7A", 4), "【送信終了】 1 バイト送信"},
+        BccCase{"ChangedStxCharacterMovesTheRange",
+                "SEND_STX\nSENDS(\"QAB\")\nSEND_ETX\nSTX_CHAR(\"51\")\nSEND_BCC",
+                std::string("\x02QAB\x03\x86", 6), "【送信終了】 1 バイト送信"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SendTest, SendrEchoesReceivedBytesAndRefusesARangeBeyondThem) {
+    ASSERT_TRUE(Start("SPEED_ON\nOPEN\nRECEZ(5)\nSENDR(2, 3)\nSENDR(4, 3)\nEND\n"));
+    host.Advance(1);
+    ASSERT_TRUE(dev->Receive("HELLO"));
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(dev->TakeWritten(), "ELL");
+    EXPECT_EQ(Sent().back(), "【送信する為の受信バッファデータ不足エラー】【送信中止】");
+    EXPECT_EQ(Log().back(), "【送信する為の受信バッファデータ不足エラー】【送信中止】");
+}
+
+TEST_F(SendTest, SendfSendsItsRangeInChunksOf256) {
+    std::string content(700, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+    const std::string path = TempFile("sendf.bin", content);
+    EXPECT_EQ(RunAndTakeWritten("SENDF(\"" + path + "\", 11, 600)"), content.substr(10, 600));
+    // 256 + 256 + 88 bytes: 52 + 52 + 18 dump lines, then the end line
+    EXPECT_EQ(engine.SendMonitor().LineCount(), 52 + 52 + 18 + 1);
+    EXPECT_EQ(Sent().back(), "【送信終了】 600 バイト送信");
+    EXPECT_EQ(engine.m_nSendLen, 600);
+}
+
+TEST_F(SendTest, SendfReportsMissingFileAndShortFile) {
+    const std::string path = TempFile("short.bin", "12345");
+    RunAndTakeWritten("SENDF(\"" + path + "\", 2, 5)\nSENDF(\"/no/such/file\", 1, 1)");
+    EXPECT_EQ(Log(), (Lines{"【送信ファイルサイズエラー】[" + path + "]",
+                            "【送信ファイルエラー】[/no/such/file]"}));
+    EXPECT_TRUE(dev->TakeWritten().empty());
+}
+
+TEST_F(SendTest, WriteOnAClosedPortFailsWithCode6AndTheRunGoesOn) {
+    ASSERT_TRUE(RunToEnd("SPEED_ON\nSENDS(\"A\")\nIF_ERR(\"\", \"ERR\")\nEND\n:ERR\n%err seen\n"));
+    EXPECT_EQ(Log(), (Lines{"【ポートＷＲＩＴＥエラー[6]】【送信中止】", "err seen"}));
+    EXPECT_EQ(Sent(), (Lines{"【ポートＷＲＩＴＥエラー[6]】【送信中止】"}));
+    EXPECT_EQ(engine.m_nSendLen, 0);
+}
+
+TEST_F(SendTest, FullSendBufferEndsTheRunBeforeAnythingIsSent) {
+    const std::string path = TempFile("big.bin", std::string(kBufferSize, 'x'));
+    RunAndTakeWritten("SENDF(\"" + path + "\", 1, 1000000)\nSEND_STX\n%not reached");
+    EXPECT_TRUE(engine.EndedByFatalError());
+    EXPECT_EQ(Log().back(), "【送信バッファオーバーフローエラー】");
+    EXPECT_EQ(host.m_boxes.back().textUtf8,
+              "送信バッファがいっぱいです。（送信バッファオーバーフローエラー）");
+}
+
+TEST_F(SendTest, SbuffClrEmptiesTheBufferAndSbuffFileAppendsIt) {
+    const std::string path = TempFile("sbuff.bin", "old:");
+    RunAndTakeWritten("SENDS(\"AB\")\nSBUFF_CLR(1)\nSENDS(\"CD\")\nSBUFF_FILE(\"" + path +
+                      "\")\nSBUFF_CLR(9)\nSBUFF_FILE(\"/no/dir/x\")");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old:CD");
+    EXPECT_EQ(Log(), (Lines{"受信バッファクリア(SBUFF_FILE)エラー"}));
+}
+
+}  // namespace
+}  // namespace pelnor
