@@ -172,9 +172,9 @@ int CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
             nDone += nWritten;
             if (nDone >= n) return 1;
         }
-        const auto remaining =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (remaining <= 0) {
+        const auto left = deadline - Clock::now();
+        const int64_t remaining = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        if (left <= Clock::duration::zero()) {
             m_dwError = ERROR_TIMEOUT;
             return 0;
         }

@@ -154,7 +154,8 @@ int CTtyDevice::ApplySettings(const CommSettings& settings) {
     if (settings.fInX) tio.c_iflag |= IXOFF;
     tio.c_cc[VSTART] = settings.XonChar;
     tio.c_cc[VSTOP] = settings.XoffChar;
-    tio.c_cc[VMIN] = 0;
+    // With O_NONBLOCK, VMIN 1 makes an empty read EAGAIN, so 0 means hang-up.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     speed_t speed = B38400;
     const bool bStandard = FindStandardRate(settings.BaudRate, speed);

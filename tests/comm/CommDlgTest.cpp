@@ -1,0 +1,454 @@
+// The port object's operations on the test and loopback devices: defaults,
+// results and error codes, modem lines, line errors, flow control and the
+// bounded write.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "CommTestSupport.h"
+#include "comm/CommDlg.h"
+#include "comm/ErrorCodes.h"
+#include "comm/LoopDevice.h"
+#include "comm/PortMap.h"
+#include "comm/TestDevice.h"
+
+namespace pelnor::test {
+namespace {
+
+constexpr int kTestPort = 1, kLoopPort = 2;
+
+class CommDlgTest : public ::testing::Test {
+  protected:
+    CommDlgTest() {
+        m_ports.AttachDevice("test:a", m_device);
+        m_ports.SetDevice(kTestPort, "test:a");
+        m_ports.SetDevice(kLoopPort, "loop");
+        m_port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
+    }
+    int OpenPort(int nPort) {
+        m_port->m_nPort = nPort;
+        return m_port->Open(&m_handler);
+    }
+    std::string ReadAll() {
+        std::string text;
+        uint8_t buffer[256];
+        for (int n; (n = m_port->Read(sizeof buffer, buffer)) > 0;)
+            text.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+        return text;
+    }
+    bool WriteText(const std::string& text) {
+        return m_port->Write(static_cast<uint32_t>(text.size()),
+                             reinterpret_cast<const uint8_t*>(text.data())) == 1;
+    }
+
+    CPortMap m_ports;
+    std::shared_ptr<CTestDevice> m_device = std::make_shared<CTestDevice>();
+    QueueDispatcher m_ui;
+    RecordingInfo m_info;
+    RecordingHandler m_handler;
+    std::unique_ptr<CCommDlg> m_port;
+};
+
+TEST_F(CommDlgTest, FreshObjectHasTheDefaults) {
+    const CommSettings& dcb = m_port->m_dcb;
+    EXPECT_EQ(m_port->m_nPort, 1);
+    EXPECT_EQ(dcb.BaudRate, 9600u);
+    EXPECT_EQ(dcb.ByteSize, 8);
+    EXPECT_EQ(dcb.Parity, 0);
+    EXPECT_EQ(dcb.StopBits, 0);
+    EXPECT_EQ(dcb.fOutxCtsFlow, 1u);
+    EXPECT_EQ(dcb.fOutxDsrFlow, 1u);
+    EXPECT_EQ(dcb.fDtrControl, 1u);
+    EXPECT_EQ(dcb.fDsrSensitivity, 1u);
+    EXPECT_EQ(dcb.fOutX, 0u);
+    EXPECT_EQ(dcb.fInX, 0u);
+    EXPECT_EQ(dcb.fRtsControl, 1u);
+    EXPECT_EQ(dcb.XonChar, 0);
+    EXPECT_EQ(dcb.XoffChar, 0);
+    EXPECT_EQ(m_port->m_dwInQueue, 2048u);
+    EXPECT_EQ(m_port->m_dwOutQueue, 2048u);
+    EXPECT_EQ(m_port->m_dwError, 0u);
+    EXPECT_FALSE(m_port->IsOpen());
+}
+
+TEST_F(CommDlgTest, OpenWithDefaultsRaisesDtrAndRtsAndFillsTheInformationWindow) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    EXPECT_EQ(m_port->m_dwError, 0u);
+    EXPECT_TRUE(m_device->IsOpen());
+    EXPECT_TRUE(m_device->Dtr());
+    EXPECT_TRUE(m_device->Rts());
+    EXPECT_EQ(m_device->LastSettings().BaudRate, 9600u);
+    EXPECT_NE(m_port->PortHandle(), 0u);
+    EXPECT_EQ(m_info.nSettingsShown, 1);
+    EXPECT_EQ(m_info.nShownPort, kTestPort);
+    EXPECT_EQ(m_info.nLampsShown, 1);
+    EXPECT_EQ(m_info.dwLamps, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON);
+}
+
+TEST_F(CommDlgTest, LinesAtOpenFollowDtrAndRtsControl) {
+    m_port->m_dcb.fDtrControl = 0;
+    m_port->m_dcb.fRtsControl = 0;
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    EXPECT_FALSE(m_device->Dtr());
+    EXPECT_FALSE(m_device->Rts());
+}
+
+TEST_F(CommDlgTest, SettingsChangedAfterOpenWaitForTheNextOpen) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    m_port->m_dcb.BaudRate = 115200;
+    EXPECT_EQ(m_device->LastSettings().BaudRate, 9600u);
+    EXPECT_EQ(m_info.shown.BaudRate, 9600u);
+    m_port->Close();
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    EXPECT_EQ(m_device->LastSettings().BaudRate, 115200u);
+    EXPECT_EQ(m_info.shown.BaudRate, 115200u);
+}
+
+TEST_F(CommDlgTest, ClosedPortFailsEveryOperationWithInvalidHandle) {
+    uint8_t byte = 0x41;
+    uint32_t dwErrors = 0;
+    const std::pair<const char*, std::function<int()>> operations[] = {
+        {"Read", [&] { return m_port->Read(1, &byte); }},
+        {"Write", [&] { return m_port->Write(1, &byte); }},
+        {"GetModemStatus", [&] { return static_cast<int>(m_port->GetModemStatus()); }},
+        {"ClearError", [&] { return m_port->ClearError(&dwErrors); }},
+        {"EscapeFunction", [&] { return m_port->EscapeFunction(SETDTR); }},
+        {"Purge", [&] { return m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        m_port->m_dwError = 0;
+        const int result = operation();
+        EXPECT_TRUE(result == 0 || result == -1) << name;
+        EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_HANDLE) << name;
+    }
+    EXPECT_EQ(m_device->OpenCount(), 0);
+    m_port->Close();  // harmless on a closed port
+}
+
+TEST_F(CommDlgTest, SecondOpenIsRefusedAndLeavesThePortAsItWas) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    const uintptr_t handle = m_port->PortHandle();
+    EXPECT_EQ(m_port->Open(&m_handler), 0);
+    EXPECT_EQ(m_port->m_dwError, ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(m_device->OpenCount(), 1);
+    EXPECT_EQ(m_port->PortHandle(), handle);
+    EXPECT_TRUE(WriteText("ok"));
+    EXPECT_EQ(m_device->TakeWritten(), "ok");
+}
+
+struct OpenFailure {
+    const char* name;
+    std::function<void(CCommDlg&, CTestDevice&, CPortMap&)> arrange;
+    uint32_t dwError;
+    bool bPermission;
+};
+
+TEST_F(CommDlgTest, FailedOpenReportsTheCodeAndLeavesNothingOpen) {
+    const std::string dir = ::testing::TempDir() + "/comm_open_dir";
+    std::filesystem::create_directories(dir);
+    const std::string plainFile = dir + "/plain";
+    std::ofstream(plainFile) << "x";
+    const OpenFailure cases[] = {
+        {"permission", [](CCommDlg&, CTestDevice& d, CPortMap&) { d.FailOpen(EACCES); }, 5, true},
+        {"held elsewhere", [](CCommDlg&, CTestDevice& d, CPortMap&) { d.FailOpen(EBUSY); }, 5,
+         false},
+        {"unknown test device",
+         [](CCommDlg&, CTestDevice&, CPortMap& m) { m.SetDevice(1, "test:none"); }, 2, false},
+        {"absent tty",
+         [](CCommDlg&, CTestDevice&, CPortMap& m) { m.SetDevice(1, "/dev/pelnor-none"); }, 2,
+         false},
+        {"directory", [&](CCommDlg&, CTestDevice&, CPortMap& m) { m.SetDevice(1, dir); }, 5, false},
+        {"not a tty", [&](CCommDlg&, CTestDevice&, CPortMap& m) { m.SetDevice(1, plainFile); }, 1,
+         false},
+        {"port 0", [](CCommDlg& p, CTestDevice&, CPortMap&) { p.m_nPort = 0; }, 2, false},
+        {"port 10", [](CCommDlg& p, CTestDevice&, CPortMap&) { p.m_nPort = 10; }, 2, false},
+        {"4 data bits", [](CCommDlg& p, CTestDevice&, CPortMap&) { p.m_dcb.ByteSize = 4; }, 87,
+         false},
+        {"9 data bits", [](CCommDlg& p, CTestDevice&, CPortMap&) { p.m_dcb.ByteSize = 9; }, 87,
+         false},
+        {"parity 5", [](CCommDlg& p, CTestDevice&, CPortMap&) { p.m_dcb.Parity = 5; }, 87, false},
+        {"stop bits 3", [](CCommDlg& p, CTestDevice&, CPortMap&) { p.m_dcb.StopBits = 3; }, 87,
+         false},
+        {"rate 0", [](CCommDlg& p, CTestDevice&, CPortMap&) { p.m_dcb.BaudRate = 0; }, 87, false},
+    };
+    for (const OpenFailure& c : cases) {
+        CPortMap ports;
+        auto device = std::make_shared<CTestDevice>();
+        ports.AttachDevice("test:a", device);
+        ports.SetDevice(1, "test:a");
+        CCommDlg port(ports, m_ui, &m_info);
+        c.arrange(port, *device, ports);
+        EXPECT_EQ(port.Open(&m_handler), 0) << c.name;
+        EXPECT_EQ(port.m_dwError, c.dwError) << c.name;
+        EXPECT_EQ(port.LastOpenWasPermissionDenied(), c.bPermission) << c.name;
+        EXPECT_FALSE(port.IsOpen()) << c.name;
+        EXPECT_FALSE(device->IsOpen()) << c.name;
+    }
+    EXPECT_EQ(m_info.nSettingsShown, 0);
+    EXPECT_EQ(m_ui.Pending(), 0u);
+}
+
+TEST_F(CommDlgTest, EveryOperationClearsTheErrorCodeFirst) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    uint8_t byte = 0;
+    uint32_t dwErrors = 0;
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"Read", [&] { m_port->Read(1, &byte); }},
+        {"Write", [&] { m_port->Write(1, &byte); }},
+        {"GetModemStatus", [&] { m_port->GetModemStatus(); }},
+        {"ClearError", [&] { m_port->ClearError(&dwErrors); }},
+        {"EscapeFunction", [&] { m_port->EscapeFunction(CLRRTS); }},
+        {"Purge", [&] { m_port->Purge(PURGE_TXABORT | PURGE_TXCLEAR); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        m_port->m_dwError = 1117;
+        operation();
+        EXPECT_EQ(m_port->m_dwError, 0u) << name;
+    }
+}
+
+TEST_F(CommDlgTest, ReadReturnsZeroWhenNothingArrivedAndWhatArrivedOtherwise) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    uint8_t buffer[8];
+    EXPECT_EQ(m_port->Read(sizeof buffer, buffer), 0);
+    EXPECT_EQ(m_port->m_dwError, 0u);
+    ASSERT_TRUE(m_device->Receive("abc"));
+    EXPECT_EQ(m_port->Read(2, buffer), 2);
+    EXPECT_EQ(ReadAll(), "c");
+}
+
+TEST_F(CommDlgTest, UnknownLineFunctionIsAnInvalidParameter) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    EXPECT_EQ(m_port->EscapeFunction(99), 0);
+    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(CommDlgTest, ClearErrorReportsEachErrorOnce) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    m_device->RaiseLineErrors(CE_FRAME | CE_RXPARITY | CE_BREAK);
+    uint32_t dwErrors = 0;
+    ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+    EXPECT_EQ(dwErrors, CE_FRAME | CE_RXPARITY | CE_BREAK);
+    ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+    EXPECT_EQ(dwErrors, 0u);
+    m_device->RaiseLineErrors(CE_OVERRUN | CE_RXOVER);
+    CommStat stat;
+    ASSERT_TRUE(m_device->Receive("xy"));
+    ASSERT_EQ(m_port->ClearError(&dwErrors, &stat), 1);
+    EXPECT_EQ(dwErrors, CE_OVERRUN | CE_RXOVER);
+    EXPECT_EQ(stat.cbInQue, 2u);
+}
+
+TEST_F(CommDlgTest, ErrorsFromBeforeTheOpenAreNotReported) {
+    m_device->RaiseLineErrors(CE_FRAME);  // nothing open yet: lost with the device state
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    uint32_t dwErrors = 1;
+    ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+    EXPECT_EQ(dwErrors, 0u);
+}
+
+TEST_F(CommDlgTest, DeviceWithoutModemLinesFailsTheLineOperationsOnly) {
+    m_device->SetWithoutModemLines(true);
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    EXPECT_EQ(m_info.nLampsShown, 0);  // the lamps stay as they were
+    EXPECT_EQ(m_port->GetModemStatus(), -1);
+    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(m_port->EscapeFunction(SETDTR), 0);
+    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+    uint32_t dwErrors = 1;
+    EXPECT_EQ(m_port->ClearError(&dwErrors), 1);
+    EXPECT_EQ(dwErrors, 0u);
+    // DSR flow and sensitivity are on, but with no lines to look at they hold nothing.
+    EXPECT_TRUE(WriteText("go"));
+    ASSERT_TRUE(m_device->Receive("in"));
+    EXPECT_EQ(ReadAll(), "in");
+}
+
+TEST_F(CommDlgTest, LoopbackEchoesAndItsLinesFollowDtrAndRts) {
+    ASSERT_EQ(OpenPort(kLoopPort), 1);
+    EXPECT_TRUE(WriteText("hello"));
+    EXPECT_EQ(ReadAll(), "hello");
+    EXPECT_EQ(m_port->GetModemStatus(), static_cast<int32_t>(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON));
+    struct Step {
+        uint32_t dwFunction;
+        int32_t status;
+    };
+    const Step steps[] = {
+        {CLRRTS, MS_DSR_ON | MS_RLSD_ON},
+        {CLRDTR, 0},
+        {SETRTS, MS_CTS_ON},
+        {SETDTR, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(m_port->EscapeFunction(step.dwFunction), 1);
+        EXPECT_EQ(m_port->GetModemStatus(), step.status) << step.dwFunction;
+    }
+}
+
+TEST_F(CommDlgTest, LoopbackAcceptsEveryFrameFormat) {
+    m_port->m_dcb.ByteSize = 7;
+    m_port->m_dcb.Parity = 3;
+    m_port->m_dcb.StopBits = 1;
+    m_port->m_dcb.BaudRate = 256000;
+    ASSERT_EQ(OpenPort(kLoopPort), 1);
+    EXPECT_TRUE(WriteText("7M1.5"));
+    EXPECT_EQ(ReadAll(), "7M1.5");
+}
+
+TEST_F(CommDlgTest, LoopbackPurgeDropsReceivedBytes) {
+    ASSERT_EQ(OpenPort(kLoopPort), 1);
+    EXPECT_TRUE(WriteText("stale"));
+    ASSERT_EQ(m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1);
+    EXPECT_EQ(ReadAll(), "");
+}
+
+TEST_F(CommDlgTest, LoopbackOverflowLosesBytesAndReportsReceiveOverflow) {
+    ASSERT_EQ(OpenPort(kLoopPort), 1);
+    const std::string block(4096, 'x');
+    for (size_t n = 0; n <= CLoopDevice::kCapacity; n += block.size())
+        ASSERT_TRUE(WriteText(block));
+    uint32_t dwErrors = 0;
+    ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+    EXPECT_EQ(dwErrors, CE_RXOVER);
+    EXPECT_EQ(ReadAll().size(), CLoopDevice::kCapacity);
+}
+
+// Output held by flow control: the write gives up after its bound with 1460.
+struct HeldCase {
+    const char* name;
+    uint32_t dwFunction;  // the line the loopback plug turns off
+    bool bCtsFlow, bDsrFlow;
+};
+
+TEST_F(CommDlgTest, LoopbackFlowControlHoldsOutputUntilTheWriteTimesOut) {
+    const HeldCase cases[] = {
+        {"CTS flow, RTS off", CLRRTS, true, false},
+        {"DSR flow, DTR off", CLRDTR, false, true},
+    };
+    for (const HeldCase& c : cases) {
+        CCommDlg port(m_ports, m_ui, nullptr);
+        port.m_nPort = kLoopPort;
+        port.m_dcb.fOutxCtsFlow = c.bCtsFlow;
+        port.m_dcb.fOutxDsrFlow = c.bDsrFlow;
+        port.m_dcb.BaudRate = 115200;
+        port.m_dwWriteMarginMs = 50;
+        ASSERT_EQ(port.Open(&m_handler), 1) << c.name;
+        ASSERT_EQ(port.EscapeFunction(c.dwFunction), 1) << c.name;
+        const uint8_t byte = 'z';
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(port.Write(1, &byte), 0) << c.name;
+        EXPECT_EQ(port.m_dwError, ERROR_TIMEOUT) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.name;
+    }
+}
+
+TEST_F(CommDlgTest, WithoutFlowControlTheLinesHoldNothing) {
+    m_port->m_dcb.fOutxCtsFlow = 0;
+    m_port->m_dcb.fOutxDsrFlow = 0;
+    m_port->m_dcb.fDsrSensitivity = 0;
+    ASSERT_EQ(OpenPort(kLoopPort), 1);
+    ASSERT_EQ(m_port->EscapeFunction(CLRRTS), 1);
+    ASSERT_EQ(m_port->EscapeFunction(CLRDTR), 1);
+    EXPECT_TRUE(WriteText("free"));
+    EXPECT_EQ(ReadAll(), "free");
+}
+
+TEST_F(CommDlgTest, DsrSensitivityDropsBytesReceivedWhileDsrIsLow) {
+    m_port->m_dcb.fOutxDsrFlow = 0;
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    m_device->SetModemLines(MS_CTS_ON);
+    ASSERT_TRUE(m_device->Receive("lost"));
+    EXPECT_EQ(ReadAll(), "");
+    m_device->SetModemLines(MS_CTS_ON | MS_DSR_ON);
+    ASSERT_TRUE(m_device->Receive("kept"));
+    EXPECT_EQ(ReadAll(), "kept");
+}
+
+TEST_F(CommDlgTest, DtrHandshakeLowersDtrWhileTheInputQueueIsFull) {
+    m_port->m_dcb.fDtrControl = 2;
+    m_port->m_dwInQueue = 16;
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    EXPECT_TRUE(m_device->Dtr());
+    ASSERT_TRUE(m_device->Receive(std::string(14, 'q')));
+    uint8_t buffer[2];
+    ASSERT_EQ(m_port->Read(1, buffer), 1);  // 13 left: above three quarters
+    EXPECT_FALSE(m_device->Dtr());
+    ASSERT_EQ(m_port->Read(2, buffer), 2);
+    EXPECT_FALSE(m_device->Dtr());
+    EXPECT_EQ(ReadAll().size(), 11u);
+    EXPECT_TRUE(m_device->Dtr());
+}
+
+TEST_F(CommDlgTest, WriteThatNeverCompletesTimesOut) {
+    m_port->m_dcb.BaudRate = 256000;
+    m_port->m_dwWriteMarginMs = 100;
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    m_device->HoldWrites(true);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WriteText("stuck"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(m_port->m_dwError, ERROR_TIMEOUT);
+    EXPECT_GE(took, 100ms);
+    EXPECT_LT(took, 1s);
+    m_device->HoldWrites(false);
+    EXPECT_TRUE(WriteText("free"));
+    EXPECT_EQ(m_device->TakeWritten(), "free");
+}
+
+TEST_F(CommDlgTest, WriteBoundGrowsWithTheLineTime) {
+    // 110 bit/s, 8N1: 10 bytes take 0.9 s on the line; held, the write waits
+    // at least twice that before it gives up.
+    m_port->m_dcb.BaudRate = 110;
+    m_port->m_dwWriteMarginMs = 0;
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    m_device->HoldWrites(true);
+    std::thread release([&] {
+        std::this_thread::sleep_for(1000ms);
+        m_device->HoldWrites(false);
+    });
+    EXPECT_TRUE(WriteText(std::string(10, 'w')));
+    release.join();
+}
+
+// A held write ends at once, not at its bound, when it is cancelled or the line hangs up.
+TEST_F(CommDlgTest, HeldWriteEndsAtOnceWithTheCodeOfWhatEndedIt) {
+    struct Case {
+        const char* name;
+        std::function<void(CCommDlg&, CTestDevice&)> end;
+        uint32_t dwError;
+    };
+    const Case cases[] = {
+        {"cancelled", [](CCommDlg& p, CTestDevice&) { p.CancelPendingWrite(); }, ERROR_IO_PENDING},
+        {"hang-up", [](CCommDlg&, CTestDevice& d) { d.HangUp(); }, ERROR_IO_DEVICE},
+    };
+    for (const Case& c : cases) {
+        auto device = std::make_shared<CTestDevice>();
+        m_ports.AttachDevice("test:held", device);
+        m_ports.SetDevice(3, "test:held");
+        CCommDlg port(m_ports, m_ui, nullptr);
+        port.m_nPort = 3;
+        port.m_dwWriteMarginMs = 60000;
+        ASSERT_EQ(port.Open(&m_handler), 1) << c.name;
+        device->HoldWrites(true);
+        std::thread ender([&] {
+            std::this_thread::sleep_for(50ms);
+            c.end(port, *device);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const uint8_t byte = 1;
+        EXPECT_EQ(port.Write(1, &byte), 0) << c.name;
+        EXPECT_EQ(port.m_dwError, c.dwError) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.name;
+        ender.join();
+    }
+}
+
+}  // namespace
+}  // namespace pelnor::test

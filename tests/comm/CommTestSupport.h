@@ -1,0 +1,123 @@
+// Helpers of the port tests: a UI dispatcher the test pumps on its own thread,
+// a recording notify target and information window, and pseudo-terminal pairs.
+#pragma once
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "comm/CommDlg.h"
+#include "comm/CommHost.h"
+
+namespace pelnor::test {
+
+using namespace std::chrono_literals;
+
+class QueueDispatcher : public IUiDispatcher {
+  public:
+    void Post(std::function<void()> fn) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(fn));
+        }
+        m_ready.notify_all();
+    }
+    // Runs what was posted, waiting up to timeout for the first; the count run.
+    int Pump(std::chrono::milliseconds timeout = 0ms) {
+        std::deque<std::function<void()>> batch;
+        {
+            std::unique_lock lock(m_mutex);
+            m_ready.wait_for(lock, timeout, [&] { return !m_queue.empty(); });
+            batch.swap(m_queue);
+        }
+        for (auto& fn : batch) fn();
+        return static_cast<int>(batch.size());
+    }
+    // Pumps until pred holds or the time is up.
+    bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 2000ms) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            Pump(5ms);
+        }
+        return true;
+    }
+    size_t Pending() {
+        std::lock_guard lock(m_mutex);
+        return m_queue.size();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_queue;
+};
+
+struct Notification {
+    uintptr_t wParam;
+    uint32_t lParam;
+};
+
+class RecordingHandler : public ICommEventHandler {
+  public:
+    void OnCommNotify(uintptr_t wParam, uint32_t lParam) override {
+        calls.push_back({wParam, lParam});
+        if (onNotify) onNotify(wParam, lParam);
+    }
+    std::vector<Notification> calls;
+    std::function<void(uintptr_t, uint32_t)> onNotify;
+};
+
+class RecordingInfo : public ICommInfoSink {
+  public:
+    void ShowSettings(int nPort, const CommSettings& settings) override {
+        ++nSettingsShown;
+        nShownPort = nPort;
+        shown = settings;
+    }
+    void ShowModemLamps(uint32_t dwModemStatus) override {
+        ++nLampsShown;
+        dwLamps = dwModemStatus;
+    }
+    int nSettingsShown = 0, nShownPort = 0, nLampsShown = 0;
+    CommSettings shown;
+    uint32_t dwLamps = 0;
+};
+
+// A pseudo-terminal pair: the port opens the slave by its path; the test
+// plays the far end on the master.
+class PtyPair {
+  public:
+    PtyPair() {
+        int slave = -1;
+        char name[128] = {};
+        if (openpty(&m_master, &slave, name, nullptr, nullptr) == 0) {
+            m_path = name;
+            ::close(slave);
+        }
+    }
+    ~PtyPair() { CloseMaster(); }
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    int Master() const { return m_master; }
+    const std::string& Path() const { return m_path; }
+    void CloseMaster() {
+        if (m_master >= 0) ::close(m_master);
+        m_master = -1;
+    }
+
+  private:
+    int m_master = -1;
+    std::string m_path;
+};
+
+}  // namespace pelnor::test

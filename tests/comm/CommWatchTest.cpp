@@ -1,0 +1,231 @@
+// The event-watch thread through the port object: events reach the notify
+// target on the UI thread one set at a time, a hang-up is reported once and
+// closes the port, and closing or deleting the port in any state neither
+// deadlocks nor notifies.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "CommTestSupport.h"
+#include "comm/CommDlg.h"
+#include "comm/ErrorCodes.h"
+#include "comm/PortMap.h"
+#include "comm/TestDevice.h"
+
+namespace pelnor::test {
+namespace {
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+class CommWatchTest : public ::testing::Test {
+  protected:
+    CommWatchTest() {
+        m_ports.AttachDevice("test:w", m_device);
+        m_ports.SetDevice(1, "test:w");
+        m_port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
+    }
+    void Open() { ASSERT_EQ(m_port->Open(&m_handler), 1); }
+    bool WaitForCalls(size_t n, std::chrono::milliseconds limit = 2000ms) {
+        return m_ui.PumpUntil([&] { return m_handler.calls.size() >= n; }, limit);
+    }
+    // Pumps for a while and tells whether anything was notified meanwhile.
+    bool QuietFor(std::chrono::milliseconds span) {
+        const size_t before = m_handler.calls.size();
+        m_ui.PumpUntil([] { return false; }, span);
+        return m_handler.calls.size() == before;
+    }
+
+    CPortMap m_ports;
+    std::shared_ptr<CTestDevice> m_device = std::make_shared<CTestDevice>();
+    QueueDispatcher m_ui;
+    RecordingInfo m_info;
+    RecordingHandler m_handler;
+    std::unique_ptr<CCommDlg> m_port;
+};
+
+TEST_F(CommWatchTest, ReceivedDataIsNotifiedWithThePortHandleAndRefreshesTheLamps) {
+    Open();
+    const int nLampsAtOpen = m_info.nLampsShown;
+    ASSERT_TRUE(m_device->Receive("A"));
+    ASSERT_TRUE(WaitForCalls(1));
+    EXPECT_EQ(m_handler.calls[0].wParam, m_port->PortHandle());
+    EXPECT_EQ(m_handler.calls[0].lParam, EV_RXCHAR);
+    EXPECT_EQ(m_info.nLampsShown, nLampsAtOpen + 1);
+}
+
+TEST_F(CommWatchTest, PortEventResetsTheErrorCodeThroughTheLampRefresh) {
+    Open();
+    m_port->m_dwError = 87;
+    ASSERT_TRUE(m_device->Receive("A"));
+    ASSERT_TRUE(WaitForCalls(1));
+    EXPECT_EQ(m_port->m_dwError, 0u);
+}
+
+TEST_F(CommWatchTest, UnreadDataIsNotifiedOnceAndDoesNotKeepTheThreadBusy) {
+    Open();
+    ASSERT_TRUE(m_device->Receive("unread"));
+    ASSERT_TRUE(WaitForCalls(1));
+    const double cpuBefore = ProcessCpuSeconds();
+    EXPECT_TRUE(QuietFor(300ms));
+    EXPECT_LT(ProcessCpuSeconds() - cpuBefore, 0.05);
+    // New data while the old still waits is a new event.
+    ASSERT_TRUE(m_device->Receive("more"));
+    ASSERT_TRUE(WaitForCalls(2));
+    EXPECT_EQ(m_handler.calls[1].lParam, EV_RXCHAR);
+}
+
+TEST_F(CommWatchTest, ThreadWaitsForEachNotificationToBeHandled) {
+    Open();
+    ASSERT_TRUE(m_device->Receive("1"));
+    // While one notification waits on the UI side, later events are not posted.
+    for (int i = 0; i < 100 && m_ui.Pending() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(m_ui.Pending(), 1u);
+    ASSERT_TRUE(m_device->Receive("2"));
+    m_device->RaiseLineErrors(CE_FRAME);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_ui.Pending(), 1u);
+    ASSERT_TRUE(WaitForCalls(2));
+    EXPECT_EQ(m_handler.calls[1].lParam & (EV_RXCHAR | EV_ERR), EV_RXCHAR | EV_ERR);
+}
+
+struct LineEventCase {
+    const char* name;
+    std::function<void(CTestDevice&)> act;
+    uint32_t dwMask;
+};
+
+TEST_F(CommWatchTest, ModemChangesAndLineErrorsAreNotified) {
+    const LineEventCase cases[] = {
+        {"CTS drops", [](CTestDevice& d) { d.SetModemLines(MS_DSR_ON | MS_RLSD_ON); }, EV_CTS},
+        {"DSR drops", [](CTestDevice& d) { d.SetModemLines(MS_CTS_ON | MS_RLSD_ON); }, EV_DSR},
+        {"both drop", [](CTestDevice& d) { d.SetModemLines(MS_RLSD_ON); }, EV_CTS | EV_DSR},
+        {"ring only",
+         [](CTestDevice& d) { d.SetModemLines(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON | MS_RING_ON); },
+         0},
+        {"framing error", [](CTestDevice& d) { d.RaiseLineErrors(CE_FRAME); }, EV_ERR},
+        {"break", [](CTestDevice& d) { d.RaiseLineErrors(CE_BREAK); }, EV_ERR},
+    };
+    for (const LineEventCase& c : cases) {
+        auto device = std::make_shared<CTestDevice>();
+        m_ports.AttachDevice("test:lines", device);
+        m_ports.SetDevice(2, "test:lines");
+        CCommDlg port(m_ports, m_ui, &m_info);
+        port.m_nPort = 2;
+        RecordingHandler handler;
+        ASSERT_EQ(port.Open(&handler), 1) << c.name;
+        c.act(*device);
+        if (c.dwMask == 0) {
+            m_ui.PumpUntil([] { return false; }, 50ms);
+            EXPECT_TRUE(handler.calls.empty()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.name;
+        EXPECT_EQ(handler.calls[0].lParam, c.dwMask) << c.name;
+    }
+}
+
+TEST_F(CommWatchTest, LampsFollowTheLinesAfterAnEvent) {
+    Open();
+    m_device->SetModemLines(MS_DSR_ON | MS_RING_ON);
+    ASSERT_TRUE(WaitForCalls(1));
+    EXPECT_EQ(m_info.dwLamps, MS_DSR_ON | MS_RING_ON);
+}
+
+TEST_F(CommWatchTest, HangUpIsReportedOnceAsAFailedWaitAndClosesThePort) {
+    Open();
+    bool bClosedWhenTold = false;
+    m_handler.onNotify = [&](uintptr_t wParam, uint32_t) {
+        if (wParam == 0) bClosedWhenTold = !m_port->IsOpen();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    m_device->HangUp();
+    ASSERT_TRUE(WaitForCalls(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
+    EXPECT_EQ(m_handler.calls[0].lParam, ERROR_IO_DEVICE);
+    EXPECT_TRUE(bClosedWhenTold);
+    EXPECT_FALSE(m_device->IsOpen());
+    EXPECT_TRUE(QuietFor(100ms));
+    EXPECT_EQ(m_handler.calls.size(), 1u);
+}
+
+TEST_F(CommWatchTest, CloseWhileTheThreadWaitsEndsItWithoutNotification) {
+    Open();
+    std::this_thread::sleep_for(20ms);
+    const auto start = std::chrono::steady_clock::now();
+    m_port->Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_FALSE(m_device->IsOpen());
+    EXPECT_TRUE(QuietFor(50ms));
+}
+
+TEST_F(CommWatchTest, CloseWithANotificationInFlightDropsIt) {
+    Open();
+    ASSERT_TRUE(m_device->Receive("x"));
+    for (int i = 0; i < 1000 && m_ui.Pending() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(m_ui.Pending(), 1u);
+    m_port->Close();  // the thread waits in the hop: Close must release it
+    EXPECT_TRUE(QuietFor(50ms));
+    // A new open gets a new handle; the old notification stays dropped.
+    Open();
+    ASSERT_TRUE(m_device->Receive("y"));
+    ASSERT_TRUE(WaitForCalls(1));
+    EXPECT_EQ(m_handler.calls[0].wParam, m_port->PortHandle());
+}
+
+TEST_F(CommWatchTest, DeletingThePortWithANotificationInFlightDropsIt) {
+    Open();
+    ASSERT_TRUE(m_device->Receive("x"));
+    for (int i = 0; i < 1000 && m_ui.Pending() == 0; ++i) std::this_thread::sleep_for(1ms);
+    m_port.reset();
+    EXPECT_FALSE(m_device->IsOpen());
+    EXPECT_TRUE(QuietFor(50ms));
+}
+
+// The main frame stops the run from inside the notification, which deletes
+// the port object while its handler is on the stack.
+TEST_F(CommWatchTest, HandlerMayDeleteThePortObject) {
+    struct Case {
+        const char* name;
+        std::function<void(CTestDevice&)> act;
+    };
+    const Case cases[] = {
+        {"events", [](CTestDevice& d) { d.Receive("x"); }},
+        {"failed wait", [](CTestDevice& d) { d.HangUp(); }},
+    };
+    for (const Case& c : cases) {
+        auto device = std::make_shared<CTestDevice>();
+        m_ports.AttachDevice("test:del", device);
+        m_ports.SetDevice(2, "test:del");
+        auto port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
+        port->m_nPort = 2;
+        RecordingHandler handler;
+        handler.onNotify = [&](uintptr_t, uint32_t) { port.reset(); };
+        ASSERT_EQ(port->Open(&handler), 1) << c.name;
+        c.act(*device);
+        ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.name;
+        EXPECT_EQ(port, nullptr) << c.name;
+        EXPECT_FALSE(device->IsOpen()) << c.name;
+        m_ui.PumpUntil([] { return false; }, 30ms);
+        EXPECT_EQ(handler.calls.size(), 1u) << c.name;
+    }
+}
+
+TEST_F(CommWatchTest, HandlerMayCloseThePort) {
+    Open();
+    m_handler.onNotify = [&](uintptr_t, uint32_t) { m_port->Close(); };
+    ASSERT_TRUE(m_device->Receive("x"));
+    ASSERT_TRUE(WaitForCalls(1));
+    EXPECT_FALSE(m_port->IsOpen());
+    EXPECT_EQ(m_port->m_dwError, 0u);  // no lamp refresh on the closed port
+}
+
+}  // namespace
+}  // namespace pelnor::test

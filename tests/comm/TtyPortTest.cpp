@@ -1,0 +1,242 @@
+// The port object on a real tty: the slave of a pseudo-terminal pair, with the
+// test on the master. Settings are read back from the master side.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "CommTestSupport.h"
+#include "comm/CommDlg.h"
+#include "comm/ErrorCodes.h"
+#include "comm/PortMap.h"
+#include "comm/Termios2Rate.h"
+
+namespace pelnor::test {
+namespace {
+
+class TtyPortTest : public ::testing::Test {
+  protected:
+    TtyPortTest() {
+        m_ports.SetDevice(1, m_pty.Path());
+        m_port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
+    }
+    termios MasterTermios() {
+        termios tio{};
+        EXPECT_EQ(tcgetattr(m_pty.Master(), &tio), 0);
+        return tio;
+    }
+    std::string ReadMaster(size_t nWanted) {
+        std::string text;
+        while (text.size() < nWanted) {
+            pollfd fd{m_pty.Master(), POLLIN, 0};
+            if (poll(&fd, 1, 1000) <= 0) break;
+            char buffer[4096];
+            const ssize_t got = ::read(m_pty.Master(), buffer, sizeof buffer);
+            if (got <= 0) break;
+            text.append(buffer, static_cast<size_t>(got));
+        }
+        return text;
+    }
+    std::string ReadPort(size_t nWanted) {
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + 1s;
+        uint8_t buffer[256];
+        while (text.size() < nWanted && std::chrono::steady_clock::now() < end) {
+            const int n = m_port->Read(sizeof buffer, buffer);
+            if (n < 0) break;
+            text.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+            if (n == 0) std::this_thread::sleep_for(1ms);
+        }
+        return text;
+    }
+
+    PtyPair m_pty;
+    CPortMap m_ports;
+    QueueDispatcher m_ui;
+    RecordingInfo m_info;
+    RecordingHandler m_handler;
+    std::unique_ptr<CCommDlg> m_port;
+};
+
+TEST_F(TtyPortTest, OpensRawAndNonBlocking) {
+    ASSERT_FALSE(m_pty.Path().empty());
+    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    const termios tio = MasterTermios();
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+    EXPECT_EQ(tio.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF), 0u);
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_NE(tio.c_cflag & CREAD, 0u);
+    EXPECT_NE(tio.c_cflag & CLOCAL, 0u);
+    // CTS output flow is on by default.
+    EXPECT_NE(tio.c_cflag & CRTSCTS, 0u);
+    uint32_t nRate = 0;
+    ASSERT_EQ(GetTermios2Rate(m_pty.Master(), nRate), 0);
+    EXPECT_EQ(nRate, 9600u);
+    uint8_t buffer[4];
+    EXPECT_EQ(m_port->Read(sizeof buffer, buffer), 0)
+        << m_port->m_dwError;  // nothing waiting: no block
+}
+
+TEST_F(TtyPortTest, EveryRateOfTheBaudStatementReachesTheLine) {
+    for (uint32_t nRate : {110u, 300u, 600u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u,
+                           56000u, 57600u, 115200u, 128000u, 256000u}) {
+        CCommDlg port(m_ports, m_ui, nullptr);
+        port.m_dcb.BaudRate = nRate;
+        ASSERT_EQ(port.Open(&m_handler), 1) << nRate;
+        uint32_t nApplied = 0;
+        ASSERT_EQ(GetTermios2Rate(m_pty.Master(), nApplied), 0);
+        EXPECT_EQ(nApplied, nRate);
+    }
+}
+
+TEST_F(TtyPortTest, FlowControlSettingsReachTermios) {
+    struct Case {
+        bool bCts, bOutX, bInX;
+        uint8_t cXon, cXoff;
+    };
+    const Case cases[] = {
+        {false, false, false, 0, 0},
+        {true, true, false, 0x11, 0x13},
+        {false, false, true, 0x05, 0x06},
+        {false, true, true, 0x41, 0x42},
+    };
+    for (const Case& c : cases) {
+        CCommDlg port(m_ports, m_ui, nullptr);
+        port.m_dcb.fOutxCtsFlow = c.bCts;
+        port.m_dcb.fOutX = c.bOutX;
+        port.m_dcb.fInX = c.bInX;
+        port.m_dcb.XonChar = c.cXon;
+        port.m_dcb.XoffChar = c.cXoff;
+        ASSERT_EQ(port.Open(&m_handler), 1);
+        const termios tio = MasterTermios();
+        EXPECT_EQ((tio.c_cflag & CRTSCTS) != 0, c.bCts);
+        EXPECT_EQ((tio.c_iflag & IXON) != 0, c.bOutX);
+        EXPECT_EQ((tio.c_iflag & IXOFF) != 0, c.bInX);
+        EXPECT_EQ(tio.c_cc[VSTART], c.cXon);
+        EXPECT_EQ(tio.c_cc[VSTOP], c.cXoff);
+    }
+}
+
+// Pseudo terminals keep CS8 and drop PARENB: what they cannot do fails the open
+// with 87 instead of running with another frame format.
+TEST_F(TtyPortTest, FrameFormatsThePseudoTerminalRefusesFailTheOpen) {
+    struct Case {
+        uint8_t nSize, nParity, nStop;
+    };
+    const Case cases[] = {{7, 0, 0}, {8, 1, 0}, {8, 2, 0}, {8, 3, 0},
+                          {8, 4, 0}, {8, 0, 1}, {6, 0, 1}};
+    for (const Case& c : cases) {
+        CCommDlg port(m_ports, m_ui, nullptr);
+        port.m_dcb.ByteSize = c.nSize;
+        port.m_dcb.Parity = c.nParity;
+        port.m_dcb.StopBits = c.nStop;
+        EXPECT_EQ(port.Open(&m_handler), 0) << int(c.nSize) << int(c.nParity) << int(c.nStop);
+        EXPECT_EQ(port.m_dwError, ERROR_INVALID_PARAMETER);
+        EXPECT_FALSE(port.IsOpen());
+    }
+    // Two stop bits are a format the pair keeps.
+    m_port->m_dcb.StopBits = 2;
+    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    EXPECT_NE(MasterTermios().c_cflag & CSTOPB, 0u);
+}
+
+TEST_F(TtyPortTest, SecondOpenerIsRefusedUntilThePortCloses) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    CCommDlg other(m_ports, m_ui, nullptr);
+    EXPECT_EQ(other.Open(&m_handler), 0);
+    EXPECT_EQ(other.m_dwError, ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(other.LastOpenWasPermissionDenied());
+    m_port->Close();
+    EXPECT_EQ(other.Open(&m_handler), 1) << other.m_dwError;
+}
+
+TEST_F(TtyPortTest, BytesPassBothWaysUnchanged) {
+    m_port->m_dcb.fOutxCtsFlow = 0;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    std::string all;
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+    ASSERT_EQ(m_port->Write(static_cast<uint32_t>(all.size()),
+                            reinterpret_cast<const uint8_t*>(all.data())),
+              1);
+    EXPECT_EQ(ReadMaster(all.size()), all);
+    ASSERT_EQ(::write(m_pty.Master(), all.data(), all.size()), static_cast<ssize_t>(all.size()));
+    EXPECT_EQ(ReadPort(all.size()), all);
+}
+
+TEST_F(TtyPortTest, LargeWriteWaitsForTheFarEndToRead) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    const std::string block(256 * 1024, 'b');
+    std::string received;
+    std::thread reader([&] { received = ReadMaster(block.size()); });
+    EXPECT_EQ(m_port->Write(static_cast<uint32_t>(block.size()),
+                            reinterpret_cast<const uint8_t*>(block.data())),
+              1);
+    reader.join();
+    EXPECT_EQ(received.size(), block.size());
+}
+
+TEST_F(TtyPortTest, FarEndThatNeverReadsMakesTheWriteTimeOut) {
+    m_port->m_dcb.BaudRate = 256000;
+    m_port->m_dwWriteMarginMs = 100;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    const std::string block(64 * 1024, 'n');
+    EXPECT_EQ(m_port->Write(static_cast<uint32_t>(block.size()),
+                            reinterpret_cast<const uint8_t*>(block.data())),
+              0);
+    EXPECT_EQ(m_port->m_dwError, ERROR_TIMEOUT);
+}
+
+TEST_F(TtyPortTest, PurgeDropsWhatWaitsInTheDriver) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(::write(m_pty.Master(), "old", 3), 3);
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_handler.calls.empty(); }));
+    ASSERT_EQ(m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1);
+    uint8_t buffer[8];
+    EXPECT_EQ(m_port->Read(sizeof buffer, buffer), 0);
+}
+
+TEST_F(TtyPortTest, PseudoTerminalHasNoModemLines) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    EXPECT_EQ(m_info.nSettingsShown, 1);
+    EXPECT_EQ(m_info.nLampsShown, 0);
+    EXPECT_EQ(m_port->GetModemStatus(), -1);
+    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(m_port->EscapeFunction(SETRTS), 0);
+    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+}
+
+TEST_F(TtyPortTest, ArrivalIsNotifiedAndUnreadDataIsNotNotifiedAgain) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(::write(m_pty.Master(), "a", 1), 1);
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_handler.calls.empty(); }));
+    EXPECT_EQ(m_handler.calls[0].lParam, EV_RXCHAR);
+    m_ui.PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(m_handler.calls.size(), 1u);
+    ASSERT_EQ(::write(m_pty.Master(), "b", 1), 1);
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return m_handler.calls.size() == 2; }));
+    EXPECT_EQ(ReadPort(2), "ab");
+}
+
+TEST_F(TtyPortTest, FarEndClosingIsAFailedWaitWithin100Ms) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    std::this_thread::sleep_for(10ms);
+    const auto start = std::chrono::steady_clock::now();
+    m_pty.CloseMaster();
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_handler.calls.empty(); }, 1000ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
+    EXPECT_EQ(m_handler.calls[0].lParam, ERROR_IO_DEVICE);
+    EXPECT_FALSE(m_port->IsOpen());
+    m_ui.PumpUntil([] { return false; }, 50ms);
+    EXPECT_EQ(m_handler.calls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pelnor::test
