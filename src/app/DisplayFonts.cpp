@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -80,6 +81,23 @@ void SetFaceName(LOGFONT& r, std::string_view face) {
     std::memcpy(r.lfFaceName, face.data(), n);
 }
 
+// Whether every character is as wide as every other (Japanese monospace fonts
+// do not always say so of themselves).
+bool IsMonospace(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return QFontInfo(font).fixedPitch() || metrics.horizontalAdvance(QLatin1Char('i')) ==
+                                               metrics.horizontalAdvance(QLatin1Char('W'));
+}
+
+// Heights are whole pixels at 96 dpi: the size chosen is the whole point size
+// that gives the height, else the half point nearest to it.
+double PointsOfHeight(int nPixels) {
+    const double points = nPixels * 72.0 / kScreenDpi;
+    const double whole = std::round(points);
+    if (std::lround(whole * kScreenDpi / 72.0) == nPixels) return whole;
+    return std::round(points * 2.0) / 2.0;
+}
+
 void WriteFontProfile(WindowKind kind, CProfile& profile) {
     const LOGFONT& record = FontRecord(kind);
     int values[13];
@@ -142,7 +160,7 @@ LOGFONT LogFontFromQFont(const QFont& font) {
     record.lfUnderline = font.underline() ? 1 : 0;
     record.lfStrikeOut = font.strikeOut() ? 1 : 0;
     record.lfCharSet = SHIFTJIS_CHARSET;
-    record.lfPitchAndFamily = QFontInfo(font).fixedPitch() ? (FIXED_PITCH | FF_MODERN) : 0;
+    record.lfPitchAndFamily = IsMonospace(font) ? (FIXED_PITCH | FF_MODERN) : 0;
     SetFaceName(record, font.family().toStdString());
     return record;
 }
@@ -150,9 +168,7 @@ LOGFONT LogFontFromQFont(const QFont& font) {
 QFont QFontFromLogFont(const LOGFONT& record) {
     QFont font(QString::fromUtf8(record.lfFaceName));
     if (record.lfHeight != 0) {
-        // Heights are whole pixels at 96 dpi; the nearest half point is the size chosen.
-        const double points = std::abs(record.lfHeight) * 72.0 / kScreenDpi;
-        font.setPointSizeF(std::round(points * 2.0) / 2.0);
+        font.setPointSizeF(PointsOfHeight(std::abs(record.lfHeight)));
     } else {
         font.setPointSizeF(kDefaultPointSize);
     }
