@@ -1,11 +1,20 @@
-// Placeholder until the desktop program lands.
-#include <cstdio>
+// pelnor [FILE]: the desktop program.
+#include <QApplication>
 
 #include "app/Commands.h"
+#include "app/PelnorApp.h"
 
 namespace pelnor {
-int RunDesktop(int, char**) {
-    std::fputs("pelnor: the desktop program is not built yet\n", stderr);
-    return 2;
+
+int RunDesktop(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pelnor"));
+#ifdef PELNOR_VERSION
+    QApplication::setApplicationVersion(QStringLiteral(PELNOR_VERSION));
+#endif
+    CPelnorApp pelnor(QApplication::arguments());
+    if (!pelnor.InitInstance()) return 1;
+    return QApplication::exec();
 }
+
 }  // namespace pelnor

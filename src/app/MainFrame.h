@@ -1,0 +1,172 @@
+// The main window: the MDI area with the four windows, the tool bar of the
+// user buttons, Run and Stop, the status bar, both menu bars and the
+// accelerator table. It owns the engine and is its host: timers, the
+// sequence window, message boxes, window states and run notifications.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QPrinter>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "comm/CommHost.h"
+#include "exec/ExecHost.h"
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+class QToolBar;
+
+namespace pelnor {
+
+class CChildFrame;
+class CCommInfoDlg;
+class CFindReplaceDlg;
+class CNewView;
+class CPortMap;
+class CProfile;
+class CRecentFiles;
+class CSeqEngine;
+class CSeqViewProxy;
+
+class CMainFrame : public QMainWindow,
+                   public IExecHost,
+                   public IUiDispatcher,
+                   public ICommInfoSink {
+    Q_OBJECT
+  public:
+    CMainFrame(CProfile& profile, CPortMap& ports);
+    ~CMainFrame() override;
+
+    CSeqEngine& Engine() { return *m_pEngine; }
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    CCommInfoDlg* CommInfo() const { return m_pCommInfoDlg; }
+    QToolBar* ToolBar() const { return m_pToolBar; }
+    CRecentFiles& RecentFiles() { return *m_pRecent; }
+
+    // A sequence window for the file (a missing file opens as an empty
+    // sequence of that name), or a new empty one; returns its frame or null.
+    CChildFrame* OpenDocumentFile(const QString& path);
+    CChildFrame* OnFileNew();
+
+    // Commands by id, as the menus, the tool bar and the keys give them. A
+    // disabled command does nothing.
+    void ExecuteCommand(int nCommand);
+    bool IsCommandEnabled(int nCommand) const;
+    // The action of a command in the current menu bar or tool bar (first found).
+    QAction* Action(int nCommand) const;
+    void UpdateCommandStates();
+
+    // Status-bar texts as they stand now.
+    QString PositionText() const;
+    QString ClockText() const;
+    QString MessageText() const;
+    // Tool-tip text of a tool-bar command (empty: no tip).
+    QString ToolTipText(int nCommand) const;
+
+    // IExecHost
+    void SetTimer(uint32_t nId, uint32_t nMilliseconds) override;
+    void KillTimer(uint32_t nId) override;
+    int64_t MonotonicMicros() override;
+    TimeOfDay LocalTime() override;
+    ISequenceView& SequenceView() override;
+    ICompileProgress* CreateCompileProgress() override;
+    void DestroyCompileProgress(ICompileProgress* pProgress) override;
+    void SetWindowState(WindowKind kind, ShowState state) override;
+    void ShowCommInfo(bool bShow) override;
+    void CascadeWindows() override;
+    void TileWindows() override;
+    void OnRunStateChanged(bool bRunning) override;
+    void OnUserButtonsChanged() override;
+    void PostCloseRequest() override;
+    int MessageBox(std::string_view textCp932, MsgIcon icon, MsgButtons buttons) override;
+    // IUiDispatcher
+    void Post(std::function<void()> fn) override;
+    // ICommInfoSink
+    void ShowSettings(int nPort, const CommSettings& settings) override;
+    void ShowModemLamps(uint32_t dwModemStatus) override;
+
+  signals:
+    void runStateChanged(bool bRunning);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+  private:
+    // Building the window (MainFrameUi.cpp).
+    void CreateActions();
+    QAction* NewAction(int nCommand, const QString& text, const QString& statusTip = {});
+    void BuildMenus();
+    void ShowMenuBar(bool bDocuments);
+    void RebuildRecentMenu();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void UpdateStatusPanes();
+    void UpdateUserButtonTips();
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    // Windows (MainFrame.cpp).
+    CChildFrame* CreateChild(const QString& path);
+    void OnFirstShown(CChildFrame* pFrame);
+    CNewView* ActiveView() const;
+    CChildFrame* ActiveChild() const;
+    CChildFrame* FrameOf(WindowKind kind) const;
+    bool CloseAllWindows();
+    void TileHorizontally(bool bSideBySide);
+
+    // Command handlers.
+    void OnRun();
+    void OnStop();
+    void OnFileOpen();
+    void OnEditCommand(int nCommand);
+    void OnFind(bool bReplace);
+    void OnFindNext();
+    void OnFontCommand(WindowKind kind);
+    void OnSystemEnvironment();
+    void OnPortMap();
+    void OnAbout();
+    void OnPrint();
+    void OnPrintSetup();
+    void OnCommInfoCommand();
+    void OnLineJump(bool bFromDoubleClick);
+    void EnterUserButtonMode();
+    void LeaveUserButtonMode();
+
+    CProfile& m_profile;
+    CPortMap& m_ports;
+    std::unique_ptr<CSeqViewProxy> m_pSeqViewProxy;
+    std::unique_ptr<CSeqEngine> m_pEngine;
+    std::unique_ptr<CRecentFiles> m_pRecent;
+    QMdiArea* m_pMdiArea = nullptr;
+    CCommInfoDlg* m_pCommInfoDlg = nullptr;
+    CFindReplaceDlg* m_pFindDlg = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pPositionPane = nullptr;
+    QLabel* m_pClockPane = nullptr;
+    QTimer* m_pClockTimer = nullptr;
+    std::map<uint32_t, QTimer*> m_timers;
+    std::multimap<int, QAction*> m_actions;  // every action of a command
+    std::vector<QMenu*> m_docMenus;          // menu bar while windows are open
+    std::vector<QMenu*> m_idleMenus;         // menu bar while none is
+    struct RecentBlock {
+        QMenu* pMenu = nullptr;
+        QAction* pAnchor = nullptr;  // the separator after the entries
+        std::vector<QAction*> entries;
+    };
+    RecentBlock m_recentDoc, m_recentIdle;
+    void FillRecentBlock(RecentBlock& block);
+    std::vector<QPointer<CChildFrame>> m_frames;  // in creation order
+    QPrinter m_printer;
+    bool m_bClosing = false;         // the close request of an automatic end
+    bool m_bUserButtonMode = false;  // the tool bar floats (UserB)
+    bool m_bMenuForDocuments = false;
+    int m_nChainGuard = 0;
+};
+
+}  // namespace pelnor

@@ -1,0 +1,60 @@
+#include "app/PelnorApp.h"
+
+#include "app/DisplayFonts.h"
+#include "app/MainFrame.h"
+#include "app/Profile.h"
+#include "app/ToolbarIcons.h"
+#include "comm/PortMap.h"
+#include "dialogs/StartupWindow.h"
+#include "dialogs/SysEnvDlg.h"
+#include "doc/WindowRegistry.h"
+#include "exec/AppSettings.h"
+
+namespace pelnor {
+
+CPelnorApp::CPelnorApp(QStringList arguments, std::string profilePath)
+    : m_arguments(std::move(arguments)),
+      m_profilePath(std::move(profilePath)),
+      m_pProfile(std::make_unique<CProfile>()),
+      m_pPorts(std::make_unique<CPortMap>()) {}
+
+CPelnorApp::~CPelnorApp() {
+    m_pMainFrame.reset();
+}
+
+QString CPelnorApp::CommandLineFile() const {
+    for (qsizetype i = 1; i < m_arguments.size(); ++i)
+        if (!m_arguments[i].isEmpty()) return m_arguments[i];
+    return {};
+}
+
+bool CPelnorApp::InitInstance() {
+    const QString file = CommandLineFile();
+    AllowStartupWindow(true);
+
+    // The profile: fonts, then the system environment.
+    m_pProfile->Load(m_profilePath.empty() ? CProfile::DefaultPath() : m_profilePath);
+    LoadDisplayFonts(*m_pProfile);
+    const SysEnvSettings settings = ReadSysEnvSettings(*m_pProfile);
+    ApplySysEnvSettings(settings);
+    // Automatic run only for a file named at start; automatic end only with it.
+    g_bAutoRun = settings.bAutoRun && !file.isEmpty();
+    g_nAutoEnd = g_bAutoRun && settings.bAutoEnd ? 1 : 0;
+    m_pPorts->Load(*m_pProfile);
+
+    ResetWindowRegistry();
+    m_pMainFrame = std::make_unique<CMainFrame>(*m_pProfile, *m_pPorts);
+    m_pMainFrame->setWindowIcon(ApplicationIcon());
+    m_pMainFrame->show();
+
+    // The first window is the sequence window; its first showing builds the
+    // send-data, receive-data and log windows and, for an automatic run, posts Run.
+    if (!OpenDocumentFile(file)) return false;
+    return true;
+}
+
+CChildFrame* CPelnorApp::OpenDocumentFile(const QString& name) {
+    return m_pMainFrame->OpenDocumentFile(name);
+}
+
+}  // namespace pelnor

@@ -1,0 +1,15 @@
+// The images of the tool-bar buttons, drawn by the program itself.
+#pragma once
+
+#include <QIcon>
+
+namespace pelnor {
+
+// nButton 1..9 for the user buttons.
+QIcon UserButtonIcon(int nButton);
+QIcon RunIcon();
+QIcon StopIcon();
+// The program's window icon.
+QIcon ApplicationIcon();
+
+}  // namespace pelnor

@@ -1,0 +1,100 @@
+#include "app/UiPrompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "app/QtText.h"
+#include "res/UiMessages.h"
+
+namespace pelnor {
+
+namespace {
+
+std::function<int(const MessageBoxRequest&)>& MessageBoxHandler() {
+    static std::function<int(const MessageBoxRequest&)> handler;
+    return handler;
+}
+
+std::function<QString(const FileDialogRequest&)>& FileDialogHandler() {
+    static std::function<QString(const FileDialogRequest&)> handler;
+    return handler;
+}
+
+QMessageBox::Icon ToQtIcon(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::Stop:
+            return QMessageBox::Critical;
+        case MsgIcon::Question:
+            return QMessageBox::Question;
+        case MsgIcon::Information:
+            break;
+    }
+    return QMessageBox::Information;
+}
+
+}  // namespace
+
+int ShowMessageBox(QWidget* parent, const QString& text, MsgIcon icon, PromptButtons buttons) {
+    if (MessageBoxHandler()) return MessageBoxHandler()({text, icon, buttons});
+    QMessageBox box(ToQtIcon(icon), Text(ui::kAppTitle), text, QMessageBox::NoButton, parent);
+    switch (buttons) {
+        case PromptButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        case PromptButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case PromptButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        case QMessageBox::Cancel:
+            return IDCANCEL;
+        default:
+            return buttons == PromptButtons::Ok
+                       ? IDOK
+                       : (buttons == PromptButtons::YesNo ? IDNO : IDCANCEL);
+    }
+}
+
+QString ShowFileDialog(QWidget* parent, const FileDialogRequest& request) {
+    if (FileDialogHandler()) return FileDialogHandler()(request);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.initialName.isEmpty() && !request.initialName.startsWith(QLatin1String("*.")))
+        dialog.selectFile(request.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+void SetMessageBoxHandler(std::function<int(const MessageBoxRequest&)> handler) {
+    MessageBoxHandler() = std::move(handler);
+}
+
+void SetFileDialogHandler(std::function<QString(const FileDialogRequest&)> handler) {
+    FileDialogHandler() = std::move(handler);
+}
+
+QString QtFilterFromStored(const QString& stored) {
+    const QStringList parts = stored.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString pattern = parts[i + 1].trimmed();
+        if (description.isEmpty()) continue;
+        filters << (description.contains(pattern) ? description
+                                                  : description + " (" + pattern + ")");
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+}  // namespace pelnor

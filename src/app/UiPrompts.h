@@ -1,0 +1,42 @@
+// Every message box and file dialog of the desktop program goes through these
+// functions, so that tests can answer them.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "seq/SequenceView.h"
+
+class QWidget;
+
+namespace pelnor {
+
+constexpr int IDCANCEL = 2;
+enum class PromptButtons { Ok, YesNo, YesNoCancel };
+
+struct MessageBoxRequest {
+    QString text;
+    MsgIcon icon = MsgIcon::Information;
+    PromptButtons buttons = PromptButtons::Ok;
+};
+
+struct FileDialogRequest {
+    bool bSave = true;
+    QString initialName;    // proposed file name or path
+    QString filter;         // Qt filter string
+    QString defaultSuffix;  // without the dot
+};
+
+// Shows a modal message box with the application title; returns IDOK, IDYES, IDNO or IDCANCEL.
+int ShowMessageBox(QWidget* parent, const QString& text, MsgIcon icon, PromptButtons buttons);
+// The chosen path, or an empty string when the user cancelled.
+QString ShowFileDialog(QWidget* parent, const FileDialogRequest& request);
+
+// Redirect the boxes and dialogs (tests); an empty function restores the real ones.
+void SetMessageBoxHandler(std::function<int(const MessageBoxRequest&)> handler);
+void SetFileDialogHandler(std::function<QString(const FileDialogRequest&)> handler);
+
+// A filter stored as "description | pattern | ... ||" in the form Qt's dialogs take.
+QString QtFilterFromStored(const QString& stored);
+
+}  // namespace pelnor

@@ -1,0 +1,49 @@
+// The frame of one window in the MDI area. Its first showing carries the
+// start-up chain on: each window, once shown, asks for the next one.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <memory>
+
+#include "exec/ExecHost.h"
+
+namespace pelnor {
+
+class CDoc;
+class CNewView;
+
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+  public:
+    // Reads g_nNextKind: the kind of the window being built.
+    CChildFrame(std::unique_ptr<CDoc> pDoc, CNewView* pView);
+    ~CChildFrame() override;
+
+    CDoc* Doc() const { return m_pDoc.get(); }
+    CNewView* View() const { return m_pView; }
+    int Counter() const { return m_nCounter; }
+    WindowKind Kind() const;
+    bool IsDataWindow() const { return Kind() != WindowKind::Seq; }
+    // The program may close the window (program exit, a new sequence window).
+    void AllowClose(bool bAllow) { m_bCloseAllowed = bAllow; }
+    // Close without asking (automatic end, an abandoned window).
+    void SetDiscardOnClose(bool bDiscard) { m_bDiscard = bDiscard; }
+    bool m_bShown = false;
+
+  signals:
+    // The first showing is done; the frame asks for the next window.
+    void firstShown(CChildFrame* pFrame);
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    std::unique_ptr<CDoc> m_pDoc;
+    CNewView* m_pView;
+    int m_nCounter;
+    bool m_bCloseAllowed = false;
+    bool m_bDiscard = false;
+};
+
+}  // namespace pelnor

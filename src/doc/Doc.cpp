@@ -1,0 +1,344 @@
+#include "doc/Doc.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <algorithm>
+#include <cstdint>
+
+#include "app/QtText.h"
+#include "app/UiPrompts.h"
+#include "doc/ChildFrame.h"
+#include "doc/NewView.h"
+#include "doc/WindowRegistry.h"
+#include "exec/AppSettings.h"
+#include "exec/MonitorText.h"
+#include "res/UiMessages.h"
+
+namespace pelnor {
+
+namespace {
+
+const QString kBracketOpen = QStringLiteral("-[");
+
+struct DataKindTexts {
+    const FixedText& title;
+    const FixedText& prompt;
+    const FixedText& filter;
+    const char* szExtension;
+};
+
+const DataKindTexts& TextsOf(WindowKind kind) {
+    static const DataKindTexts send{ui::kSendTitle, ui::kSaveSendPrompt, ui::kSendFilter, "snd"};
+    static const DataKindTexts recv{ui::kRecvTitle, ui::kSaveRecvPrompt, ui::kRecvFilter, "rcv"};
+    static const DataKindTexts log{ui::kLogTitle, ui::kSaveLogPrompt, ui::kLogFilter, "log"};
+    static const DataKindTexts seq{ui::kSeqPrefix, ui::kSaveSeqPrompt, ui::kSeqFilter, "seq"};
+    switch (kind) {
+        case WindowKind::Send:
+            return send;
+        case WindowKind::Recv:
+            return recv;
+        case WindowKind::Log:
+            return log;
+        case WindowKind::Seq:
+            break;
+    }
+    return seq;
+}
+
+QWidget* DialogOwner(CChildFrame* pFrame) {
+    return pFrame ? pFrame->window() : nullptr;
+}
+
+CChildFrame* RegistryFrame(WindowKind kind) {
+    switch (kind) {
+        case WindowKind::Send:
+            return g_pSendFrame;
+        case WindowKind::Recv:
+            return g_pRecvFrame;
+        case WindowKind::Log:
+            return g_pLogFrame;
+        case WindowKind::Seq:
+            break;
+    }
+    return g_pSeqFrame;
+}
+
+CNewView* RegistryView(WindowKind kind) {
+    switch (kind) {
+        case WindowKind::Send:
+            return g_pSendView;
+        case WindowKind::Recv:
+            return g_pRecvView;
+        case WindowKind::Log:
+            return g_pLogView;
+        case WindowKind::Seq:
+            break;
+    }
+    return g_pSeqView;
+}
+
+// The text after the first "-[" with its last character (the "]") removed.
+QString BracketedPath(const QString& caption) {
+    const qsizetype nOpen = caption.indexOf(kBracketOpen);
+    if (nOpen < 0) return {};
+    QString rest = caption.mid(nOpen + 2);
+    rest.chop(1);
+    return rest;
+}
+
+QString DataDialog(CChildFrame* pFrame, WindowKind kind, const QString& initialName) {
+    const DataKindTexts& texts = TextsOf(kind);
+    FileDialogRequest request;
+    request.bSave = true;
+    request.initialName = initialName;
+    request.filter = QtFilterFromStored(Text(texts.filter));
+    request.defaultSuffix = QString::fromLatin1(texts.szExtension);
+    return ShowFileDialog(DialogOwner(pFrame), request);
+}
+
+QString StarName(WindowKind kind) {
+    return QStringLiteral("*.") + QString::fromLatin1(TextsOf(kind).szExtension);
+}
+
+void SetSavedCaption(CChildFrame* pFrame, const QString& path) {
+    QString caption = pFrame->windowTitle();
+    const qsizetype nOpen = caption.indexOf(kBracketOpen);
+    if (nOpen >= 0) caption.truncate(nOpen);
+    pFrame->setWindowTitle(caption + kBracketOpen + path + QLatin1Char(']'));
+}
+
+}  // namespace
+
+WindowKind KindOfCounter(int nCounter) {
+    switch (nCounter) {
+        case 1:
+            return WindowKind::Send;
+        case 2:
+            return WindowKind::Recv;
+        case 3:
+            return WindowKind::Log;
+        default:
+            return WindowKind::Seq;
+    }
+}
+
+CDoc::CDoc(int nCounter) : m_nCounter(nCounter) {}
+
+void CDoc::SetTitle(const QString& title) {
+    if (m_nCounter == 0 || m_nCounter == 9) {
+        if (title.isEmpty() || title == QLatin1String("Untitled")) {
+            m_szTitle = Text(ui::kSeqTitleNew);
+            // A new, empty sequence never runs by itself.
+            g_bAutoRun = false;
+            g_nAutoEnd = 0;
+        } else {
+            m_szTitle = Format(ui::kSeqTitle, title.toUtf8().constData());
+        }
+    } else if (m_nCounter >= 1 && m_nCounter <= 3) {
+        m_szTitle = Text(TextsOf(Kind()).title);
+    } else {
+        m_szTitle = title;
+    }
+    if (m_pFrame && Kind() == WindowKind::Seq) m_pFrame->setWindowTitle(m_szTitle);
+}
+
+bool CDoc::OpenSequence(const QString& path) {
+    m_pathName = path;
+    QFile file(path);
+    if (!file.exists()) return true;  // a new sequence of that name; saving creates the file
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowMessageBox(DialogOwner(m_pFrame),
+                       Format(ui::kSeqOpenError, path.toUtf8().constData(),
+                              file.errorString().toUtf8().constData()),
+                       MsgIcon::Stop, PromptButtons::Ok);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::string_view text(bytes.constData(), bytes.size());
+    long nBad = -1;
+    if (!cp932::IsValid(text, &nBad) && nBad >= 0) {
+        const int nLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + nBad, '\n'));
+        ShowMessageBox(DialogOwner(m_pFrame),
+                       Format(ui::kSeqBadBytes, path.toUtf8().constData(), nLine),
+                       MsgIcon::Information, PromptButtons::Ok);
+    }
+    if (m_pView) m_pView->SetTextCp932(text);
+    m_bModified = false;
+    return true;
+}
+
+bool CDoc::WriteSequenceFile(const QString& path) {
+    bool bLossless = true;
+    const std::string bytes = m_pView->TextCp932(&bLossless);
+    if (!bLossless) {
+        int nLine = 1;
+        for (QTextBlock block = m_pView->document()->begin(); block.isValid();
+             block = block.next(), ++nLine) {
+            bool bLine = true;
+            ToCp932(block.text(), &bLine);
+            if (!bLine) break;
+        }
+        if (ShowMessageBox(DialogOwner(m_pFrame), Format(ui::kSeqLossySave, nLine),
+                           MsgIcon::Question, PromptButtons::YesNo) != IDYES)
+            return false;
+    }
+    // Written to a temporary file and renamed: a failed save leaves the old file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        ShowMessageBox(DialogOwner(m_pFrame),
+                       Format(ui::kSeqSaveError, path.toUtf8().constData(),
+                              file.errorString().toUtf8().constData()),
+                       MsgIcon::Stop, PromptButtons::Ok);
+        return false;
+    }
+    m_bModified = false;
+    return true;
+}
+
+bool CDoc::SaveSequence() {
+    if (m_pathName.isEmpty()) return SaveSequenceAs();
+    return WriteSequenceFile(m_pathName);
+}
+
+bool CDoc::SaveSequenceAs() {
+    FileDialogRequest request;
+    request.bSave = true;
+    request.initialName =
+        m_pathName.isEmpty() ? Text(ui::kNewFileName) + QStringLiteral(".seq") : m_pathName;
+    request.filter = Text(ui::kSeqFilter);
+    request.defaultSuffix = QStringLiteral("seq");
+    const QString path = ShowFileDialog(DialogOwner(m_pFrame), request);
+    if (path.isEmpty()) return false;
+    if (!WriteSequenceFile(path)) return false;
+    m_pathName = path;
+    SetTitle(QFileInfo(path).fileName());
+    return true;
+}
+
+bool CDoc::SaveModified() {
+    if (g_bAutoRun && g_nAutoEnd != 0) return true;  // an automatic end discards everything
+    g_nAutoEnd = 0;
+    m_bSaveOk = false;
+    WindowKind kind;
+    if (m_szTitle.startsWith(Text(ui::kSeqPrefix)))
+        kind = WindowKind::Seq;
+    else if (m_szTitle.startsWith(Text(ui::kSendTitle)))
+        kind = WindowKind::Send;
+    else if (m_szTitle.startsWith(Text(ui::kRecvTitle)))
+        kind = WindowKind::Recv;
+    else if (m_szTitle.startsWith(Text(ui::kLogTitle)))
+        kind = WindowKind::Log;
+    else
+        return true;
+    if (!m_bModified) return true;
+    switch (ShowMessageBox(DialogOwner(m_pFrame), Text(TextsOf(kind).prompt), MsgIcon::Question,
+                           PromptButtons::YesNoCancel)) {
+        case IDYES:
+            SaveBeforeClose(RegistryFrame(kind));
+            return m_bSaveOk;
+        case IDNO:
+            m_bSaveOk = true;
+            return true;
+        default:
+            m_bSaveOk = false;
+            return false;
+    }
+}
+
+bool WriteDataFile(const QString& path, CNewView* pView) {
+    std::string bytes;
+    if (CMonitorText* pMonitor = pView->Monitor()) {
+        pView->FlushPending();
+        bytes = pMonitor->DataFileBytes();
+    } else {
+        CMonitorText text(SIZE_MAX);
+        QStringList lines = pView->toPlainText().split(QLatin1Char('\n'));
+        if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+        if (lines.size() == 1 && lines.first().isEmpty()) lines.clear();
+        for (const QString& line : lines) text.AppendLine(ToCp932(line));
+        bytes = text.DataFileBytes();
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        ShowMessageBox(pView->window(), Text(ui::kDataSaveError), MsgIcon::Stop, PromptButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+QString ProposedDataFileName(CChildFrame* pFrame) {
+    const WindowKind kind = pFrame->Kind();
+    const QString caption = pFrame->windowTitle();
+    if (caption.contains(kBracketOpen) && caption.endsWith(QLatin1Char(']')))
+        return BracketedPath(caption);
+    if (caption.contains(QLatin1Char(']'))) return StarName(kind);
+    const QString seqCaption = g_pSeqFrame ? g_pSeqFrame->windowTitle() : QString();
+    if (seqCaption.contains(kBracketOpen) && seqCaption.endsWith(QLatin1Char(']'))) {
+        QString name = BracketedPath(seqCaption);
+        const qsizetype nDot = name.lastIndexOf(QLatin1Char('.'));
+        if (nDot >= 0) name.truncate(nDot);
+        return name + QLatin1Char('.') + QString::fromLatin1(TextsOf(kind).szExtension);
+    }
+    return StarName(kind);
+}
+
+void SaveBeforeClose(CChildFrame* pFrame) {
+    if (!pFrame) return;
+    CDoc* pDoc = pFrame->Doc();
+    if (pFrame == g_pSeqFrame) {
+        pDoc->SaveSequenceAs();  // always with its dialog
+        pDoc->m_bSaveOk = !pDoc->IsModified();
+        return;
+    }
+    if (!pFrame->IsDataWindow()) {
+        pDoc->m_bSaveOk = false;
+        return;
+    }
+    const QString path = DataDialog(pFrame, pFrame->Kind(), ProposedDataFileName(pFrame));
+    if (path.isEmpty()) {
+        pDoc->m_bSaveOk = false;
+        return;
+    }
+    // A write that failed keeps the window open, so its contents are not lost.
+    pDoc->m_bSaveOk = WriteDataFile(path, RegistryView(pFrame->Kind()));
+}
+
+void OnFileSaveAs() {
+    CChildFrame* pFrame = g_pActiveChild;
+    if (!pFrame) return;
+    if (pFrame == g_pSeqFrame) {
+        pFrame->Doc()->SaveSequenceAs();
+        return;
+    }
+    if (!pFrame->IsDataWindow()) return;
+    const QString path = DataDialog(pFrame, pFrame->Kind(), StarName(pFrame->Kind()));
+    if (path.isEmpty()) return;
+    if (WriteDataFile(path, pFrame->View())) SetSavedCaption(pFrame, path);
+}
+
+void OnFileSave() {
+    CChildFrame* pFrame = g_pActiveChild;
+    if (!pFrame) return;
+    if (pFrame == g_pSeqFrame) {
+        pFrame->Doc()->SaveSequence();
+        return;
+    }
+    if (!pFrame->IsDataWindow()) return;
+    const QString caption = pFrame->windowTitle();
+    if (!caption.contains(kBracketOpen)) {
+        OnFileSaveAs();
+        return;
+    }
+    const QString path = BracketedPath(caption);
+    if (WriteDataFile(path, pFrame->View())) SetSavedCaption(pFrame, path);
+}
+
+}  // namespace pelnor

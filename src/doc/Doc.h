@@ -1,0 +1,75 @@
+// The document of a window: its kind-specific title, its file, its modified
+// flag, Save and Save As of every kind, and the prompt offered before the
+// window closes.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "exec/ExecHost.h"
+
+class QWidget;
+
+namespace pelnor {
+
+class CChildFrame;
+class CNewView;
+
+// The kind a creation-counter value stands for (0 and 9 and any other: sequence).
+WindowKind KindOfCounter(int nCounter);
+
+class CDoc {
+  public:
+    explicit CDoc(int nCounter);
+
+    int Counter() const { return m_nCounter; }
+    WindowKind Kind() const { return KindOfCounter(m_nCounter); }
+    void SetView(CNewView* pView) { m_pView = pView; }
+    CNewView* View() const { return m_pView; }
+    void SetFrame(CChildFrame* pFrame) { m_pFrame = pFrame; }
+    CChildFrame* Frame() const { return m_pFrame; }
+
+    // The title given by the framework: the default title of a new document
+    // ("Untitled") or the file title of an opened one.
+    void SetTitle(const QString& title);
+    QString Title() const { return m_szTitle; }
+    QString PathName() const { return m_pathName; }
+    void SetPathName(const QString& path) { m_pathName = path; }
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool bModified) { m_bModified = bModified; }
+
+    // Loads a sequence file byte for byte; a name whose file does not exist
+    // gives an empty sequence of that name. False when the file exists but
+    // cannot be read (reported).
+    bool OpenSequence(const QString& path);
+    // The sequence's Save (its path, or Save As without one) and Save As.
+    bool SaveSequence();
+    bool SaveSequenceAs();
+    // Writes the sequence text atomically; reports a failure itself.
+    bool WriteSequenceFile(const QString& path);
+
+    // True when the window may close: the prompt and the save it may lead to.
+    bool SaveModified();
+    bool m_bSaveOk = false;
+
+  private:
+    int m_nCounter;
+    CNewView* m_pView = nullptr;
+    CChildFrame* m_pFrame = nullptr;
+    QString m_szTitle;
+    QString m_pathName;
+    bool m_bModified = false;
+};
+
+// Save and Save As of the active window (g_pActiveChild, g_pFocusView).
+void OnFileSave();
+void OnFileSaveAs();
+// The save offered before a window closes; sets the document's m_bSaveOk.
+void SaveBeforeClose(CChildFrame* pFrame);
+// Writes a data view in the data-file format; reports a failure itself.
+bool WriteDataFile(const QString& path, CNewView* pView);
+// The file name a data window's close-time save proposes.
+QString ProposedDataFileName(CChildFrame* pFrame);
+
+}  // namespace pelnor

@@ -1,0 +1,49 @@
+// The find and replace window: modeless, over the main frame; it acts on the
+// active view through the frame's commands.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QPlainTextEdit;
+
+namespace pelnor {
+
+class CFindReplaceDlg : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CFindReplaceDlg(QWidget* parent);
+
+    // Shows the window in find or replace form, with initial search text.
+    void Open(bool bReplace, const QString& initial);
+    QString FindWhat() const;
+    QString ReplaceWith() const;
+    bool MatchCase() const;
+    bool IsReplaceMode() const { return m_bReplace; }
+
+    // Replaces the selection when it is the search text, then finds the next.
+    bool ReplaceIn(QPlainTextEdit* view);
+    // Replaces every occurrence; returns how many.
+    int ReplaceAllIn(QPlainTextEdit* view);
+
+  signals:
+    void findNext();
+    void replaceOne();
+    void replaceAll();
+
+  private:
+    bool SelectionMatches(QPlainTextEdit* view) const;
+
+    bool m_bReplace = false;
+    QLineEdit* m_pFind = nullptr;
+    QLineEdit* m_pReplace = nullptr;
+    QLabel* m_pReplaceLabel = nullptr;
+    QCheckBox* m_pMatchCase = nullptr;
+    QPushButton* m_pReplaceButton = nullptr;
+    QPushButton* m_pReplaceAllButton = nullptr;
+};
+
+}  // namespace pelnor
