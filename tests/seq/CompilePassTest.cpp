@@ -122,6 +122,10 @@ TEST_F(CompilePass, CollectsLabelsUpToTheirLimits) {
     const std::string name64(64, 'N');
     EXPECT_TRUE(t.Compile("END\n:" + name64 + "\nGOTO(\"" + name64 + "\")")) << t.Message();
     EXPECT_EQ(t.Record(2).nWord[1], 1);
+    std::string wide64;  // 32 full-width characters are 64 bytes
+    for (int i = 0; i < 32; ++i) wide64 += "\x83\x41";
+    EXPECT_TRUE(t.Compile(":" + wide64)) << t.Message();
+    EXPECT_FALSE(t.Compile(":" + wide64 + "\x83\x41"));
     EXPECT_FALSE(t.Compile("END\n:" + name64 + "N"));
     EXPECT_EQ(t.Message(), "ラベル名が長すぎます。\nラベル名を変更して下さい。\n【2:行目】");
     ExpectSelection(1, 0, 66);
@@ -138,6 +142,19 @@ TEST_F(CompilePass, ReportsTheFirstDuplicateLabelPairAndSelectsItsFirstLine) {
     EXPECT_EQ(t.Record(4).nWord[1], 1);  // the blank is trimmed from the quoted name
     EXPECT_EQ(t.program.FindLabel(" ABC"), 2);
     EXPECT_EQ(t.program.FindLabel("Abc"), -1);
+}
+
+TEST(FindLabel, AnswersFromTheTableEvenWhenFilledByHand) {
+    CSeqProgram program;
+    EXPECT_EQ(program.FindLabel("A"), -1);
+    program.m_pLabel[0] = {7, "A"};
+    program.m_pLabel[1] = {9, "B"};
+    EXPECT_EQ(program.FindLabel("B"), 9);
+    program.IndexLabels();
+    program.m_pLabel[1] = {11, "C"};  // changed behind the index
+    EXPECT_EQ(program.FindLabel("B"), -1);
+    EXPECT_EQ(program.FindLabel("C"), 11);
+    EXPECT_EQ(program.FindLabel(""), -1);
 }
 
 TEST_F(CompilePass, AnEmptyLabelEndsTheLabelTable) {
@@ -209,6 +226,36 @@ TEST_F(CompilePass, ReportsProgressLineByLine) {
     EXPECT_EQ(progress.lines,
               (std::vector<std::string>{"1 \x8D\x73\x96\xDA  OPEN", "2 \x8D\x73\x96\xDA  ",
                                         "3 \x8D\x73\x96\xDA  END"}));
+}
+
+// A view that offers only what every sequence view must: GetLine.
+class LinesView : public ISequenceView {
+  public:
+    explicit LinesView(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    int GetLineCount() const override { return static_cast<int>(m_lines.size()); }
+    std::string GetLine(int nLine) const override { return m_lines[nLine]; }
+    void SetSelection(TextPos anchor, TextPos caret, bool) override { selected = {anchor, caret}; }
+    void SetReadOnly(bool) override {}
+    std::pair<TextPos, TextPos> selected;
+
+  private:
+    std::vector<std::string> m_lines;
+};
+
+TEST(CompileThroughAnyView, ReadsLinesWithGetLineAlone) {
+    LinesView view(
+        {":L", "SENDS(\"long enough to leave the small-string buffer\")", "GOTO(\"L\")", "X"});
+    FileSequence boxes;
+    CSeqProgram program;
+    CSeqCompiler compiler(program, view, boxes);
+    ASSERT_TRUE(compiler.CompileLines());
+    ASSERT_TRUE(compiler.CompileLabels());
+    EXPECT_FALSE(compiler.CompileCode(nullptr));
+    EXPECT_EQ(program.m_pSeqCode[1].nWord[0], 701);
+    EXPECT_EQ(program.m_pSeqCode[2].nWord[1], 0);
+    EXPECT_EQ(view.selected.first.nLine, 3);
+    EXPECT_GE(view.selected.second.nColumn, 1);  // the last line: to the end of the text
+    ASSERT_EQ(boxes.Messages().size(), 1u);
 }
 
 TEST_F(CompilePass, SelectLineSelectsTheLineWithoutItsBreak) {
