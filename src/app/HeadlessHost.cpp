@@ -1,0 +1,82 @@
+// The headless runner's host.
+#include "app/HeadlessHost.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "exec/SeqEngine.h"
+#include "seq/Cp932.h"
+
+namespace pelnor {
+
+void CLivePrinter::OnAppendLine(std::string_view lineCp932) {
+    const std::string utf8 = cp932::ToUtf8(lineCp932);
+    std::fputs(m_prefix, stdout);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void CHeadlessHost::SetTimer(uint32_t nId, uint32_t nMilliseconds) {
+    std::unique_ptr<QTimer>& pTimer = m_timers[nId];
+    if (!pTimer) {
+        pTimer = std::make_unique<QTimer>();
+        pTimer->setSingleShot(true);
+        pTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(pTimer.get(), &QTimer::timeout, m_pContext, [this, nId] {
+            if (m_pEngine) m_pEngine->OnTimer(nId);
+        });
+    }
+    // Waits beyond what a Qt timer holds (the 49-day "forever") never end.
+    if (nMilliseconds > static_cast<uint32_t>(INT_MAX))
+        pTimer->stop();
+    else
+        pTimer->start(static_cast<int>(nMilliseconds));
+}
+
+void CHeadlessHost::KillTimer(uint32_t nId) {
+    auto it = m_timers.find(nId);
+    if (it != m_timers.end()) it->second->stop();
+}
+
+int64_t CHeadlessHost::MonotonicMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TimeOfDay CHeadlessHost::LocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+int CHeadlessHost::MessageBox(std::string_view textCp932, MsgIcon icon, MsgButtons buttons) {
+    const std::string utf8 = cp932::ToUtf8(textCp932);
+    if (icon == MsgIcon::Stop) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", utf8.c_str());
+        return IDOK;
+    }
+    if (buttons == MsgButtons::YesNo) {
+        std::printf("BOX %s [%s]\n", utf8.c_str(), m_nAnswer == IDYES ? "yes" : "no");
+        return m_nAnswer;
+    }
+    std::printf("BOX %s\n", utf8.c_str());
+    return IDOK;
+}
+
+void CHeadlessHost::OnRunStateChanged(bool bRunning) {
+    if (!bRunning)
+        QMetaObject::invokeMethod(
+            m_pContext, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+void CHeadlessHost::Post(std::function<void()> fn) {
+    QMetaObject::invokeMethod(m_pContext, std::move(fn), Qt::QueuedConnection);
+}
+
+}  // namespace pelnor

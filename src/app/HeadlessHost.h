@@ -1,0 +1,66 @@
+// The headless runner's host: Qt Core timers (precise, single-shot), the
+// sequence from a file, message boxes on the terminal, the three data windows
+// written live to standard output, and the UI queue of the event loop.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "comm/CommHost.h"
+#include "exec/ExecHost.h"
+#include "exec/MonitorText.h"
+#include "seq/FileSequence.h"
+
+namespace pelnor {
+
+class CSeqEngine;
+
+// Prints every line a data window gets, in UTF-8, behind a prefix.
+class CLivePrinter : public IMonitorListener {
+  public:
+    explicit CLivePrinter(const char* prefix) : m_prefix(prefix) {}
+    void OnAppendLine(std::string_view lineCp932) override;
+    void OnRemoveHeadLines(int) override {}
+    void OnClear() override {}
+
+  private:
+    const char* m_prefix;
+};
+
+class CHeadlessHost : public IExecHost, public IUiDispatcher {
+  public:
+    explicit CHeadlessHost(QObject* pContext) : m_pContext(pContext) {}
+    void Attach(CSeqEngine* pEngine) { m_pEngine = pEngine; }
+    FileSequence& Sequence() { return m_sequence; }
+    void SetAnswer(int nAnswer) { m_nAnswer = nAnswer; }
+
+    void SetTimer(uint32_t nId, uint32_t nMilliseconds) override;
+    void KillTimer(uint32_t nId) override;
+    int64_t MonotonicMicros() override;
+    TimeOfDay LocalTime() override;
+    ISequenceView& SequenceView() override { return m_sequence; }
+    int MessageBox(std::string_view textCp932, MsgIcon icon, MsgButtons buttons) override;
+    // Window arrangement has no meaning without windows.
+    void SetWindowState(WindowKind, ShowState) override {}
+    void ShowCommInfo(bool) override {}
+    void CascadeWindows() override {}
+    void TileWindows() override {}
+    void OnRunStateChanged(bool bRunning) override;
+    void OnUserButtonsChanged() override {}
+    void PostCloseRequest() override {}
+
+    void Post(std::function<void()> fn) override;
+
+  private:
+    QObject* m_pContext;
+    CSeqEngine* m_pEngine = nullptr;
+    FileSequence m_sequence;
+    int m_nAnswer = IDNO;
+    std::map<uint32_t, std::unique_ptr<QTimer>> m_timers;
+};
+
+}  // namespace pelnor
