@@ -60,7 +60,8 @@ TEST(PortMapTest, DeviceStringsMakeTheirKindOfDevice) {
     EXPECT_EQ(ports.MakeDevice(2, nErrno), test);
     EXPECT_EQ(ports.MakeDevice(3, nErrno), nullptr);
     EXPECT_EQ(nErrno, ENOENT);
-    auto* tty = dynamic_cast<CTtyDevice*>(ports.MakeDevice(4, nErrno).get());
+    const std::shared_ptr<CPortDevice> device = ports.MakeDevice(4, nErrno);
+    auto* tty = dynamic_cast<CTtyDevice*>(device.get());
     ASSERT_NE(tty, nullptr);
     EXPECT_EQ(tty->Path(), "/dev/ttyUSB7");
     EXPECT_EQ(ports.MakeDevice(0, nErrno), nullptr);

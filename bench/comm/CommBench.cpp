@@ -1,0 +1,175 @@
+// comm_bench: bytes per second through an openpty pair with Write and polled
+// Read, and the delay from a byte's arrival at the port to its notification
+// on the UI side (targets: 50 MB/s, median under 100 us).
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/CommDlg.h"
+#include "comm/PortMap.h"
+
+namespace {
+
+using namespace pelnor;
+using Clock = std::chrono::steady_clock;
+
+class BenchDispatcher : public IUiDispatcher {
+  public:
+    void Post(std::function<void()> fn) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(fn));
+        }
+        m_ready.notify_one();
+    }
+    void Pump(std::chrono::microseconds wait) {
+        std::deque<std::function<void()>> batch;
+        {
+            std::unique_lock lock(m_mutex);
+            if (wait.count() > 0) m_ready.wait_for(lock, wait, [&] { return !m_queue.empty(); });
+            batch.swap(m_queue);
+        }
+        for (auto& fn : batch) fn();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_queue;
+};
+
+class Arrivals : public ICommEventHandler {
+  public:
+    void OnCommNotify(uintptr_t wParam, uint32_t) override {
+        if (wParam) lastNotified = Clock::now(), ++nCount;
+    }
+    Clock::time_point lastNotified;
+    long nCount = 0;
+};
+
+struct Pty {
+    int master = -1;
+    std::string path;
+    Pty() {
+        int slave = -1;
+        char name[128] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
+            path = name;
+            ::close(slave);
+        }
+    }
+    ~Pty() {
+        if (master >= 0) ::close(master);
+    }
+};
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BenchWrite(CCommDlg& port, int master, size_t nTotal) {
+    std::atomic<size_t> nDrained{0};
+    std::thread drain([&] {
+        std::vector<char> buffer(1 << 16);
+        while (nDrained < nTotal) {
+            const ssize_t got = ::read(master, buffer.data(), buffer.size());
+            if (got <= 0) break;
+            nDrained += static_cast<size_t>(got);
+        }
+    });
+    const std::vector<uint8_t> block(1 << 16, 0x55);
+    const auto start = Clock::now();
+    for (size_t n = 0; n < nTotal; n += block.size())
+        if (!port.Write(static_cast<uint32_t>(block.size()), block.data())) {
+            std::printf("write failed: %u\n", port.m_dwError);
+            break;
+        }
+    drain.join();
+    const double s = Seconds(Clock::now() - start);
+    std::printf("Write through the pty pair: %.1f MB/s (%zu MB in %.3f s)\n",
+                static_cast<double>(nTotal) / s / 1e6, nTotal >> 20, s);
+}
+
+void BenchRead(CCommDlg& port, BenchDispatcher& ui, int master, size_t nTotal) {
+    std::thread feed([&] {
+        const std::vector<char> block(1 << 16, 0x33);
+        for (size_t n = 0; n < nTotal;) {
+            const ssize_t put = ::write(master, block.data(), std::min(block.size(), nTotal - n));
+            if (put <= 0) break;
+            n += static_cast<size_t>(put);
+        }
+    });
+    std::vector<uint8_t> buffer(1 << 16);
+    size_t nRead = 0;
+    const auto start = Clock::now();
+    while (nRead < nTotal) {
+        const int n = port.Read(static_cast<uint32_t>(buffer.size()), buffer.data());
+        if (n < 0) {
+            std::printf("read failed: %u\n", port.m_dwError);
+            break;
+        }
+        nRead += static_cast<size_t>(n);
+        ui.Pump(std::chrono::microseconds(0));
+        if (n == 0) std::this_thread::yield();
+    }
+    feed.join();
+    const double s = Seconds(Clock::now() - start);
+    std::printf("Polled Read through the pty pair: %.1f MB/s (%zu MB in %.3f s)\n",
+                static_cast<double>(nRead) / s / 1e6, nRead >> 20, s);
+}
+
+void BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int master,
+                  int nRounds) {
+    std::vector<double> delays;
+    uint8_t byte = 0;
+    for (int i = 0; i < nRounds; ++i) {
+        const long nBefore = arrivals.nCount;
+        const auto sent = Clock::now();
+        if (::write(master, "x", 1) != 1) break;
+        while (arrivals.nCount == nBefore) ui.Pump(std::chrono::microseconds(200000));
+        delays.push_back(Seconds(arrivals.lastNotified - sent) * 1e6);
+        while (port.Read(1, &byte) == 1) {
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::sort(delays.begin(), delays.end());
+    const auto at = [&](double q) { return delays[static_cast<size_t>(q * (delays.size() - 1))]; };
+    std::printf("Arrival to notification (%zu bytes): median %.1f us, p90 %.1f us, p99 %.1f us\n",
+                delays.size(), at(0.5), at(0.9), at(0.99));
+}
+
+}  // namespace
+
+int main() {
+    Pty pty;
+    if (pty.path.empty()) {
+        std::perror("openpty");
+        return 1;
+    }
+    CPortMap ports;
+    ports.SetDevice(1, pty.path);
+    BenchDispatcher ui;
+    Arrivals arrivals;
+    CCommDlg port(ports, ui, nullptr);
+    port.m_dcb.BaudRate = 256000;
+    if (!port.Open(&arrivals)) {
+        std::printf("open failed: %u\n", port.m_dwError);
+        return 1;
+    }
+    BenchWrite(port, pty.master, size_t(512) << 20);
+    BenchRead(port, ui, pty.master, size_t(512) << 20);
+    BenchLatency(port, ui, arrivals, pty.master, 2000);
+    return 0;
+}
