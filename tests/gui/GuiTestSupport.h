@@ -1,0 +1,118 @@
+// What the desktop tests share: answers for message boxes and file dialogs,
+// and a started program over a profile of its own in a temporary folder.
+#pragma once
+
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/PelnorApp.h"
+#include "app/UiPrompts.h"
+#include "dialogs/StartupWindow.h"
+#include "doc/ChildFrame.h"
+#include "doc/Doc.h"
+#include "doc/NewView.h"
+#include "doc/WindowRegistry.h"
+#include "exec/AppSettings.h"
+#include "exec/SeqEngine.h"
+#include "seq/SeqCompiler.h"
+
+namespace pelnor::test {
+
+// Records every message box and file dialog and answers them in turn; once
+// the queued answers run out, boxes get nDefaultAnswer and dialogs cancel.
+struct Prompts {
+    std::vector<MessageBoxRequest> boxes;
+    std::deque<int> answers;
+    int nDefaultAnswer = IDNO;
+    std::vector<FileDialogRequest> dialogs;
+    std::deque<QString> paths;
+
+    Prompts() {
+        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+            boxes.push_back(r);
+            if (answers.empty()) return r.buttons == PromptButtons::Ok ? IDOK : nDefaultAnswer;
+            const int n = answers.front();
+            answers.pop_front();
+            return n;
+        });
+        SetFileDialogHandler([this](const FileDialogRequest& r) {
+            dialogs.push_back(r);
+            if (paths.empty()) return QString();
+            QString p = paths.front();
+            paths.pop_front();
+            return p;
+        });
+    }
+    ~Prompts() {
+        SetMessageBoxHandler({});
+        SetFileDialogHandler({});
+    }
+    QStringList Texts() const {
+        QStringList list;
+        for (const auto& b : boxes) list << b.text;
+        return list;
+    }
+};
+
+inline QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+// A started program. The profile maps COM1 to the loopback device.
+struct Program {
+    QTemporaryDir dir;
+    Prompts prompts;
+    std::unique_ptr<CPelnorApp> app;
+    QByteArray profileText = "[通信ポート]\nCOM1=loop\n[システム環境]\nComp=0\n";
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    bool Start(const QStringList& args = {}) {
+        WriteFile(Path("Pelnor.ini"), profileText);
+        app = std::make_unique<CPelnorApp>(QStringList{"pelnor"} + args,
+                                           Path("Pelnor.ini").toStdString());
+        const bool bOk = app->InitInstance();
+        AllowStartupWindow(false);
+        CloseStartupWindow();
+        return bOk;
+    }
+    ~Program() {
+        if (app && app->MainFrame()) {
+            g_bAutoRun = false;
+            g_nAutoEnd = 0;
+            prompts.nDefaultAnswer = IDNO;
+            if (Frame().Engine().IsRunning()) Frame().ExecuteCommand(3786);
+        }
+        app.reset();
+    }
+    CMainFrame& Frame() { return *app->MainFrame(); }
+    // Types a sequence into the sequence window.
+    void SetSequence(const QString& text) {
+        g_pSeqView->setPlainText(text);
+        g_pSeqView->setFocus();
+    }
+    bool WaitStopped(int nMs = 5000) {
+        return QTest::qWaitFor([this] { return !Frame().Engine().IsRunning(); }, nMs);
+    }
+};
+
+}  // namespace pelnor::test
