@@ -183,10 +183,11 @@ TEST_F(TtyPortTest, LargeWriteWaitsForTheFarEndToRead) {
 }
 
 TEST_F(TtyPortTest, FarEndThatNeverReadsMakesTheWriteTimeOut) {
-    m_port->m_dcb.BaudRate = 256000;
+    // A pseudo terminal takes any rate: a high one keeps the bound short.
+    m_port->m_dcb.BaudRate = 100000000;
     m_port->m_dwWriteMarginMs = 100;
     ASSERT_EQ(m_port->Open(&m_handler), 1);
-    const std::string block(64 * 1024, 'n');
+    const std::string block(1024 * 1024, 'n');
     EXPECT_EQ(m_port->Write(static_cast<uint32_t>(block.size()),
                             reinterpret_cast<const uint8_t*>(block.data())),
               0);
