@@ -14,6 +14,7 @@ namespace {
 QString Qs(const FixedText& text) {
     return QString::fromUtf8(text.utf8);
 }
+constexpr qint64 kLineRefreshMs = 16;
 }  // namespace
 
 CCompileProgressDlg::CCompileProgressDlg(QWidget* mainWindow)
@@ -63,14 +64,19 @@ void CCompileProgressDlg::ShowPosition(int nPos) {
 }
 
 void CCompileProgressDlg::ShowLine(std::string_view textCp932) {
-    m_pLine->setText(QString::fromStdString(cp932::ToUtf8(textCp932)));
+    // Every line is taken, but the label is redrawn at most once a frame:
+    // repainting it for each of 55,000 lines would cost the compile seconds.
+    m_lineText = QString::fromStdString(cp932::ToUtf8(textCp932));
+    if (m_lineShown.isValid() && m_lineShown.elapsed() < kLineRefreshMs) return;
+    m_pLine->setText(m_lineText);
+    m_lineShown.start();
 }
 
 QString CCompileProgressDlg::PercentText() const {
     return m_pPercent->text();
 }
 QString CCompileProgressDlg::LineText() const {
-    return m_pLine->text();
+    return m_lineText;
 }
 int CCompileProgressDlg::BarPosition() const {
     return m_wndProgress->value();

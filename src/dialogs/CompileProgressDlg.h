@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <string_view>
 
@@ -31,6 +32,7 @@ class CCompileProgressDlg : public QDialog, public ICompileProgress {
     // The previous bar position, as the last ShowPosition left it.
     int PreviousPosition() const { return m_nPrevPos; }
     QString PercentText() const;
+    // The last line text given (the label shows it within a frame).
     QString LineText() const;
     int BarPosition() const;
 
@@ -45,6 +47,8 @@ class CCompileProgressDlg : public QDialog, public ICompileProgress {
     QProgressBar* m_wndProgress = nullptr;
     QLabel* m_pPercent = nullptr;
     QLabel* m_pLine = nullptr;
+    QString m_lineText;
+    QElapsedTimer m_lineShown;
     int m_nLow = 0;
     int m_nHigh = 100;
     int m_nPrevPos = 0;

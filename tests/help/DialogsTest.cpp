@@ -116,7 +116,8 @@ void DialogsTest::progressFollowsTheCompile() {
         QCOMPARE(dlg.shown, shown);
         QVERIFY(!dlg.ownerEnabledWhileShown);
         QCOMPARE(dlg.BarPosition(), 100);
-        QVERIFY(dlg.LineText().startsWith(QStringLiteral("%1 行目  ").arg(shown.size())));
+        QVERIFY2(dlg.LineText().startsWith(QStringLiteral("%1 行目  ").arg(shown.size())),
+                 qPrintable(dlg.LineText()));
     }
     QVERIFY(main.isEnabled());
 }
