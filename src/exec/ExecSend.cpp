@@ -13,6 +13,13 @@ namespace pelnor {
 namespace {
 constexpr size_t kSendFileChunk = 256;
 constexpr int kStx = 0, kEtb = 1, kEtx = 2;
+
+// Moves the program counter to the next line when the statement is done, so
+// that every line the statement writes carries the statement's own line.
+struct NextLineOnExit {
+    int32_t& nPC;
+    ~NextLineOnExit() { ++nPC; }
+};
 }  // namespace
 
 bool CSeqEngine::SendRoomFor(int64_t nBytes) {
@@ -83,7 +90,7 @@ CSeqEngine::Flow CSeqEngine::DoSendF(const SEQ_CODE& code) {
     const int nFirst = code.nWord[1], nCount = code.nWord[2];
     const std::string name = FetchArgument(1);
     if (!SendRoomFor(nCount)) return Flow::EndTick;
-    ++m_nPC;
+    NextLineOnExit next{m_nPC};
     std::FILE* f = OpenFileForRead(name);
     if (!f) {
         LogAndSend(FormatText(runmsg::kSendFileError, name.c_str()));
@@ -125,7 +132,7 @@ CSeqEngine::Flow CSeqEngine::DoSendCtrl(const SEQ_CODE& code) {
 
 CSeqEngine::Flow CSeqEngine::DoSendBcc(const SEQ_CODE&) {
     if (!SendRoomFor(1)) return Flow::EndTick;
-    ++m_nPC;
+    NextLineOnExit next{m_nPC};
     const int n = m_nSendLen;
     const uint8_t* pBuf = m_pSendBuf.data();
     if (n < 2) {

@@ -35,7 +35,9 @@ TEST_F(SendTest, BlockWithSum1BccCoversTextAndEtxAndASecondBccFails) {
                                    "AB\x03\x86",
                                    5));
     const Lines sent = Sent();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "0x86(BCC）"), sent.end());
+    const auto bcc = std::find(sent.begin(), sent.end(), "0x86(BCC）");
+    ASSERT_NE(bcc, sent.end());
+    EXPECT_EQ(StampedLine(engine.SendMonitor(), static_cast<int>(bcc - sent.begin())), 7);
     EXPECT_EQ(sent.back(), "【ＢＣＣ送信する為のＥＴＸ／ＥＴＢ未送信エラー】【送信中止】");
     EXPECT_EQ(Log().back(), "【ＢＣＣ送信する為のＥＴＸ／ＥＴＢ未送信エラー】【送信中止】");
     EXPECT_EQ(engine.m_nSendLen, 5);
@@ -94,6 +96,7 @@ TEST_F(SendTest, SendfSendsItsRangeInChunksOf256) {
     // 256 + 256 + 88 bytes: 52 + 52 + 18 dump lines, then the end line
     EXPECT_EQ(engine.SendMonitor().LineCount(), 52 + 52 + 18 + 1);
     EXPECT_EQ(Sent().back(), "【送信終了】 600 バイト送信");
+    EXPECT_EQ(StampedLine(engine.SendMonitor(), 52 + 52 + 18), 3);
     EXPECT_EQ(engine.m_nSendLen, 600);
 }
 
