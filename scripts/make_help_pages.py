@@ -98,6 +98,9 @@ def statement_page(t):
         out.append("</ul>")
     else:
         out.append("<p>実行中に書かれる行はありません。</p>")
+    if any("%d" in text or "%s" in text for text in checks + t["compile"] + t["lines"]):
+        out.append("<p>%d には行番号・バイト数・エラー番号などの数値が、%s にはラベル名やファイル名が入ります。"
+                   "データ画面の行には時刻と実行中の行番号が付きます。</p>")
     out += ["<h2>例</h2>", f'<pre class="example">{esc(t["example"])}</pre>']
     if t["see"]:
         out += ["<h2>関連項目</h2>", "<p>" + "、".join(link(s) for s in t["see"]) + "</p>"]
