@@ -301,6 +301,12 @@ void CCommDlg::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
 
 void CCommDlg::RefreshLamps() {
     if (!IsOpen()) return;
+    // A device without modem lines has no lamps to show; its events still clear
+    // the error code, as the query would.
+    if (!m_bModemLines) {
+        m_dwError = 0;
+        return;
+    }
     const int32_t status = GetModemStatus();
     if (status != -1 && m_pInfo) m_pInfo->ShowModemLamps(static_cast<uint32_t>(status));
 }

@@ -139,7 +139,9 @@ int CCommWatchThread::Wait(int epollFd, uint32_t& dwMask) {
 // driver's counters.
 uint32_t CCommWatchThread::SampleLines(int& nErrno) {
     uint32_t dwMask = 0;
-    if (m_bLines) {
+    // The counters are cheap where they exist; asking for the lines may cost a
+    // USB request, so that is only done when there are no counters.
+    if (m_bLines && !m_bCounters) {
         uint32_t dwLines = 0;
         if (int err = m_pDevice->GetModemLines(dwLines); IsDeviceFailure(err)) {
             nErrno = err;

@@ -60,12 +60,23 @@ TEST_F(CommWatchTest, ReceivedDataIsNotifiedWithThePortHandleAndRefreshesTheLamp
     EXPECT_EQ(m_info.nLampsShown, nLampsAtOpen + 1);
 }
 
+// Also where there are no modem lines to query: a pseudo terminal's events
+// must not leave the query's failure behind as the error code.
 TEST_F(CommWatchTest, PortEventResetsTheErrorCodeThroughTheLampRefresh) {
-    Open();
-    m_port->m_dwError = 87;
-    ASSERT_TRUE(m_device->Receive("A"));
-    ASSERT_TRUE(WaitForCalls(1));
-    EXPECT_EQ(m_port->m_dwError, 0u);
+    for (bool bWithoutLines : {false, true}) {
+        auto device = std::make_shared<CTestDevice>();
+        device->SetWithoutModemLines(bWithoutLines);
+        m_ports.AttachDevice("test:err", device);
+        m_ports.SetDevice(2, "test:err");
+        CCommDlg port(m_ports, m_ui, &m_info);
+        port.m_nPort = 2;
+        RecordingHandler handler;
+        ASSERT_EQ(port.Open(&handler), 1);
+        port.m_dwError = 87;
+        ASSERT_TRUE(device->Receive("A"));
+        ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); }));
+        EXPECT_EQ(port.m_dwError, 0u) << bWithoutLines;
+    }
 }
 
 TEST_F(CommWatchTest, UnreadDataIsNotifiedOnceAndDoesNotKeepTheThreadBusy) {
