@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,10 +42,14 @@ class CStartupWnd : public QWidget {
     }
 
   private:
+    // Over the owner, or over its screen while the owner is still being made.
     void CentreOver(QWidget* owner) {
-        if (!owner) return;
-        const QRect area = owner->frameGeometry();
-        move(area.center() - rect().center());
+        QRect area;
+        if (owner && owner->isVisible())
+            area = owner->frameGeometry();
+        else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        if (area.isValid()) move(area.center() - rect().center());
     }
 
     QPixmap m_bmpPicture;

@@ -150,6 +150,9 @@ void LineJumpTest::fromDataWindow() {
     Windows w;
     QPlainTextEdit* views[] = {&w.seq, &w.send, &w.recv, &w.log};
     QPlainTextEdit* focus = views[kind];
+    // The other windows' carets stand on their last line, so that each search wraps.
+    for (QPlainTextEdit* view : {&w.send, &w.recv, &w.log})
+        PutCaret(*view, view->document()->blockCount() - 1);
     PutCaret(*focus, caretLine);
     OnCrossJump(w.Context(WindowKind(kind), focus));
 
