@@ -15,7 +15,7 @@ def serve(port, echo, nak_first, stop=None):
     block = None  # bytes of a block after its STX, None outside a block
     want_bcc = False
     while stop is None or not stop.is_set():
-        data = port.read(4096 if echo else 1)
+        data = port.read(max(1, port.in_waiting) if echo else 1)
         if not data:
             continue
         if echo:

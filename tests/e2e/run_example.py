@@ -53,6 +53,7 @@ def main():
     parser.add_argument("--example", required=True)
     parser.add_argument("--device", choices=["loop", "responder"], default="loop")
     parser.add_argument("--nak-first", action="store_true")
+    parser.add_argument("--echo", action="store_true", help="the responder echoes every byte")
     parser.add_argument("--update", action="store_true", help="write the expected texts")
     args = parser.parse_args()
     pelnor = os.path.abspath(args.pelnor)
@@ -69,7 +70,7 @@ def main():
             socat, device, far = start_pty_pair(tmp)
             port = serial.Serial(far, 9600, timeout=0.05)
             thread = threading.Thread(target=responder.serve,
-                                      args=(port, False, args.nak_first, stop), daemon=True)
+                                      args=(port, args.echo, args.nak_first, stop), daemon=True)
             thread.start()
         prefix = os.path.join(tmp, "out")
         run = subprocess.run([pelnor, "--run", args.example + ".seq", "--port", f"1={device}",
