@@ -41,7 +41,7 @@ int RunCheckCommand(int argc, char** argv) {
     bool dump = false;
     const char* path = nullptr;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dump") == 0 && !dump && !path) {
+        if (std::strcmp(argv[i], "--dump") == 0 && !dump) {
             dump = true;
         } else if (!path && (argv[i][0] != '-' || argv[i][1] == '\0')) {
             path = argv[i];

@@ -84,14 +84,18 @@ TEST_F(CheckCommand, SucceedsSilentlyOnASequenceThatCompiles) {
 }
 
 TEST_F(CheckCommand, DumpsOneLineOfElevenWordsPerSourceLine) {
-    Outcome r =
-        Run({"--dump", WriteSequence("dump.seq", ":START\nPORT(2)\nIF_CTS(\"\", \"START\")\n")});
+    const std::string path =
+        WriteSequence("dump.seq", ":START\nPORT(2)\nIF_CTS(\"\", \"START\")\n");
+    Outcome r = Run({"--dump", path});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string p = " 1751672936";  // 0x68686868, a word no statement set
-    EXPECT_EQ(r.out, "0 103" + p + p + p + p + p + p + p + p + p + p + "\n" + "1 0 2" + p + p + p +
-                         p + p + p + p + p + p + "\n" + "2 812 3 0" + p + p + p + p + p + p + p +
-                         p + "\n" + "3 100" + p + p + p + p + p + p + p + p + p + p + "\n");
+    const std::string preset9 = p + p + p + p + p + p + p + p + p;
+    EXPECT_EQ(r.out, "0 103" + preset9 + p + "\n" +                       //
+                         "1 0 2" + preset9 + "\n" +                       //
+                         "2 812 3 0" + preset9.substr(p.size()) + "\n" +  //
+                         "3 100" + preset9 + p + "\n");
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Run({path, "--dump"}).out, r.out);  // the option may also follow the file
 }
 
 TEST_F(CheckCommand, WritesTheFirstMessageInUtf8AndExitsOne) {
@@ -117,8 +121,11 @@ TEST_F(CheckCommand, NamesAFileItCannotReadAndExitsTwo) {
 }
 
 TEST_F(CheckCommand, RefusesAMissingOrExtraArgument) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"--dump"}, {"a.seq", "b.seq"}, {"--bogus", "a.seq"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"--dump"},
+                                                 {"a.seq", "b.seq"},
+                                                 {"--bogus", "a.seq"},
+                                                 {"--dump", "--dump", "a.seq"}}) {
         Outcome r = Run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "Usage: pelnor --check [--dump] FILE\n");
