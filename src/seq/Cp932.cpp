@@ -90,17 +90,17 @@ bool IsValid(std::string_view text, long* pBadOffset) {
 
 namespace pelnor {
 
-std::string FormatText(const FixedText& format, ...) {
+std::string FormatTextV(const char* format, ...) {
     char buffer[1024];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format.cp932.c_str(), args);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n < 0) return {};
     if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, n);
     std::string big(n + 1, '\0');
     va_start(args, format);
-    std::vsnprintf(big.data(), big.size(), format.cp932.c_str(), args);
+    std::vsnprintf(big.data(), big.size(), format, args);
     va_end(args);
     big.resize(n);
     return big;

@@ -45,6 +45,10 @@ struct FixedText {
 
 // printf-style formatting of a CP932 format text (placeholders are ASCII, and
 // no CP932 trail byte is '%', so the bytes pass unchanged).
-std::string FormatText(const FixedText& format, ...);
+std::string FormatTextV(const char* format, ...);
+template <typename... Args>
+std::string FormatText(const FixedText& format, Args... args) {
+    return FormatTextV(format.cp932.c_str(), args...);
+}
 
 }  // namespace pelnor
