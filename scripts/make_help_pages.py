@@ -4,6 +4,7 @@
 file that ships them (src/res/help.qrc) from the topics in help_topics.py.
 
 Run from anywhere: python3 scripts/make_help_pages.py
+With --check it only tells whether the committed pages are up to date.
 """
 import html
 import os
@@ -286,32 +287,60 @@ def index_page():
     return page("Ｐｅｌｎｏｒ ヘルプ", "\n".join(out))
 
 
-def write(name, text):
-    with open(os.path.join(HELP_DIR, name), "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-
-
-def main():
-    os.makedirs(HELP_DIR, exist_ok=True)
-    names = []
+def pages():
+    """Every page as name -> text, in the order the resource file lists them."""
+    out = {}
     for t in T.topics:
-        write(f"{t['ctx']}.html", statement_page(t))
-        names.append(f"{t['ctx']}.html")
+        out[f"{t['ctx']}.html"] = statement_page(t)
     for ctx in T.FAMILY_PAGES:
-        write(f"{ctx}.html", family_page(ctx))
-        names.append(f"{ctx}.html")
+        out[f"{ctx}.html"] = family_page(ctx)
     for name, (title, body) in EXTRA_PAGES.items():
-        write(name, page(title, f"<h1>{esc(title)}</h1>\n{body.strip()}"))
-        names.append(name)
-    write("index.html", index_page())
-    names.append("index.html")
+        out[name] = page(title, f"<h1>{esc(title)}</h1>\n{body.strip()}")
+    out["index.html"] = index_page()
+    return out
+
+
+def resource_file(names):
+    lines = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '  <qresource prefix="/help">']
+    lines += [f'    <file alias="{name}">../doc/help/{name}</file>' for name in names]
+    lines += ["  </qresource>", "</RCC>", ""]
+    return "\n".join(lines)
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", newline="") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def main(argv):
+    wanted = pages()
+    qrc = resource_file(list(wanted))
+    if "--check" in argv:
+        stale = [name for name, text in wanted.items() if read(os.path.join(HELP_DIR, name)) != text]
+        extra = sorted(set(n for n in os.listdir(HELP_DIR) if n.endswith(".html")) - set(wanted))
+        if read(QRC) != qrc:
+            stale.append(os.path.relpath(QRC, ROOT))
+        for name in stale:
+            print(f"out of date: {name}")
+        for name in extra:
+            print(f"not generated: {name}")
+        if stale or extra:
+            print("run scripts/make_help_pages.py and commit the pages")
+            return 1
+        print(f"{len(wanted)} pages up to date")
+        return 0
+    os.makedirs(HELP_DIR, exist_ok=True)
+    for name, text in wanted.items():
+        with open(os.path.join(HELP_DIR, name), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
     with open(QRC, "w", encoding="utf-8", newline="\n") as f:
-        f.write('<!DOCTYPE RCC>\n<RCC version="1.0">\n  <qresource prefix="/help">\n')
-        for name in names:
-            f.write(f'    <file alias="{name}">../doc/help/{name}</file>\n')
-        f.write("  </qresource>\n</RCC>\n")
-    print(f"{len(names)} pages written to {os.path.relpath(HELP_DIR, ROOT)}")
+        f.write(qrc)
+    print(f"{len(wanted)} pages written to {os.path.relpath(HELP_DIR, ROOT)}")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))
