@@ -55,16 +55,14 @@ void FileSequence::LoadBytes(std::string_view bytes) {
     m_bytes.assign(bytes);
     m_lines.clear();
     size_t start = 0;
-    for (;;) {
-        size_t lf = m_bytes.find('\n', start);
-        if (lf == std::string::npos) {
-            m_lines.push_back({start, (m_bytes.size() - start)});
-            break;
-        }
-        size_t end = lf > start && m_bytes[lf - 1] == '\r' ? lf - 1 : lf;
-        m_lines.push_back({start, end - start});
-        start = lf + 1;
+    for (size_t i = 0; i < m_bytes.size(); ++i) {
+        char c = m_bytes[i];
+        if (c != '\n' && c != '\r') continue;
+        m_lines.push_back({start, i - start});
+        if (c == '\r' && i + 1 < m_bytes.size() && m_bytes[i + 1] == '\n') ++i;
+        start = i + 1;
     }
+    m_lines.push_back({start, m_bytes.size() - start});
     m_anchor = m_caret = {};
 }
 

@@ -17,8 +17,8 @@ class FileSequence : public ISequenceView, public IMessageBoxes {
     // Loads the text of a file; false with the reason (the system's error
     // text) in *pError when it cannot be read.
     bool LoadFile(const std::string& path, std::string* pError);
-    // Takes the bytes as the text. Lines end at LF or CR LF; a text ending in a
-    // line break has an empty last line.
+    // Takes the bytes as the text. Lines end at CR LF, LF or CR alone, as the
+    // editor reads them; a text ending in a line break has an empty last line.
     void LoadBytes(std::string_view bytes);
     const std::string& Bytes() const { return m_bytes; }
 

@@ -16,14 +16,15 @@ struct LinesCase {
     std::vector<std::string> lines;
 };
 
-TEST(FileSequence, SplitsAtLfAndCrLfAndKeepsAnEmptyLastLine) {
+TEST(FileSequence, SplitsAtEveryLineBreakAndKeepsAnEmptyLastLine) {
     const LinesCase cases[] = {
         {"", {""}},
         {"OPEN", {"OPEN"}},
         {"OPEN\r\n", {"OPEN", ""}},
         {"A\nB\r\nC", {"A", "B", "C"}},
         {"\n\n", {"", "", ""}},
-        {"A\rB\n", {"A\rB", ""}},  // a CR alone is no line break
+        {"A\rB\n", {"A", "B", ""}},  // a CR alone breaks the line, as in the editor
+        {"\r\r\n\n", {"", "", "", ""}},
         {"\r\n", {"", ""}},
     };
     for (const LinesCase& c : cases) {
