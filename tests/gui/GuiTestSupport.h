@@ -2,6 +2,7 @@
 // and a started program over a profile of its own in a temporary folder.
 #pragma once
 
+#include <QApplication>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -93,6 +94,11 @@ struct Program {
         const bool bOk = app->InitInstance();
         AllowStartupWindow(false);
         CloseStartupWindow();
+        if (bOk && app->MainFrame()) {
+            app->MainFrame()->activateWindow();
+            QApplication::setActiveWindow(app->MainFrame());
+            if (g_pSeqView) g_pSeqView->setFocus();
+        }
         return bOk;
     }
     ~Program() {

@@ -1,0 +1,6 @@
+#include <QTest>
+class DocFilesTest : public QObject {
+    Q_OBJECT
+};
+QTEST_MAIN(DocFilesTest)
+#include "DocFilesTest.moc"

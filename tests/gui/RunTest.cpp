@@ -1,0 +1,204 @@
+// Runs through the main frame on the loopback port: F5 and F10, the three
+// data windows filling, user buttons, compile errors and the window statements.
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTextBlock>
+
+#include "GuiTestSupport.h"
+#include "app/CommandIds.h"
+#include "comm/CommInfoDlg.h"
+#include "exec/SeqEngine.h"
+
+using namespace pelnor;
+using namespace pelnor::test;
+
+class RunTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void f5RunFillsTheThreeWindows();
+    void f5TwiceStartsOneRun();
+    void userButtonRaisesItsInterrupt();
+    void compileErrorSelectsItsLineAndLeavesEditorWritable();
+    void windowStatementsChangeWindowStates_data();
+    void windowStatementsChangeWindowStates();
+    void clsClearsTheWindowAndItsModifiedFlag();
+    void commInfoStatementShowsAndHides();
+    void lockedCommandsWhileRunning();
+
+  private:
+    std::unique_ptr<Program> m_p;
+    void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(g_pSeqView, static_cast<Qt::Key>(key), mods);
+    }
+};
+
+void RunTest::init() {
+    m_p.reset();  // its prompt handlers go before the new ones come
+    m_p = std::make_unique<Program>();
+    QVERIFY(m_p->Start());
+}
+
+void RunTest::f5RunFillsTheThreeWindows() {
+    m_p->SetSequence("PORT(1)\nOPEN\nSENDS(\"HELLO\")\nRECES(\"HELLO\")\n% checked\nEND");
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
+    QTest::qWait(20);  // the views take their batches on the next turn
+    QVERIFY2(g_pSendView->toPlainText().contains("0x48"), qPrintable(g_pSendView->toPlainText()));
+    QVERIFY2(g_pRecvView->toPlainText().contains("0x4F"), qPrintable(g_pRecvView->toPlainText()));
+    QVERIFY2(g_pLogView->toPlainText().contains("checked"), qPrintable(g_pLogView->toPlainText()));
+    // Each entry ends with a line break, so the data windows end in an empty line.
+    QVERIFY(g_pRecvView->toPlainText().endsWith('\n'));
+    QVERIFY(g_pRecvFrame->Doc()->IsModified());
+    QVERIFY(!g_pSeqView->isReadOnly());
+    QVERIFY(m_p->Frame().IsCommandEnabled(cmd::Run));
+    QVERIFY(!m_p->Frame().IsCommandEnabled(cmd::Stop));
+    QVERIFY(m_p->Frame().PositionText().contains(U("バイト")));
+}
+
+void RunTest::f5TwiceStartsOneRun() {
+    m_p->SetSequence("% started\nPORT(1)\nOPEN\nRECEZ(5)\nEND");
+    Press(Qt::Key_F5);
+    QTRY_VERIFY(g_pSeqView->isReadOnly());
+    QTRY_COMPARE(m_p->Frame().Engine().m_nPC, 3);
+    Press(Qt::Key_F5);
+    QTest::qWait(30);
+    QVERIFY(m_p->Frame().Engine().IsRunning());
+    QCOMPARE(m_p->Frame().Engine().m_nPC, 3);
+    QCOMPARE(g_pLogView->toPlainText().count(QStringLiteral("started")), 1);
+    // The receive statement holds the counter on its own line; the status shows it.
+    QVERIFY2(m_p->Frame().PositionText().startsWith(U("【実行中】4 行目")),
+             qPrintable(m_p->Frame().PositionText()));
+    QVERIFY(!m_p->Frame().IsCommandEnabled(cmd::Run));
+    Press(Qt::Key_F10);
+    QVERIFY(!m_p->Frame().Engine().IsRunning());
+    QVERIFY(!g_pSeqView->isReadOnly());
+}
+
+void RunTest::userButtonRaisesItsInterrupt() {
+    m_p->SetSequence(
+        "PORT(1)\nOPEN\nINT_B1(\"PRESSED\")\n:WAIT\nGOTO(\"WAIT\")\n:PRESSED\n% pressed\nEND");
+    CMainFrame& frame = m_p->Frame();
+    QVERIFY(!frame.IsCommandEnabled(cmd::UserButton1));
+    QCOMPARE(frame.ToolTipText(cmd::UserButton1), QString());
+    Press(Qt::Key_F5);
+    QTRY_VERIFY(frame.IsCommandEnabled(cmd::UserButton1));
+    QVERIFY(!frame.IsCommandEnabled(cmd::UserButton1 + 1));
+    QCOMPARE(frame.ToolTipText(cmd::UserButton1), QStringLiteral("PRESSED (SHIFT+F1)"));
+    QCOMPARE(frame.Action(cmd::UserButton1)->statusTip(), U("PRESSED ラベルにジャンプ"));
+    QCOMPARE(frame.ToolTipText(cmd::Run), U("実行 (F5)"));
+    Press(Qt::Key_F1, Qt::ShiftModifier);
+    QVERIFY(m_p->WaitStopped());
+    QTest::qWait(10);
+    QVERIFY(g_pLogView->toPlainText().contains("pressed"));
+    // After Stop every button is off and has no tip.
+    for (int n = 0; n < 9; ++n) {
+        QVERIFY(!frame.IsCommandEnabled(cmd::UserButton1 + n));
+        QCOMPARE(frame.ToolTipText(cmd::UserButton1 + n), QString());
+    }
+}
+
+void RunTest::compileErrorSelectsItsLineAndLeavesEditorWritable() {
+    m_p->SetSequence("PORT(1)\nOPEN\nNOT_A_STATEMENT(1)\nEND");
+    Press(Qt::Key_F5);
+    QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
+    QCOMPARE(m_p->prompts.boxes[0].icon, MsgIcon::Stop);
+    QVERIFY(!m_p->Frame().Engine().IsRunning());
+    QVERIFY(!g_pSeqView->isReadOnly());
+    QVERIFY(m_p->Frame().Engine().CommDlg() == nullptr);
+    const QTextCursor cursor = g_pSeqView->textCursor();
+    QCOMPARE(cursor.selectedText(), QStringLiteral("NOT_A_STATEMENT(1)"));
+    QCOMPARE(cursor.block().blockNumber(), 2);
+    QVERIFY(m_p->Frame().IsCommandEnabled(cmd::Run));
+    // Still editable: typing goes into the text.
+    QTest::keyClicks(g_pSeqView, "X");
+    QVERIFY(g_pSeqView->toPlainText().contains('X'));
+}
+
+void RunTest::windowStatementsChangeWindowStates_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("state");  // 0 minimised, 1 normal, 2 maximised
+    QTest::newRow("log normal") << "WIN_LOG(NOR)" << int(WindowKind::Log) << 1;
+    QTest::newRow("send maximised") << "WIN_SND(MAX)" << int(WindowKind::Send) << 2;
+    QTest::newRow("receive normal") << "WIN_RCV(NOR)" << int(WindowKind::Recv) << 1;
+    QTest::newRow("sequence minimised") << "WIN_SEQ(ICO)" << int(WindowKind::Seq) << 0;
+    QTest::newRow("sequence maximised") << "WIN_SEQ(MAX)" << int(WindowKind::Seq) << 2;
+    QTest::newRow("log back to icon") << "WIN_LOG(NOR)\nWIN_LOG(ICO)" << int(WindowKind::Log) << 0;
+}
+
+void RunTest::windowStatementsChangeWindowStates() {
+    QFETCH(QString, statement);
+    QFETCH(int, kind);
+    QFETCH(int, state);
+    m_p->SetSequence(statement + "\nEND");
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    CChildFrame* frames[] = {g_pSeqFrame, g_pSendFrame, g_pRecvFrame, g_pLogFrame};
+    CChildFrame* f = frames[kind];
+    QCOMPARE(f->isMinimized(), state == 0);
+    QCOMPARE(f->isMaximized(), state == 2);
+}
+
+void RunTest::clsClearsTheWindowAndItsModifiedFlag() {
+    m_p->SetSequence("% one\n% two\nWIN_LOG(CLS)\n% three\nWIN_LOG(NON)\n% hidden\nEND");
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QTest::qWait(10);
+    const QString log = g_pLogView->toPlainText();
+    QVERIFY2(!log.contains("one") && log.contains("three") && !log.contains("hidden"),
+             qPrintable(log));
+    // Cleared, then written again: modified again.
+    QVERIFY(g_pLogFrame->Doc()->IsModified());
+    m_p->SetSequence("% one\nWIN_LOG(CLS)\nEND");
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QTest::qWait(10);
+    QCOMPARE(g_pLogView->toPlainText(), QString());
+    QVERIFY(!g_pLogFrame->Doc()->IsModified());
+}
+
+void RunTest::commInfoStatementShowsAndHides() {
+    CMainFrame& frame = m_p->Frame();
+    m_p->SetSequence("WIN_COM(NOR)\nEND");
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QVERIFY(frame.CommInfo()->isVisible());
+    QVERIFY(g_bCommInfoShown);
+    frame.UpdateCommandStates();
+    QVERIFY(frame.Action(cmd::CommInfo)->isChecked());
+    m_p->SetSequence("WIN_COM(ICO)\nEND");
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QVERIFY(!frame.CommInfo()->isVisible());
+    QVERIFY(!frame.Action(cmd::CommInfo)->isChecked());
+}
+
+void RunTest::lockedCommandsWhileRunning() {
+    CMainFrame& frame = m_p->Frame();
+    m_p->SetSequence("PORT(1)\nOPEN\nRECEZ(5)\nEND");
+    Press(Qt::Key_F5);
+    QTRY_VERIFY(g_pSeqView->isReadOnly());
+    for (int nCommand :
+         {cmd::AppExit, cmd::AppAbout, cmd::FilePrint, cmd::SeqFont, cmd::LogFont, cmd::FileNew,
+          cmd::FileOpen, cmd::FileSave, cmd::SystemEnvironment, cmd::EditPaste})
+        QVERIFY2(!frame.IsCommandEnabled(nCommand), qPrintable(QString::number(nCommand)));
+    // The window cannot be closed during a run.
+    frame.close();
+    QVERIFY(frame.isVisible());
+    // Line commands change nothing while running.
+    const QString before = g_pSeqView->toPlainText();
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(g_pSeqView->toPlainText(), before);
+    // The context menu still opens.
+    std::unique_ptr<QMenu> menu(g_pSeqView->CreateContextMenu(nullptr));
+    QVERIFY(!menu->actions().isEmpty());
+    Press(Qt::Key_F10);
+    QVERIFY(frame.IsCommandEnabled(cmd::AppExit));
+}
+
+QTEST_MAIN(RunTest)
+#include "RunTest.moc"
