@@ -4,6 +4,7 @@
 #include <string>
 
 #include "comm/LoopDevice.h"
+#include "comm/NetDeviceFactory.h"
 #include "comm/TtyDevice.h"
 
 namespace pelnor {
@@ -15,6 +16,7 @@ std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno
         return nullptr;
     }
     if (device == "loop") return std::make_shared<CLoopDevice>();
+    if (auto network = CreateNetworkDevice(device)) return network;
     if (device.starts_with("test:")) {  // a test device that was not attached
         nErrno = ENOENT;
         return nullptr;

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include "NetPeers.h"
+#include "NetTestIo.h"
+#include "comm/NetAddress.h"
+#include "comm/NetDeviceFactory.h"
+#include "comm/TcpDevice.h"
+
+namespace pelnor {
+namespace {
+
+using test::CPeerProcess;
+
+class TcpDeviceTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(test::StartEchoServer(m_echo)) << m_echo.Output(); }
+
+    CPeerProcess m_echo;
+};
+
+TEST_F(TcpDeviceTest, EveryByteComesBackUnchanged) {
+    CTcpDevice device(m_echo.Address());
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    const std::string block = test::AllByteValues();
+    ASSERT_TRUE(test::WriteAll(device, block));
+    EXPECT_EQ(test::ReadBytes(device, block.size()), block);
+    size_t nWaiting = 99;
+    EXPECT_EQ(device.BytesWaiting(nWaiting), 0);
+    EXPECT_EQ(nWaiting, 0u);
+}
+
+// No modem lines and no counters, as on a pseudo terminal; any settings open.
+TEST_F(TcpDeviceTest, HasNoModemLinesAndKeepsTheSettings) {
+    CTcpDevice device(m_echo.Address());
+    CommSettings settings;
+    settings.BaudRate = 14400;
+    settings.ByteSize = 5;
+    settings.Parity = 3;
+    settings.StopBits = 1;
+    ASSERT_EQ(device.Open(settings), 0);
+    EXPECT_EQ(device.Settings().BaudRate, 14400u);
+    EXPECT_EQ(device.Settings().Parity, 3);
+    uint32_t dwLines = 0;
+    LineCounters counters;
+    EXPECT_EQ(device.GetModemLines(dwLines), ENOTTY);
+    EXPECT_EQ(device.GetCounters(counters), ENOTTY);
+    EXPECT_EQ(device.SetLine(SETDTR), ENOTTY);
+    EXPECT_EQ(device.StatusFd(), -1);
+    EXPECT_EQ(device.StatusIntervalMs(), -1);
+}
+
+TEST_F(TcpDeviceTest, PurgeDropsWhatWaits) {
+    CTcpDevice device(m_echo.Address());
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    ASSERT_TRUE(test::WriteAll(device, "stale"));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        size_t n = 0;
+        return device.BytesWaiting(n) == 0 && n == 5;
+    }));
+    EXPECT_EQ(device.Purge(true, false), 0);
+    ASSERT_TRUE(test::WriteAll(device, "new"));
+    EXPECT_EQ(test::ReadBytes(device, 3), "new");
+}
+
+// The far end going away shows as a hang-up on the event descriptor and EIO.
+TEST_F(TcpDeviceTest, ADroppedConnectionHangsUp) {
+    CTcpDevice device(m_echo.Address());
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    m_echo.Kill();
+    EXPECT_TRUE(test::WaitFd(device.EventFd(), POLLIN, 3000) & POLLHUP);
+    uint8_t byte = 0;
+    size_t nRead = 0;
+    EXPECT_EQ(device.Read(&byte, 1, nRead), EIO);
+    size_t nWritten = 0;
+    EXPECT_EQ(device.Write(&byte, 1, nWritten), EIO);
+    device.Close();
+    EXPECT_EQ(device.Read(&byte, 1, nRead), EBADF);
+}
+
+TEST_F(TcpDeviceTest, ClosedOrOpenTwice) {
+    CTcpDevice device(m_echo.Address());
+    uint8_t byte = 0;
+    size_t n = 0;
+    EXPECT_EQ(device.Read(&byte, 1, n), EBADF);
+    EXPECT_EQ(device.Write(&byte, 1, n), EBADF);
+    EXPECT_EQ(device.Purge(true, true), EBADF);
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    EXPECT_EQ(device.Open(CommSettings{}), EBUSY);
+}
+
+// A far end that reads nothing: once the socket and the queue are full, Write
+// takes nothing more instead of buffering without end.
+TEST(TcpDevice, OutputIsHeldWhenTheFarEndDoesNotRead) {
+    CPeerProcess sink;
+    ASSERT_TRUE(sink.Start({"/usr/bin/socat", "-d", "-d", "-u",
+                            "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,rcvbuf=4096", "EXEC:sleep 30"},
+                           "listening on AF=2 127.0.0.1:"));
+    CTcpDevice device(sink.Address());
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    const std::string chunk(65536, 'x');
+    size_t nTotal = 0, nWritten = 0;
+    do {
+        ASSERT_EQ(
+            device.Write(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), nWritten),
+            0);
+        nTotal += nWritten;
+    } while (nWritten && nTotal < (256u << 20));
+    EXPECT_EQ(nWritten, 0u);
+    EXPECT_LT(nTotal, 64u << 20);
+}
+
+struct OpenFailureCase {
+    const char* name;
+    std::string device;
+    int nError;
+};
+
+class TcpOpenFailure : public testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(TcpOpenFailure, ReportsTheCause) {
+    auto device = CreateNetworkDevice(GetParam().device);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->Open(CommSettings{}), GetParam().nError);
+    EXPECT_EQ(device->EventFd(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TcpOpenFailure,
+    testing::Values(OpenFailureCase{"NoPort", "tcp://127.0.0.1", EINVAL},
+                    OpenFailureCase{"BadPort", "TCP://127.0.0.1:http", EINVAL},
+                    OpenFailureCase{"HostNotFound", "tcp://no..such.host:2217", kErrnoHostNotFound},
+                    OpenFailureCase{"Rfc2217HostNotFound", "rfc2217://no..such.host:2217",
+                                    kErrnoHostNotFound}),
+    [](const testing::TestParamInfo<OpenFailureCase>& info) { return info.param.name; });
+
+TEST(NetDeviceFactory, KnowsOnlyTheNetworkForms) {
+    EXPECT_NE(dynamic_cast<CTcpDevice*>(CreateNetworkDevice("tcp://h:1").get()), nullptr);
+    EXPECT_NE(CreateNetworkDevice("RFC2217://h:1"), nullptr);
+    for (const char* other : {"loop", "/dev/ttyS0", "tcp:/h:1", "rfc2217:", "udp://h:1", ""}) {
+        EXPECT_EQ(CreateNetworkDevice(other), nullptr) << other;
+        EXPECT_FALSE(IsNetworkDevice(other)) << other;
+    }
+}
+
+}  // namespace
+}  // namespace pelnor
