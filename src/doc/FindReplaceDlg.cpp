@@ -64,6 +64,9 @@ QString CFindReplaceDlg::FindWhat() const {
 QString CFindReplaceDlg::ReplaceWith() const {
     return m_pReplace->text();
 }
+void CFindReplaceDlg::SetReplaceWith(const QString& text) {
+    m_pReplace->setText(text);
+}
 bool CFindReplaceDlg::MatchCase() const {
     return m_pMatchCase->isChecked();
 }

@@ -21,6 +21,7 @@ class CFindReplaceDlg : public QDialog {
     void Open(bool bReplace, const QString& initial);
     QString FindWhat() const;
     QString ReplaceWith() const;
+    void SetReplaceWith(const QString& text);
     bool MatchCase() const;
     bool IsReplaceMode() const { return m_bReplace; }
 

@@ -45,8 +45,11 @@ CNewView::CNewView(WindowKind kind, QWidget* parent) : QPlainTextEdit(parent), m
         QPlainTextEdit::setReadOnly(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
+    // Invalidated during the edit, before the cursor signals ask for the figures.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_nTextBytesCache = -1; });
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         m_nTextBytesCache = -1;
+        UpdateCaretFigures();
         if (m_bLoading) return;
         if (IsSequenceView()) g_bSeqChanged = true;
         if (m_pDoc) m_pDoc->SetModifiedFlag(true);

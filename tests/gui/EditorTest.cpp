@@ -1,6 +1,286 @@
-#include <QTest>
+// The editor view: line commands through their keys, caret figures in CP932
+// bytes, context-menu greying, the text limit, the data windows' clear
+// command and replace.
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTextBlock>
+
+#include "GuiTestSupport.h"
+#include "app/CommandIds.h"
+#include "doc/FindReplaceDlg.h"
+
+using namespace pelnor;
+using namespace pelnor::test;
+
+namespace {
+
+// Puts the caret at (line, character) of the view, with an optional selection
+// of nSelect characters to the right.
+void PlaceCaret(QPlainTextEdit* view, int nLine, int nChar, int nSelect = 0) {
+    QTextCursor c(view->document()->findBlockByNumber(nLine));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, nChar);
+    if (nSelect) c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, nSelect);
+    view->setTextCursor(c);
+}
+
+QMap<int, bool> MenuStates(CNewView* view) {
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu(nullptr));
+    QMap<int, bool> states;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) states[a->data().toInt()] = a->isEnabled();
+    return states;
+}
+
+}  // namespace
+
 class EditorTest : public QObject {
     Q_OBJECT
+  private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_p.reset(); }
+    void init();
+    void lineCommands_data();
+    void lineCommands();
+    void duplicateLineGoesThroughTheClipboard();
+    void lineCommandsDoNothingInDataWindows();
+    void goToTopAndBottom();
+    void caretFigures_data();
+    void caretFigures();
+    void caretFiguresDuringRunKeepOnlyTheLine();
+    void sequenceContextMenuGreying();
+    void dataContextMenuGreying();
+    void textLimitCountsCp932Bytes();
+    void clearInDataWindowRemovesSelectionOnly();
+    void clearInSequenceWindowDoesNothing();
+    void replaceAll();
+
+  private:
+    std::unique_ptr<Program> m_p;
 };
+
+void EditorTest::initTestCase() {
+    m_p = std::make_unique<Program>();
+    QVERIFY(m_p->Start());
+}
+
+void EditorTest::init() {
+    m_p->Frame().MdiArea()->setActiveSubWindow(g_pSeqFrame);
+    g_pSeqView->setFocus();
+    g_pSeqView->setPlainText(QString());
+}
+
+void EditorTest::lineCommands_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    const int Y = Qt::Key_Y, T = Qt::Key_T, A = Qt::Key_A;
+    QTest::newRow("Ctrl+Y on the last line keeps the break before it")
+        << "A\nB" << 1 << 0 << 0 << Y << "A\n";
+    QTest::newRow("Ctrl+Y on the first line") << "A\nB" << 0 << 1 << 0 << Y << "B";
+    QTest::newRow("Ctrl+Y on the only line") << "ABC" << 0 << 1 << 0 << Y << "";
+    QTest::newRow("Ctrl+T mid line") << "ABCDEF\nX" << 0 << 3 << 0 << T << "ABC\nX";
+    QTest::newRow("Ctrl+T at line end does nothing") << "ABC\nX" << 0 << 3 << 0 << T << "ABC\nX";
+    QTest::newRow("Ctrl+A mid line") << "X\nABCDEF" << 1 << 3 << 0 << A << "X\nDEF";
+    QTest::newRow("Ctrl+A at line start does nothing") << "X\nABC" << 1 << 0 << 0 << A << "X\nABC";
+    QTest::newRow("Ctrl+A over full-width text") << "あいう" << 0 << 2 << 0 << A << "う";
+    QTest::newRow("Ctrl+Y with a selection does nothing") << "A\nB" << 0 << 0 << 1 << Y << "A\nB";
+    QTest::newRow("Ctrl+T with a selection does nothing") << "ABC" << 0 << 0 << 1 << T << "ABC";
+    QTest::newRow("Ctrl+A with a selection does nothing") << "ABC" << 0 << 1 << 1 << A << "ABC";
+}
+
+void EditorTest::lineCommands() {
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(int, selection);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    g_pSeqView->setPlainText(text);
+    PlaceCaret(g_pSeqView, line, column, selection);
+    QTest::keyClick(g_pSeqView, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QCOMPARE(g_pSeqView->toPlainText(), expected);
+}
+
+void EditorTest::duplicateLineGoesThroughTheClipboard() {
+    g_pSeqView->setPlainText("A\nB\nC");
+    PlaceCaret(g_pSeqView, 1, 1);
+    QTest::keyClick(g_pSeqView, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("A\nB\nB\nC"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("B\r\n"));
+    // The caret stands after the copy, at the start of the original line.
+    QCOMPARE(g_pSeqView->textCursor().blockNumber(), 2);
+    QCOMPARE(g_pSeqView->textCursor().positionInBlock(), 0);
+    // The last line has no break to copy.
+    PlaceCaret(g_pSeqView, 3, 0);
+    QTest::keyClick(g_pSeqView, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("C"));
+    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("A\nB\nB\nCC"));
+}
+
+void EditorTest::lineCommandsDoNothingInDataWindows() {
+    CNewView* log = g_pLogView;
+    log->Monitor()->AppendLine("ABC");
+    log->Monitor()->AppendLine("DEF");
+    log->FlushPending();
+    const QString before = log->toPlainText();
+    for (int nCommand :
+         {cmd::DeleteLine, cmd::DeleteToLineEnd, cmd::DeleteToLineStart, cmd::DuplicateLine}) {
+        PlaceCaret(log, 0, 1);
+        QVERIFY(!log->RunCommand(nCommand));
+        QCOMPARE(log->toPlainText(), before);
+    }
+    log->Monitor()->Clear();
+}
+
+void EditorTest::goToTopAndBottom() {
+    g_pSeqView->setPlainText("A\nB\nLAST");
+    PlaceCaret(g_pSeqView, 1, 1);
+    QTest::keyClick(g_pSeqView, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(g_pSeqView->textCursor().blockNumber(), 2);
+    QCOMPARE(g_pSeqView->textCursor().positionInBlock(), 0);
+    QTest::keyClick(g_pSeqView, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(g_pSeqView->textCursor().position(), 0);
+}
+
+void EditorTest::caretFigures_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("empty text") << "" << 0 << 0 << 0 << "1/1 行､1 列､0 バイト";
+    QTest::newRow("CR LF counts two") << "AB\nC" << 1 << 1 << 0 << "2/2 行､2 列､5 バイト";
+    QTest::newRow("two full-width characters") << "あい" << 0 << 2 << 0 << "1/1 行､5 列､4 バイト";
+    QTest::newRow("one tab") << "\tX" << 0 << 1 << 0 << "1/1 行､2 列､2 バイト";
+    QTest::newRow("half-width katakana is one byte")
+        << "ｱｲ" << 0 << 2 << 0 << "1/1 行､3 列､2 バイト";
+    QTest::newRow("selection counts its end")
+        << "ABC\nDEF" << 0 << 1 << 4 << "2/2 行､2 列､8 バイト";
+    QTest::newRow("caret on an empty line") << "ABC\n\nX" << 1 << 0 << 0 << "2/3 行､1 列､8 バイト";
+}
+
+void EditorTest::caretFigures() {
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(int, selection);
+    QFETCH(QString, status);
+    g_pSeqView->setPlainText(text);
+    PlaceCaret(g_pSeqView, line, column, selection);
+    QCOMPARE(m_p->Frame().PositionText(), status);
+}
+
+void EditorTest::caretFiguresDuringRunKeepOnlyTheLine() {
+    g_pSeqView->setPlainText("ABC\nDEF");
+    PlaceCaret(g_pSeqView, 0, 3);
+    g_pSeqView->SetReadOnly(true);
+    PlaceCaret(g_pSeqView, 1, 1);
+    QCOMPARE(g_nCaretLine, 2L);
+    QCOMPARE(g_nColumn, 4L);  // still the figure from before the run
+    g_pSeqView->SetReadOnly(false);
+    QCOMPARE(g_nColumn, 2L);
+}
+
+void EditorTest::sequenceContextMenuGreying() {
+    QMap<int, bool> s = MenuStates(g_pSeqView);
+    QCOMPARE(s.keys(), (QList<int>{cmd::EditCopy, cmd::EditCut, cmd::EditFind, cmd::EditPaste,
+                                   cmd::EditReplace, cmd::EditSelectAll, cmd::EditUndo}));
+    QVERIFY(!s[cmd::EditUndo] && !s[cmd::EditCut] && !s[cmd::EditCopy]);
+    QVERIFY(!s[cmd::EditFind] && !s[cmd::EditReplace] && !s[cmd::EditSelectAll]);
+    QVERIFY(s[cmd::EditPaste]);
+    QTest::keyClicks(g_pSeqView, "ABC");
+    PlaceCaret(g_pSeqView, 0, 0, 2);
+    s = MenuStates(g_pSeqView);
+    QVERIFY(s[cmd::EditUndo] && s[cmd::EditCut] && s[cmd::EditCopy] && s[cmd::EditFind] &&
+            s[cmd::EditSelectAll]);
+}
+
+void EditorTest::dataContextMenuGreying() {
+    CNewView* log = g_pLogView;
+    QMap<int, bool> s = MenuStates(log);
+    QCOMPARE(s.keys(),
+             (QList<int>{cmd::EditClear, cmd::EditCopy, cmd::EditFind, cmd::EditSelectAll}));
+    QVERIFY(!s[cmd::EditClear] && !s[cmd::EditCopy] && !s[cmd::EditFind] && !s[cmd::EditSelectAll]);
+    log->Monitor()->AppendLine("ENTRY");
+    log->FlushPending();
+    PlaceCaret(log, 0, 0, 2);
+    s = MenuStates(log);
+    QVERIFY(s[cmd::EditClear] && s[cmd::EditCopy] && s[cmd::EditFind] && s[cmd::EditSelectAll]);
+    log->Monitor()->Clear();
+}
+
+void EditorTest::textLimitCountsCp932Bytes() {
+    // 27,498 lines "A" joined by CR LF: 27,498 + 2 * 27,497 = 82,492 bytes is too
+    // much; build exactly 54,999 bytes instead: 18,333 lines of "A" (3 bytes each
+    // with the break) minus the last break.
+    QStringList lines;
+    for (int i = 0; i < 18333; ++i) lines << "A";
+    g_pSeqView->setPlainText(lines.join('\n'));
+    QCOMPARE(m_p->Frame().PositionText().section(U("､"), 2), U("54997 バイト"));
+    g_pSeqView->moveCursor(QTextCursor::End);
+    QTest::keyClicks(g_pSeqView, "BC");  // 54,999 bytes
+    QTest::keyClicks(g_pSeqView, "D");   // 55,000: still allowed
+    QCOMPARE(g_nTextBytes, 55000L);
+    QTest::keyClick(g_pSeqView, Qt::Key_E);  // one byte too many
+    QTest::keyClick(g_pSeqView, Qt::Key_Return);
+    QCOMPARE(g_nTextBytes, 55000L);
+    QVERIFY(g_pSeqView->toPlainText().endsWith("ABCD"));
+    // A replacement that shrinks the text is fine.
+    PlaceCaret(g_pSeqView, 18332, 1, 3);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, U("あ"));
+    QApplication::sendEvent(g_pSeqView, &typed);
+    QCOMPARE(g_nTextBytes, 54999L);
+    QApplication::clipboard()->setText("XY");
+    g_pSeqView->paste();
+    QCOMPARE(g_nTextBytes, 54999L);
+}
+
+void EditorTest::clearInDataWindowRemovesSelectionOnly() {
+    CNewView* log = g_pLogView;
+    for (const char* line : {"ONE", "TWO", "THREE"}) log->Monitor()->AppendLine(line);
+    log->FlushPending();
+    QVERIFY(g_pLogFrame->Doc()->IsModified());
+    g_pLogFrame->showNormal();
+    m_p->Frame().MdiArea()->setActiveSubWindow(g_pLogFrame);
+    log->setFocus();
+    QCOMPARE(g_pFocusView, log);
+    PlaceCaret(log, 1, 0, 4);  // "TWO" and its break
+    QTest::keyClick(log, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(log->toPlainText(), QStringLiteral("ONE\nTHREE\n"));
+    QCOMPARE(log->Monitor()->LineCount(), 2);
+    QVERIFY(!g_pLogFrame->Doc()->IsModified());
+    // No selection: everything goes.
+    QTest::keyClick(log, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(log->toPlainText(), QString());
+    QCOMPARE(log->Monitor()->LineCount(), 0);
+    // New entries make it modified again, and they mirror after the clear.
+    log->Monitor()->AppendLine("FOUR");
+    log->FlushPending();
+    QCOMPARE(log->toPlainText(), QStringLiteral("FOUR\n"));
+    QVERIFY(g_pLogFrame->Doc()->IsModified());
+    log->Monitor()->Clear();
+    g_pLogFrame->showMinimized();
+}
+
+void EditorTest::clearInSequenceWindowDoesNothing() {
+    g_pSeqView->setPlainText("KEEP");
+    QTest::keyClick(g_pSeqView, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("KEEP"));
+}
+
+void EditorTest::replaceAll() {
+    g_pSeqView->setPlainText("SENDS(\"a\")\nsends(\"b\")\nSENDS(\"c\")");
+    CFindReplaceDlg dialog(nullptr);
+    dialog.Open(true, "sends(");
+    dialog.SetReplaceWith("SENDS(");
+    QCOMPARE(dialog.ReplaceAllIn(g_pSeqView), 3);  // case ignored
+    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("SENDS(\"a\")\nSENDS(\"b\")\nSENDS(\"c\")"));
+}
+
 QTEST_MAIN(EditorTest)
 #include "EditorTest.moc"
