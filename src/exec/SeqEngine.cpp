@@ -20,6 +20,8 @@ constexpr int64_t kTickMicros = 1000;
 constexpr int64_t kMaxLagMicros = 20000;      // further behind, the schedule starts afresh
 constexpr int kMaxCatchUpTicks = 20;          // due ticks run back to back at most
 constexpr int64_t kSpeedYieldMicros = 20000;  // speed mode hands back control this often
+constexpr int64_t kSpeedSpinMicros = 1000;    // speed mode polls a new receive this long
+constexpr int64_t kSpeedSpinPollMicros = 5;   // and this often
 
 }  // namespace
 
@@ -305,7 +307,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
             ++m_nPC;
         }
         ShowRunningLine();
-        if (Execute() == Flow::EndTick) return;
+        if (Execute() == Flow::EndTick && !SpinOnReceive()) return;
         if (!m_bRunning || m_nPC == -1) return;
         if (!m_bSpeed) {
             ArmTick();
@@ -322,6 +324,28 @@ void CSeqEngine::Tick(bool bSleepEnded) {
             return;
         }
     }
+}
+
+// Speed mode: a receive that has just been set up is polled for a short while
+// before the tick ends, so that an answer arriving within that time is taken
+// without waiting for the line event to travel to this thread. True when the
+// receive ended meanwhile and the tick goes on with the next statement.
+bool CSeqEngine::SpinOnReceive() {
+    if (!m_bSpeed || !m_bRunning || m_nOpcode < 600 || m_nOpcode > 699) return false;
+    int64_t nNow = m_host.MonotonicMicros();
+    for (int nPoll = 0; nPoll < kSpeedSpinMicros / kSpeedSpinPollMicros; ++nPoll) {
+        if (PollReceive() == 0) {
+            if (!m_bRunning) return false;
+            KillTick();  // the set-up asked for a tick; this one goes on instead
+            return true;
+        }
+        // Reading an empty line over and over only slows the line down.
+        const int64_t nNextPoll = nNow + kSpeedSpinPollMicros;
+        for (int nRead = 0; nRead < 10000 && (nNow = m_host.MonotonicMicros()) < nNextPoll;
+             ++nRead) {
+        }
+    }
+    return false;
 }
 
 void CSeqEngine::ShowRunningLine() {

@@ -137,6 +137,7 @@ class CSeqEngine : public ICommEventHandler {
     void KillTick();
     void SetTimer(uint32_t nId, uint32_t nMs);
     void KillTimer(uint32_t nId);
+    bool SpinOnReceive();
     void ShowRunningLine();
     bool LineExists(int nLine) const;
 

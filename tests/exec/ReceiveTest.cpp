@@ -178,3 +178,17 @@ TEST_F(ReceiveTest, PatternThatCannotFitEndsTheRunAtSetUp) {
 
 }  // namespace
 }  // namespace pelnor
+
+namespace pelnor {
+namespace {
+
+TEST_F(ExecFixture, SpeedModeTakesAnAnswerThatIsAlreadyThereWithinTheSameTick) {
+    ASSERT_TRUE(
+        Start("SPEED_ON\nPORT(2)\nOPEN\nLOOP(100)\nSENDS(\"x\")\nRECEZ(1)\nLOOP_END\n%done\n"));
+    host.Advance(1);
+    EXPECT_EQ(Log(), (Lines{"done"}));
+    EXPECT_EQ(engine.m_nRecvLen, 100);
+}
+
+}  // namespace
+}  // namespace pelnor
