@@ -1,6 +1,245 @@
-#include <QTest>
+// Files of the four windows: sequences byte for byte, the data-file format,
+// Save and Save As with their captions, and the prompts at closing with their
+// proposed names.
+#include <QDir>
+#include <QMdiArea>
+
+#include "GuiTestSupport.h"
+#include "app/CommandIds.h"
+#include "app/QtText.h"
+
+using namespace pelnor;
+using namespace pelnor::test;
+
 class DocFilesTest : public QObject {
     Q_OBJECT
+  private slots:
+    void init();
+    void cleanup() { m_p.reset(); }
+    void sequenceRoundTripsByteForByte_data();
+    void sequenceRoundTripsByteForByte();
+    void badBytesWarnWithTheirLine();
+    void textCp932CannotHoldAsksBeforeSaving();
+    void failedSequenceSaveIsReported();
+    void dataFileFormat_data();
+    void dataFileFormat();
+    void dataSaveAsSetsCaptionAndSaveReusesIt();
+    void closePromptProposesNames_data();
+    void closePromptProposesNames();
+    void savedDataWindowStillAsksButClearedDoesNot();
+    void yesOnSequencePromptAlwaysOpensSaveAs();
+    void cancelAtClosingKeepsProgramOpen();
+    void failedWriteAtClosingKeepsWindowOpen();
+
+  private:
+    std::unique_ptr<Program> m_p;
+    void Activate(CChildFrame* f) {
+        m_p->Frame().MdiArea()->setActiveSubWindow(f);
+        f->View()->setFocus();
+        g_pFocusView = f->View();
+        g_pActiveChild = f;
+    }
 };
+
+void DocFilesTest::init() {
+    m_p.reset();
+    m_p = std::make_unique<Program>();
+}
+
+void DocFilesTest::sequenceRoundTripsByteForByte_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii with CR LF") << QByteArray("PORT(1)\r\nOPEN\r\nEND");
+    QTest::newRow("ends in CR LF") << QByteArray("END\r\n");
+    QTest::newRow("Japanese text")
+        << QByteArray("% \x83\x65\x83\x58\x83\x67\r\nMBOX(\"\x82\xa0\")\r\n");
+    QTest::newRow("backslash and tilde stay ASCII") << QByteArray("SENDS(\"\\~\")\r\n");
+    QTest::newRow("NEC and IBM duplicates")
+        << QByteArray("% \x87\x90\x81\xe0 \xed\x40\xfa\x5c\r\n");
+    QTest::newRow("lone LF and CR inside") << QByteArray("A\nB\rC\r\nD");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void DocFilesTest::sequenceRoundTripsByteForByte() {
+    QFETCH(QByteArray, bytes);
+    const QString in = m_p->Path("in.seq"), out = m_p->Path("out.seq");
+    WriteFile(in, bytes);
+    QVERIFY(m_p->Start({in}));
+    QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
+    QVERIFY(!g_pSeqFrame->Doc()->IsModified());
+    QCOMPARE(QByteArray::fromStdString(g_pSeqView->TextCp932()), bytes);
+    m_p->prompts.paths = {out};
+    Activate(g_pSeqFrame);
+    m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
+    QCOMPARE(ReadFile(out), bytes);
+    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[out.seq]"));
+}
+
+void DocFilesTest::badBytesWarnWithTheirLine() {
+    const QString in = m_p->Path("bad.seq"), out = m_p->Path("bad2.seq");
+    const QByteArray bytes(
+        "OPEN\r\nEND\r\nSENDS(\"\x82\")\r\n");  // a lead byte without its trail byte
+    WriteFile(in, bytes);
+    QVERIFY(m_p->Start({in}));
+    QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
+    QVERIFY2(m_p->prompts.boxes[0].text.contains(U("3 行目")),
+             qPrintable(m_p->prompts.boxes[0].text));
+    // The executor reads the line as it is on disk, and an unchanged save keeps it.
+    QCOMPARE(QByteArray::fromStdString(g_pSeqView->GetLine(2)), QByteArray("SENDS(\"\x82\")"));
+    m_p->prompts.paths = {out};
+    Activate(g_pSeqFrame);
+    m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
+    QCOMPARE(ReadFile(out), bytes);
+}
+
+void DocFilesTest::textCp932CannotHoldAsksBeforeSaving() {
+    const QString path = m_p->Path("lossy.seq");
+    WriteFile(path, "OLD");
+    QVERIFY(m_p->Start({path}));
+    m_p->SetSequence(U("OK\n% 한글"));
+    Activate(g_pSeqFrame);
+    m_p->prompts.answers = {IDNO};
+    m_p->Frame().ExecuteCommand(cmd::FileSave);
+    QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
+    QVERIFY(m_p->prompts.boxes[0].text.contains(U("2 行目")));
+    QCOMPARE(ReadFile(path), QByteArray("OLD"));
+    QVERIFY(g_pSeqFrame->Doc()->IsModified());
+    m_p->prompts.answers = {IDYES};
+    m_p->Frame().ExecuteCommand(cmd::FileSave);
+    QCOMPARE(ReadFile(path), QByteArray("OK\r\n% ??"));
+    QVERIFY(!g_pSeqFrame->Doc()->IsModified());
+}
+
+void DocFilesTest::failedSequenceSaveIsReported() {
+    QVERIFY(m_p->Start({m_p->Path("no/such/dir/x.seq")}));
+    m_p->SetSequence("END");
+    Activate(g_pSeqFrame);
+    m_p->Frame().ExecuteCommand(cmd::FileSave);
+    QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
+    QCOMPARE(m_p->prompts.boxes[0].icon, MsgIcon::Stop);
+    QVERIFY(g_pSeqFrame->Doc()->IsModified());
+}
+
+void DocFilesTest::dataFileFormat_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty window") << QStringList{} << QByteArray("\x1a");
+    QTest::newRow("two entries") << QStringList{"A", "B"} << QByteArray("A\r\nB\r\n\x1a");
+    QTest::newRow("trailing blanks cut")
+        << QStringList{"A \t ", "B"} << QByteArray("A\r\nB\r\n\x1a");
+    QTest::newRow("blank-only line empty") << QStringList{"  ", "C"} << QByteArray("\r\nC\r\n\x1a");
+    QTest::newRow("Japanese in CP932")
+        << QStringList{U("【送信終了】")}
+        << QByteArray("\x81\x79\x91\x97\x90\x4d\x8f\x49\x97\xb9\x81\x7a\r\n\x1a");
+}
+
+void DocFilesTest::dataFileFormat() {
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, file);
+    QVERIFY(m_p->Start());
+    for (const QString& line : lines) g_pSendView->Monitor()->AppendLine(ToCp932(line));
+    const QString path = m_p->Path("out.snd");
+    m_p->prompts.paths = {path};
+    Activate(g_pSendFrame);
+    m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
+    QCOMPARE(ReadFile(path), file);
+}
+
+void DocFilesTest::dataSaveAsSetsCaptionAndSaveReusesIt() {
+    QVERIFY(m_p->Start());
+    g_pSendView->Monitor()->AppendLine("ONE");
+    Activate(g_pSendFrame);
+    const QString path = m_p->Path("a.snd");
+    m_p->prompts.paths = {path};
+    // Never saved: Save behaves as Save As and proposes *.snd.
+    m_p->Frame().ExecuteCommand(cmd::FileSave);
+    QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
+    QCOMPARE(m_p->prompts.dialogs[0].initialName, QStringLiteral("*.snd"));
+    QCOMPARE(m_p->prompts.dialogs[0].defaultSuffix, QStringLiteral("snd"));
+    QVERIFY(m_p->prompts.dialogs[0].filter.contains(U("送信データ (*.snd)")));
+    QCOMPARE(g_pSendFrame->windowTitle(), U("送信データ-[") + path + "]");
+    g_pSendView->Monitor()->AppendLine("TWO");
+    m_p->Frame().ExecuteCommand(cmd::FileSave);
+    QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
+    QCOMPARE(ReadFile(path), QByteArray("ONE\r\nTWO\r\n\x1a"));
+    QCOMPARE(g_pSendFrame->windowTitle(), U("送信データ-[") + path + "]");
+    // A cancelled Save As changes nothing.
+    m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
+    QCOMPARE(g_pSendFrame->windowTitle(), U("送信データ-[") + path + "]");
+}
+
+void DocFilesTest::closePromptProposesNames_data() {
+    QTest::addColumn<QString>("seqFile");  // empty: a new sequence
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("sequence with a file") << "test.seq"
+                                          << "test.rcv";
+    QTest::newRow("new sequence") << "" << U("新規作成.rcv");
+    QTest::newRow("name without extension") << "plain"
+                                            << "plain.rcv";
+}
+
+void DocFilesTest::closePromptProposesNames() {
+    QFETCH(QString, seqFile);
+    QFETCH(QString, proposed);
+    QVERIFY(m_p->Start(seqFile.isEmpty() ? QStringList{} : QStringList{m_p->Path(seqFile)}));
+    g_pRecvView->Monitor()->AppendLine("DATA");
+    g_pRecvView->FlushPending();
+    m_p->prompts.answers = {IDYES};
+    m_p->prompts.nDefaultAnswer = IDNO;
+    QVERIFY(!m_p->Frame().close());  // the dialog is cancelled: the window stays
+    QVERIFY(m_p->prompts.Texts().contains(U("受信データへの変更を保存しますか？")));
+    QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
+    QCOMPARE(m_p->prompts.dialogs[0].initialName, proposed);
+    QVERIFY(m_p->Frame().isVisible());
+}
+
+void DocFilesTest::savedDataWindowStillAsksButClearedDoesNot() {
+    QVERIFY(m_p->Start());
+    g_pSendView->Monitor()->AppendLine("SENT");
+    g_pLogView->Monitor()->AppendLine("LOGGED");
+    g_pSendView->FlushPending();
+    g_pLogView->FlushPending();
+    Activate(g_pSendFrame);
+    m_p->prompts.paths = {m_p->Path("s.snd")};
+    m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
+    g_pLogView->RunCommand(cmd::EditClear);
+    m_p->prompts.nDefaultAnswer = IDNO;
+    QVERIFY(m_p->Frame().close());
+    QCOMPARE(m_p->prompts.Texts(), QStringList{U("送信データへの変更を保存しますか？")});
+}
+
+void DocFilesTest::yesOnSequencePromptAlwaysOpensSaveAs() {
+    const QString path = m_p->Path("named.seq");
+    WriteFile(path, "OLD");
+    QVERIFY(m_p->Start({path}));
+    m_p->SetSequence("NEW");
+    m_p->prompts.answers = {IDYES};
+    m_p->prompts.paths = {path};
+    QVERIFY(m_p->Frame().close());
+    QCOMPARE(m_p->prompts.Texts(), QStringList{U("シーケンスへの変更を保存しますか？")});
+    QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
+    QCOMPARE(ReadFile(path), QByteArray("NEW"));
+}
+
+void DocFilesTest::cancelAtClosingKeepsProgramOpen() {
+    QVERIFY(m_p->Start());
+    m_p->SetSequence("EDITED");
+    m_p->prompts.answers = {IDCANCEL};
+    QVERIFY(!m_p->Frame().close());
+    QVERIFY(m_p->Frame().isVisible());
+    QCOMPARE(m_p->Frame().MdiArea()->subWindowList().size(), 4);
+    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("EDITED"));
+}
+
+void DocFilesTest::failedWriteAtClosingKeepsWindowOpen() {
+    QVERIFY(m_p->Start());
+    g_pLogView->Monitor()->AppendLine("KEEP ME");
+    g_pLogView->FlushPending();
+    m_p->prompts.answers = {IDYES};
+    m_p->prompts.paths = {m_p->Path("missing/dir/x.log")};
+    QVERIFY(!m_p->Frame().close());
+    QVERIFY(m_p->prompts.Texts().contains(U("ファイルへの保存でエラーが発生しました。")));
+    QVERIFY(g_pLogView->toPlainText().contains("KEEP ME"));
+}
+
 QTEST_MAIN(DocFilesTest)
 #include "DocFilesTest.moc"
