@@ -157,7 +157,7 @@ add("flow", 103, ":label", "ラベル行",
     [], ": の後ろ全体がラベル名です (最大 64 文字、大文字小文字を区別、コロン直後の空白も名前の一部)。"
     "ラベル行自体は何もせず、<code>GOTO(</code>・<code>CALL(</code>・割り込み・条件判断の飛び先になります。"
     "ラベルは 500 個まで、同じ名前を二度定義すると実行前のラベル検査でエラーになります。",
-    ":START\nSENDS(\"PING\")\nRECE_ETX\nGOTO(\"START\")",
+    "TIME_OUT(3)\nOPEN\n:START\nSENDS(\"PING\\r\")\nRECES(\"\\r\")\nSLEEP(1)\nGOTO(\"START\")",
     compile=["ラベル数が処理範囲を超えています。\\nラベル数を減らして下さい。",
              "ラベル名が長すぎます。\\nラベル名を変更して下さい。\\n【%d:行目】",
              "ラベル名[%s]が重複しています。\\nラベル名を変更して下さい。\\n【%dと%d:行目】"],
@@ -170,13 +170,13 @@ add("flow", 104, "END", "実行を終える",
 add("flow", 105, "GOTO(\"label\")", "ラベルへ飛ぶ",
     [("\"label\"", "ラベル", "定義されているラベル名 (空は不可)")],
     "実行をラベルの行へ移します。ラベル名は大文字小文字を区別し、引用符内の前後の空白は無視されます。",
-    ":LOOP1\nSENDS(\"A\")\nSLEEP(1)\nGOTO(\"LOOP1\")",
+    "OPEN\n:LOOP1\nSENDS(\"A\")\nSLEEP(1)\nGOTO(\"LOOP1\")",
     compile=[LABEL_ERR], see=[103, 106])
 add("flow", 106, "CALL(\"label\")", "サブルーチンを呼ぶ",
     [("\"label\"", "ラベル", "定義されているラベル名 (空は不可)")],
     "次の行を戻り先スタックに積んでラベルへ飛びます。<code>RET</code> で戻ります。スタックは 30000 段で、"
     "あふれると実行を止めます。",
-    "CALL(\"SUB\")\nEND\n:SUB\nSENDS(\"X\")\nRET",
+    "OPEN\nCALL(\"SUB\")\nEND\n:SUB\nSENDS(\"X\")\nRET",
     compile=[LABEL_ERR],
     lines=["【スタックオーバーフローエラー】 / メッセージ「スタックオーバーフローが発生しました。」"],
     see=[107, 111])
@@ -189,22 +189,22 @@ add("flow", 108, "LOOP(count)", "繰り返しの始まり",
     [("count", "数値", "1～30000")],
     "<code>LOOP(</code> と <code>LOOP_END</code> の間の行を count 回繰り返します。入れ子にできます。"
     "何回目かは <code>IF_LOOP(</code> で調べられます。",
-    "LOOP(3)\nSENDS(\"A\")\nLOOP_END\nEND",
+    "OPEN\nLOOP(3)\nSENDS(\"A\")\nLOOP_END\nEND",
     lines=["【スタックオーバーフローエラー】"], see=[109, 110, 823])
 add("flow", 109, "LOOP_END", "繰り返しの終わり",
     [], "いちばん内側の <code>LOOP(</code> の残り回数を 1 減らし、まだ残っていれば <code>LOOP(</code> の次の行へ戻ります。"
     "残っていなければ次の行へ進みます。<code>LOOP(</code> なしで実行すると実行を止めます。",
-    "LOOP(2)\nSEND_ENQ\nLOOP_END\nEND",
+    "OPEN\nLOOP(2)\nSEND_ENQ\nLOOP_END\nEND",
     lines=["【スタックエラー】 / メッセージ「戻り先がありません。（スタックエラー）」"], see=[108, 110])
 add("flow", 110, "LOOP_STOP", "繰り返しを抜ける準備",
     [], "いちばん内側の繰り返しを繰り返しスタックから外し、次の行へ進みます。自分では飛ばないので、"
     "ふつうは直後に <code>GOTO(</code> を書いて繰り返しの外へ出ます。",
-    "LOOP(10)\nRECE_ETX\nIF_ETX(1, \"\", \"NEXT\")\nLOOP_STOP\nGOTO(\"DONE\")\n:NEXT\nLOOP_END\n:DONE\nEND",
+    "TIME_OUT(2)\nOPEN\nLOOP(10)\nSEND_ETX\nRBUFF_CLR(1)\nRECE_ETX\nIF_ETX(1, \"\", \"NEXT\")\nLOOP_STOP\nGOTO(\"DONE\")\n:NEXT\nLOOP_END\n:DONE\nEND",
     lines=["【スタックエラー】"], see=[108, 109, 105])
 add("flow", 111, "STACK_CLR", "戻り先と繰り返しのスタックを空にする",
     [], "戻り先スタックと繰り返しスタックを空にし、割り込み処理中の印も解除します。割り込み処理の中で使うと、"
     "その処理の <code>RET</code> は戻り先がなくエラーになります。",
-    ":TOP\nSTACK_CLR\nSENDS(\"RESET\")\nSLEEP(1)\nGOTO(\"TOP\")", see=[106, 108])
+    "OPEN\n:TOP\nSTACK_CLR\nSENDS(\"RESET\")\nSLEEP(1)\nGOTO(\"TOP\")", see=[106, 108])
 add("flow", 112, "EXEC(\"command line\")", "プログラムを起動する",
     [("\"command line\"", "引用符付き文字列", "空でないこと")],
     "最初の空白の前をプログラム名、後ろを引数として新しいプロセスを起動し、終了を待たずに次の行へ進みます。"
@@ -216,14 +216,14 @@ add("flow", 113, "DELFILE(\"file\")", "ファイルを削除する",
     [("\"file\"", "ファイル名", "空でないこと")],
     "ファイルを削除します。ないファイルや削除できないファイルでは、エラー番号を記録し (ないときは 2)、"
     "ログに行を書いて次の行へ進みます。",
-    "DELFILE(\"rx.dat\")\nRECETF(5, \"rx.dat\")\nEND",
+    "OPEN\nDELFILE(\"rx.dat\")\nSENDS(\"ABC\")\nRECETF(1, \"rx.dat\")\nEND",
     lines=["【ファイル削除(DELFILE)エラー[%d]】"], see=[112, 821, 502])
 add("flow", 114, "MBOX_YN(\"text\")", "はい／いいえを尋ねる",
     [("\"text\"", "文字列", "空でもよい")],
     "text を質問のメッセージボックス (はい・いいえ) で表示し、答えるまで待ちます。答えは "
     "<code>IF_MBOX(</code> で調べます。次の <code>MBOX_YN(</code> が答えを上書きします。"
     "\\n で改行できます。ヘッドレス実行では <code>--answer</code> の答え (既定はいいえ) が使われます。",
-    "MBOX_YN(\"続けますか？\")\nIF_MBOX(\"\", \"QUIT\")\nSENDS(\"GO\")\n:QUIT\nEND",
+    "OPEN\nMBOX_YN(\"続けますか？\")\nIF_MBOX(\"\", \"QUIT\")\nSENDS(\"GO\")\n:QUIT\nEND",
     see=[820, 115, "headless.html"])
 add("flow", 115, "MBOX(\"text\")", "メッセージを表示する",
     [("\"text\"", "文字列", "空でもよい")],
@@ -232,10 +232,10 @@ add("flow", 115, "MBOX(\"text\")", "メッセージを表示する",
 add("flow", 116, "SPEED_ON", "高速実行にする",
     [], "1 ミリ秒に 1 文ではなく、待ちのある文 (受信・SLEEP) になるまで文を続けて実行します。"
     "待ちのない無限ループを高速実行すると画面が応答しにくくなるので注意してください。",
-    "SPEED_ON\nLOOP(100)\nSEND_ENQ\nLOOP_END\nSPEED_OFF\nEND", see=[117])
+    "OPEN\nSPEED_ON\nLOOP(100)\nSEND_ENQ\nLOOP_END\nSPEED_OFF\nEND", see=[117])
 add("flow", 117, "SPEED_OFF", "通常の速度に戻す",
     [], "1 ティック (約 1 ミリ秒) に 1 文の実行に戻します。実行開始時はこの状態です。",
-    "SPEED_ON\nSENDS(\"A\")\nSPEED_OFF\nEND", see=[116])
+    "OPEN\nSPEED_ON\nSENDS(\"A\")\nSPEED_OFF\nEND", see=[116])
 
 # ---- Interrupts and sleep, base 200 ----
 INT_NOTE = ("割り込みは文と文の間でだけ、受信中でなく別の割り込み処理中でもないときに受け付けられ、"
@@ -290,6 +290,15 @@ for i, c in enumerate(CTRL):
         f"{c}_CHAR(\"{'41' if c == 'STX' else CTRL_DEFAULT[c]}\")\nOPEN\nSEND_{c}\nEND",
         see=[704 + i, 615 + i, 805 + i, "datawin.html"])
 
+
+def bcc_exchange(recv_type="RBCC1", recv_mode="RBCC+", send_type="SBCC1", send_mode="SBCC+"):
+    """A block sent with its BCC and checked again as it comes back (loopback)."""
+    end = "SEND_ETX\n" if send_type == "SBCC1" else ""
+    size = "RECE_ETX\nRECEZ(1)" if send_type == "SBCC1" else "RECEZ(6)"
+    return (f"{recv_type}\n{recv_mode}\n{send_type}\n{send_mode}\nTIME_OUT(2)\nOPEN\n"
+            f"SBUFF_CLR(1)\nSEND_STX\nSENDS(\"DATA\")\n{end}SEND_BCC\nRBUFF_CLR(1)\n{size}\n"
+            "IF_BCC(\"OK\", \"NG\")\n:OK\n%BCC 一致\nEND\n:NG\n%BCC 不一致\nEND")
+
 # ---- BCC, base 400 ----
 BCC_METHODS = {
     "+~": ("加算 (折り返し)", "バイトの和の下位 8 ビット。ビット 7 が 1 ならその 1 の補数 (結果は常に 0x80 未満。和 0x85 は 0x7A、0x45 はそのまま)"),
@@ -300,22 +309,22 @@ BCC_METHODS = {
 add("bcc", 400, "RBCC1", "受信ＢＣＣの形式 1 (ETX/ETB まで)",
     [], "<code>IF_BCC(</code> が調べる受信ブロックの形式を 1 にします (実行開始時の値)。受信バッファの最初の "
     "STX の次から、最後から 2 番目のバイト (ETX または ETB でなければならない) までを計算し、最後のバイトと比べます。",
-    "RBCC1\nRBCC+\nRBUFF_CLR(1)\nRECE_ETX\nRECEZ(1)\nIF_BCC(\"OK\", \"NG\")\n:OK\nSEND_ACK\nEND\n:NG\nSEND_NAK\nEND",
+    bcc_exchange(),
     see=[401, 804, 14000])
 add("bcc", 401, "RBCC2", "受信ＢＣＣの形式 2 (終わりの文字を問わない)",
     [], "<code>IF_BCC(</code> の受信ブロックの形式を 2 にします。最初の STX の次から最後から 2 番目のバイトまでを"
     "計算し、最後のバイトと比べます。ETX・ETB で終わることは求めません (送信側の <code>SBCC2</code> と対になる形式)。",
-    "RBCC2\nRBUFF_CLR(1)\nRECEZ(6)\nIF_BCC(\"\", \"NG\")\nEND\n:NG\nSEND_NAK\nEND",
+    bcc_exchange(recv_type="RBCC2", send_type="SBCC2"),
     see=[400, 804, 403, 14000])
 add("bcc", 402, "SBCC1", "送信ＢＣＣの形式 1 (ETX/ETB まで)",
     [], "<code>SEND_BCC</code> の形式を 1 にします (実行開始時の値)。送信バッファの最初の STX の次から最後に送った"
     "バイトまでを計算します。最後に送ったバイトは ETX か ETB でなければなりません。",
-    "SBCC1\nSBUFF_CLR(1)\nSEND_STX\nSENDS(\"DATA\")\nSEND_ETX\nSEND_BCC\nEND",
+    bcc_exchange(),
     see=[403, 711, 14000])
 add("bcc", 403, "SBCC2", "送信ＢＣＣの形式 2 (終わりの文字を問わない)",
     [], "<code>SEND_BCC</code> の形式を 2 にします。最初の STX の次から最後に送ったバイトまでを、最後の文字を問わずに"
     "計算します。",
-    "SBCC2\nSBUFF_CLR(1)\nSEND_STX\nSENDS(\"DATA\")\nSEND_BCC\nEND", see=[402, 711, 14000])
+    bcc_exchange(recv_type="RBCC2", send_type="SBCC2"), see=[402, 711, 401, 14000])
 for i, (suffix, side) in enumerate([("+~", "R"), ("+", "R"), ("^~", "R"), ("^", "R"),
                                     ("+~", "S"), ("+", "S"), ("^~", "S"), ("^", "S")]):
     ctx = 404 + i
@@ -324,10 +333,7 @@ for i, (suffix, side) in enumerate([("+~", "R"), ("+", "R"), ("^~", "R"), ("^", 
     kw = ("RBCC" if recv else "SBCC") + suffix
     use = "<code>IF_BCC(</code> が受信ブロックを調べる" if recv else "<code>SEND_BCC</code> が送る"
     default = " 実行開始時の値です。" if suffix == "+" else ""
-    example = ("RBCC+~\nRBUFF_CLR(1)\nRECE_ETX\nRECEZ(1)\nIF_BCC(\"\", \"NG\")\nEND\n:NG\nSEND_NAK\nEND"
-               if recv else
-               f"{kw}\nSBUFF_CLR(1)\nSEND_STX\nSENDX(\"3132\")\nSEND_ETX\nSEND_BCC\nEND")
-    example = example.replace("RBCC+~", kw)
+    example = bcc_exchange(recv_mode="RBCC" + suffix, send_mode="SBCC" + suffix)
     add("bcc", ctx, kw, f"{'受信' if recv else '送信'}ＢＣＣの計算方法: {name}",
         [], f"{use}ＢＣＣの計算方法を「{name}」にします: {how}。{default}範囲が空なら 0 です。",
         example, see=[804 if recv else 711, 400 if recv else 402, 14000])
@@ -345,7 +351,7 @@ add("tb", 501, "RBUFF_CLR(0|1|9)", "受信バッファを空にする",
     "1 または 9 で受信バッファを空にし、次に受信したバイトは位置 1 から入ります。0 または 9 でポート側に"
     "たまっている未読の受信データを捨てます。ブロックを受ける前に <code>RBUFF_CLR(1)</code> しておくと、"
     "<code>IF_BCC(</code> や位置指定の判断がそのブロックを相手にします。",
-    "RBUFF_CLR(9)\nOPEN\nRECE_ETX\nIF_RECEBZ(5, \"\", \"NG\")\nEND\n:NG\nEND",
+    "TIME_OUT(2)\nOPEN\nRBUFF_CLR(9)\nSENDS(\"ABCD\")\nSEND_ETX\nRECE_ETX\nIF_RECEBZ(5, \"\", \"NG\")\nEND\n:NG\nEND",
     lines=["【受信バッファクリア(RBUFF_CLR)エラー[%d]】"], see=[503, 502, 804])
 add("tb", 502, "RBUFF_FILE(\"file\")", "受信バッファをファイルに追記する",
     [("\"file\"", "ファイル名", "空でないこと")],
@@ -427,7 +433,8 @@ add("rece", 614, "RECEZ(count)", "指定バイト数を受信する",
     [("count", "数値", "1～1000000")],
     "この文で count バイト受信したところで終わります。ＢＣＣなど決まった長さのデータを受けるのに使います。"
     + RECE_COMMON + RECE_TIMEOUT,
-    "OPEN\nRECE_ETX\nRECEZ(1)\nIF_BCC(\"\", \"NG\")\nEND\n:NG\nEND",
+    "TIME_OUT(2)\nOPEN\nSBUFF_CLR(1)\nSEND_STX\nSENDS(\"A\")\nSEND_ETX\nSEND_BCC\nRBUFF_CLR(1)\nRECE_ETX\nRECEZ(1)\n"
+    "IF_BCC(\"\", \"NG\")\nEND\n:NG\nEND",
     lines=RECE_LINES, see=[603, 802, 16000])
 for i, c in enumerate(CTRL):
     add("rece", 615 + i, f"RECE_{c}", f"{c} が届くまで受信する",
@@ -462,7 +469,7 @@ add("send", 700, "SENDF(\"file\", start, count)", "ファイルの一部を送�
     [("\"file\"", "ファイル名", "空でないこと"), ("start", "数値", "1～1000000 (最初のバイトの位置、1 から)"),
      ("count", "数値", "1～1000000、start + count - 1 が 1000000 以下")],
     "ファイルの start バイト目から count バイトを、256 バイトずつ送ります。" + SEND_COMMON,
-    "OPEN\nSENDF(\"data.bin\", 1, 10)\nEND",
+    "OPEN\nSBUFF_CLR(1)\nSENDS(\"0123456789\")\nSBUFF_FILE(\"data.bin\")\nSENDF(\"data.bin\", 1, 10)\nEND",
     lines=["【送信終了】 %d バイト送信", "【送信ファイルエラー】[%s] (開けない)",
            "【送信ファイルサイズエラー】[%s] (ファイルが短い)",
            "【ポートＷＲＩＴＥエラー[%d]】【送信中止】 %d バイト送信", SEND_OVER],
@@ -541,7 +548,7 @@ add_if(804, "IF_BCC(\"A\", \"B\")", "受信ブロックのＢＣＣを調べる"
        "受信バッファ全体を 1 つのブロックとして、最初の STX の次からのＢＣＣを <code>RBCC+</code> などの方法で"
        "計算し、最後に受信したバイトと等しければ A、違えば B へ飛びます。形式 <code>RBCC1</code> では最後から 2 番目の"
        "バイトが ETX か ETB でなければなりません。受信前に <code>RBUFF_CLR(1)</code> しておきます。",
-       "RBCC1\nRBCC+\nOPEN\nRBUFF_CLR(1)\nRECE_ETX\nRECEZ(1)\nIF_BCC(\"\", \"NG\")\nSEND_ACK\nEND\n:NG\nSEND_NAK\nEND",
+       bcc_exchange(),
        lines=["【ＢＣＣ判断で３バイト未満受信】", "【ＢＣＣ判断でＳＴＸ未受信】", "【ＢＣＣ判断でＥＴＸ／ＥＴＢ未受信】"],
        see=[400, 401, 405, 711, 14000])
 for i, c in enumerate(CTRL):
@@ -563,18 +570,18 @@ FILE_IF = ("\"file\"", "ファイル名", "空でないこと")
 add_if(816, "IF_FILES(\"file\", pos, \"string\", \"A\", \"B\")", "ファイルの中の文字列を調べる",
        [FILE_IF, ("pos", "数値", "1～1000000 (ファイルの位置、1 から)"), ("\"string\"", "文字列", "1 文字以上")],
        "ファイルの pos バイト目から string と同じバイトが並んでいれば A、違えば B へ飛びます。",
-       "IF_FILES(\"status.txt\", 1, \"READY\", \"\", \"WAIT\")\nEND\n:WAIT\nEND",
+       "OPEN\nSBUFF_CLR(1)\nSENDS(\"READY\")\nSBUFF_FILE(\"status.txt\")\nIF_FILES(\"status.txt\", 1, \"READY\", \"\", \"WAIT\")\nEND\n:WAIT\nEND",
        lines=["【判断ファイルエラー】[%s] (開けない: B へ)", "【判断ファイルサイズエラー】[%s] (ファイルが短い: B へ)"],
        see=[817, 819])
 add_if(817, "IF_FILEX(\"file\", pos, \"hex\", \"A\", \"B\")", "ファイルの中の 16進データを調べる",
        [FILE_IF, ("pos", "数値", "1～1000000"), ("\"hex\"", "16進データ", "2 桁ずつ続けて書く")],
        "ファイルの pos バイト目から hex のバイト列が並んでいれば A、違えば B へ飛びます。",
-       "IF_FILEX(\"data.bin\", 1, \"02\", \"\", \"BAD\")\nEND\n:BAD\nEND",
+       "OPEN\nSBUFF_CLR(1)\nSEND_STX\nSBUFF_FILE(\"block.bin\")\nIF_FILEX(\"block.bin\", 1, \"02\", \"\", \"BAD\")\nEND\n:BAD\nEND",
        lines=["【判断ファイルエラー】[%s]", "【判断ファイルサイズエラー】[%s]"], see=[816, 819])
 add_if(818, "IF_FILEZ(\"file\", count, \"A\", \"B\")", "ファイルの大きさを調べる",
        [FILE_IF, ("count", "数値", "0～1000000 (バイト)")],
        "ファイルの長さが count バイトなら A、違えば B へ飛びます。開けないときはログに行を書いて B へ飛びます。",
-       "IF_FILEZ(\"rx.dat\", 0, \"EMPTY\", \"\")\nEND\n:EMPTY\nEND",
+       "OPEN\nSBUFF_CLR(1)\nSBUFF_FILE(\"empty.dat\")\nIF_FILEZ(\"empty.dat\", 0, \"EMPTY\", \"\")\nEND\n:EMPTY\n%空のファイル\nEND",
        lines=["【判断ファイルエラー】[%s]"], see=[819, 816])
 add_if(819, "IF_FILE(\"file\", \"A\", \"B\")", "ファイルがあるか調べる",
        [FILE_IF],
@@ -584,7 +591,7 @@ add_if(819, "IF_FILE(\"file\", \"A\", \"B\")", "ファイルがあるか調べ�
 add_if(820, "IF_MBOX(\"A\", \"B\")", "MBOX_YN の答えを調べる",
        [],
        "最後の <code>MBOX_YN(</code> で「はい」が押されていれば A、「いいえ」またはまだ尋ねていなければ B へ飛びます。",
-       "MBOX_YN(\"送信しますか？\")\nIF_MBOX(\"\", \"SKIP\")\nSENDS(\"DATA\")\n:SKIP\nEND",
+       "OPEN\nMBOX_YN(\"送信しますか？\")\nIF_MBOX(\"\", \"SKIP\")\nSENDS(\"DATA\")\n:SKIP\nEND",
        see=[114])
 add_if(821, "IF_ERR(\"A\", \"B\")", "最後のポート操作が成功したか調べる",
        [],
@@ -602,7 +609,7 @@ add_if(822, "IF_COMMERR(\"A\", \"B\")", "回線エラーがなかったか調べ
 add_if(823, "IF_LOOP(count, \"A\", \"B\")", "繰り返しの何回目か調べる",
        [("count", "数値", "1～30000")],
        "いちばん内側の繰り返しが count 回目なら A、違えば B へ飛びます。繰り返しの外では B です。",
-       "LOOP(3)\nIF_LOOP(1, \"\", \"REST\")\nSENDS(\"FIRST\")\n:REST\nSEND_ENQ\nLOOP_END\nEND",
+       "OPEN\nLOOP(3)\nIF_LOOP(1, \"\", \"REST\")\nSENDS(\"FIRST\")\n:REST\nSEND_ENQ\nLOOP_END\nEND",
        see=[108, 109])
 
 # ---- Windows, base 900 ----
@@ -612,7 +619,7 @@ add("win", 900, "WIN_SEQ(DSP|NON|ICO|NOR|MAX)", "シーケンス画面の表示�
     [("DSP|NON|ICO|NOR|MAX", "語 (大文字小文字は区別しない、引用符なし)", "左のいずれか。CLS は不可")],
     "DSP: 実行中の行を選択表示する (実行開始時)、NON: 実行中の行を表示しない (キャレットはそのまま)、"
     "ICO: 最小化、NOR: 通常の大きさ、MAX: 最大化。",
-    "WIN_SEQ(NON)\nSPEED_ON\nLOOP(1000)\nSEND_ENQ\nLOOP_END\nWIN_SEQ(DSP)\nEND", see=[901, 19000])
+    "OPEN\nWIN_SEQ(NON)\nSPEED_ON\nLOOP(1000)\nSEND_ENQ\nLOOP_END\nWIN_SEQ(DSP)\nEND", see=[901, 19000])
 for ctx, kw, name in ((901, "WIN_LOG", "ログ画面"), (902, "WIN_SND", "送信画面"), (903, "WIN_RCV", "受信画面")):
     add("win", ctx, f"{kw}(DSP|NON|ICO|NOR|MAX|CLS)", f"{name}の表示と出力を変える",
         [("DSP|NON|ICO|NOR|MAX|CLS", "語 (大文字小文字は区別しない、引用符なし)", "左のいずれか")],
