@@ -33,7 +33,9 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
         m_host.MessageBox(runmsg::kCommPortFailedBox.cp932, MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
-    if ((lParam & EV_ERR) && m_pCommDlg) {
+    // Events still on their way from a port that has been closed since are dropped.
+    if (!m_pCommDlg || wParam != m_pCommDlg->PortHandle()) return;
+    if (lParam & EV_ERR) {
         uint32_t dwErrors = 0;
         if (m_pCommDlg->ClearError(&dwErrors) != 0) {
             m_dwCommErrors = dwErrors;

@@ -192,3 +192,29 @@ TEST_F(ExecFixture, SpeedModeTakesAnAnswerThatIsAlreadyThereWithinTheSameTick) {
 
 }  // namespace
 }  // namespace pelnor
+
+namespace pelnor {
+namespace {
+
+TEST_F(ExecFixture, DataArrivingWhileAReceiveWaitsIsPolledWithoutWaitingForATick) {
+    ASSERT_TRUE(Start("OPEN\nRECEZ(3)\n%after\n"));
+    host.Advance(2);
+    ASSERT_TRUE(dev->Receive("abc"));
+    for (int i = 0; i < 100 && engine.m_nRecvCount == 0; ++i) host.RunPosted(20);
+    EXPECT_EQ(engine.m_nRecvCount, 3);  // no simulated time has passed
+    EXPECT_EQ(Received().back(), "【受信終了】 3 バイト受信");
+}
+
+TEST_F(ExecFixture, IntervalTimerExpiringDuringAReceiveIsTakenAfterIt) {
+    ASSERT_TRUE(
+        Start("OPEN\nINT_T2(1, \"T\")\nTIME_OUT(3)\nRECEZ(5)\n%after receive\nEND\n"
+              ":T\n%timer\nRET\n"));
+    host.Advance(2500);
+    EXPECT_TRUE(Log().empty());  // raised at 1 s, held while the receive waits
+    EXPECT_EQ(engine.m_nPending, 1);
+    ASSERT_TRUE(host.RunUntilStopped(1000));
+    EXPECT_EQ(Log(), (Lines{"【受信タイムアウト】0 バイト受信", "timer", "after receive"}));
+}
+
+}  // namespace
+}  // namespace pelnor

@@ -135,3 +135,19 @@ TEST_F(SendTest, SbuffClrEmptiesTheBufferAndSbuffFileAppendsIt) {
 
 }  // namespace
 }  // namespace pelnor
+
+namespace pelnor {
+namespace {
+
+TEST_F(ExecFixture, WriteThatNeverCompletesFailsWithTheTimeOutCode) {
+    ASSERT_TRUE(Start("OPEN\nSENDS(\"ABC\")\nEND\n"));
+    host.Advance(1);
+    engine.CommDlg()->m_dwWriteMarginMs = 20;
+    dev->HoldWrites(true);
+    ASSERT_TRUE(host.RunUntilStopped(10));
+    EXPECT_EQ(Log(), (Lines{"【ポートＷＲＩＴＥエラー[1460]】【送信中止】"}));
+    EXPECT_EQ(engine.m_nSendLen, 0);
+}
+
+}  // namespace
+}  // namespace pelnor
