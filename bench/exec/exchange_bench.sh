@@ -68,7 +68,7 @@ printf 'exchanges over a pty pair: pelnor %8.0f/s   expect %8.0f/s   ratio %.2f\
   "$pelnor_rate" "$expect_rate" "$(echo "$pelnor_rate / $expect_rate" | bc -l)"
 
 to_seq "$tmp/ticks.seq" <<SEQ
-LOOP(1500)
+LOOP(3000)
 STX_CHAR("02")
 LOOP_END
 SEQ
@@ -76,4 +76,4 @@ t0=$(now)
 "$pelnor" --run "$tmp/ticks.seq" > /dev/null
 t1=$(now)
 printf 'tick, no speed mode, pelnor --run (Qt timers): %6.0f statements/s\n' \
-  "$(echo "3002 / ($t1 - $t0)" | bc -l)"
+  "$(echo "6002 / ($t1 - $t0)" | bc -l)"
