@@ -38,6 +38,7 @@ class DisplayFontsTest : public QObject {
     void emptyFaceNameMeansDefault();
     void sizeSurvivesTheRecord_data();
     void sizeSurvivesTheRecord();
+    void styleSurvivesTheRecord();
 
   private:
     QString ProfilePath() const { return m_dir.filePath("Pelnor.ini"); }
@@ -61,9 +62,12 @@ void DisplayFontsTest::logFontSurvivesARestart() {
         QVERIFY(profile.Load(ProfilePath().toStdString()));
         QFont chosen(QStringLiteral("Noto Sans Mono CJK JP"));
         chosen.setPointSize(14);
-        chosen.setBold(true);
-        chosen.setItalic(true);
-        StoreDisplayFont(WindowKind::Log, chosen, profile);
+        chosen.setBold(true);  // the face has Regular and Bold only
+        ModalAnswer<QFontDialog> answer([&](QFontDialog* dialog) {
+            dialog->setCurrentFont(chosen);
+            dialog->accept();
+        });
+        QVERIFY(ChooseDisplayFont(nullptr, WindowKind::Log, profile));
     }
     ForgetFonts();  // the program ends; a new start reads the profile again
     CProfile profile;
@@ -72,7 +76,7 @@ void DisplayFontsTest::logFontSurvivesARestart() {
     const QFont font = DisplayFont(WindowKind::Log);
     QCOMPARE(font.family(), QStringLiteral("Noto Sans Mono CJK JP"));
     QCOMPARE(font.pointSizeF(), 14.0);
-    QVERIFY(font.bold() && font.italic());
+    QVERIFY(font.bold() && !font.italic());
     QCOMPARE(int(g_lfLogFont.lfCharSet), 128);
     QCOMPARE(g_lfLogFont.lfHeight, -19);  // 14 points at 96 dpi
     QCOMPARE(g_lfLogFont.lfWeight, 700);
@@ -157,6 +161,23 @@ void DisplayFontsTest::sizeSurvivesTheRecord() {
     QCOMPARE(record.lfHeight, height);
     QCOMPARE(int(record.lfPitchAndFamily), 0x31);  // fixed pitch, modern family
     QCOMPARE(QFontFromLogFont(record).pointSizeF(), points);
+}
+
+void DisplayFontsTest::styleSurvivesTheRecord() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(12);
+    font.setWeight(QFont::DemiBold);
+    font.setItalic(true);
+    font.setUnderline(true);
+    font.setStrikeOut(true);
+    const LOGFONT record = LogFontFromQFont(font);
+    QCOMPARE(record.lfWeight, 600);
+    QVERIFY(record.lfItalic && record.lfUnderline && record.lfStrikeOut);
+    QCOMPARE(int(record.lfCharSet), 128);
+    const QFont back = QFontFromLogFont(record);
+    QCOMPARE(back.family(), font.family());
+    QCOMPARE(back.weight(), QFont::DemiBold);
+    QVERIFY(back.italic() && back.underline() && back.strikeOut());
 }
 
 QTEST_MAIN(DisplayFontsTest)
