@@ -5,11 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${PELNOR_BUILD_DIR:-build}
+# The main build when it is there; else a build of the program alone.
+build=${PELNOR_BUILD_DIR:-}
+if [ -z "$build" ]; then
+  if [ -f build/build.ninja ]; then build=build; else build=build-demo; fi
+fi
 pelnor=$build/src/app/pelnor
 if [ ! -f "$build/build.ninja" ]; then
-  echo "== configuring the build"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  echo "== configuring $build"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELNOR_TESTS=OFF \
+    -DPELNOR_BENCH=OFF >/dev/null
 fi
 echo "== building pelnor (up to date in a moment when already built)"
 cmake --build "$build" --target pelnor -j "$(nproc)" >/dev/null
