@@ -89,8 +89,9 @@ add("port", 8, "RTS_CTRL(n)", "RTS 線の制御方法",
     "で切り替えられます。" + OPEN_NOTE, "RTS_CTRL(0)\nOPEN\nRTS_ON\nCLOSE\nEND", see=[18, 19, 4])
 add("port", 9, "DATA_BIT(bits)", "データビット長を設定する",
     [("bits", "数値", "1～8")],
-    "1 文字のデータビット数を bits にします。既定値は 8 です。装置が受け付けない長さ (多くの装置では 5 未満) は、"
-    "<code>OPEN</code> のときにエラー (<a href=\"errors.html\">エラー番号</a> 87) になります。" + OPEN_NOTE,
+    "1 文字のデータビット数を bits にします。既定値は 8 です。tty 装置で使えるのは 5～8 で、1～4 は "
+    "<code>OPEN</code> のときにエラー (<a href=\"errors.html\">エラー番号</a> 87) になります "
+    "(疑似端末は 8 だけ、ループバック装置はすべて受け付けます)。" + OPEN_NOTE,
     "DATA_BIT(7)\nPARITY(E)\nSTOP_BIT(1)\nOPEN\nCLOSE\nEND", see=[10, 11, 14])
 add("port", 10, "PARITY(N|O|E|M)", "パリティを設定する",
     [("N|O|E|M", "語 (大文字小文字は区別しない)", "N なし、O 奇数、E 偶数、M マーク")],
@@ -100,7 +101,8 @@ add("port", 10, "PARITY(N|O|E|M)", "パリティを設定する",
 add("port", 11, "STOP_BIT(1|M|2)", "ストップビットを設定する",
     [("1|M|2", "数字 1・2 または語 M", "1 は 1 ビット、M は 1.5 ビット、2 は 2 ビット")],
     "ストップビット数を設定します。既定値は 1 です。1.5 ビットは M と書きます "
-    "(<code>STOP_BIT(1.5)</code> は文法エラー)。" + OPEN_NOTE,
+    "(<code>STOP_BIT(1.5)</code> は文法エラー)。tty 装置で 1.5 ビットが使えるのはデータ長 5 のときだけで、"
+    "それ以外は <code>OPEN</code> がエラー 87 になります。" + OPEN_NOTE,
     "STOP_BIT(2)\nOPEN\nCLOSE\nEND", see=[9, 10])
 for ctx, name, other in ((12, "XON", 13), (13, "XOFF", 12)):
     add("port", ctx, name + "_CHAR(\"hh\")", name + " 文字を設定する",
