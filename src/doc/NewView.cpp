@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
@@ -14,7 +15,9 @@
 #include "app/CommandIds.h"
 #include "app/DisplayFonts.h"
 #include "app/QtText.h"
+#include "app/SequenceHighlighter.h"
 #include "doc/Doc.h"
+#include "doc/LineNumberArea.h"
 #include "doc/WindowRegistry.h"
 #include "res/UiMessages.h"
 #include "seq/SeqCompiler.h"
@@ -56,7 +59,19 @@ CNewView::CNewView(WindowKind kind, QWidget* parent) : QPlainTextEdit(parent), m
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CNewView::UpdateCaretFigures);
     connect(this, &QPlainTextEdit::selectionChanged, this, &CNewView::UpdateCaretFigures);
-    if (IsSequenceView()) g_bSeqChanged = true;
+    if (IsSequenceView()) {
+        g_bSeqChanged = true;
+        new CSequenceHighlighter(document());
+        m_pLineNumbers = new CLineNumberArea(this);
+        connect(this, &QPlainTextEdit::blockCountChanged, this, &CNewView::UpdateLineNumberWidth);
+        connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+            if (dy)
+                m_pLineNumbers->scroll(0, dy);
+            else
+                m_pLineNumbers->update(0, rect.y(), m_pLineNumbers->width(), rect.height());
+        });
+        UpdateLineNumberWidth();
+    }
 }
 
 CNewView::~CNewView() {
@@ -67,6 +82,37 @@ CNewView::~CNewView() {
 void CNewView::ApplyDisplayFont() {
     setFont(DisplayFont(m_kind));
     setTabStopDistance(4 * QFontMetricsF(font()).averageCharWidth());
+    if (m_pLineNumbers) UpdateLineNumberWidth();
+}
+
+void CNewView::UpdateLineNumberWidth() {
+    setViewportMargins(m_pLineNumbers->AreaWidth(), 0, 0, 0);
+    m_pLineNumbers->update();
+}
+
+void CNewView::resizeEvent(QResizeEvent* e) {
+    QPlainTextEdit::resizeEvent(e);
+    if (!m_pLineNumbers) return;
+    const QRect r = contentsRect();
+    m_pLineNumbers->setGeometry(QRect(r.left(), r.top(), m_pLineNumbers->AreaWidth(), r.height()));
+}
+
+void CNewView::PaintLineNumbers(QWidget* area, const QRect& rect) {
+    QPainter painter(area);
+    painter.fillRect(rect, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.setFont(font());
+    QTextBlock block = firstVisibleBlock();
+    int nTop = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    const int nWidth = area->width() - 4;
+    while (block.isValid() && nTop <= rect.bottom()) {
+        const int nHeight = qRound(blockBoundingRect(block).height());
+        if (block.isVisible() && nTop + nHeight >= rect.top())
+            painter.drawText(0, nTop, nWidth, fontMetrics().height(), Qt::AlignRight,
+                             QString::number(block.blockNumber() + 1));
+        nTop += nHeight;
+        block = block.next();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@ class QMenu;
 namespace pelnor {
 
 class CDoc;
+class CLineNumberArea;
 
 constexpr int kViewTextLimit = 55000;  // bytes, CR LF counted as two
 
@@ -70,6 +71,8 @@ class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorLis
     QMenu* CreateContextMenu(QWidget* parent);
     // Finds text from the caret; true when found (selected).
     bool FindText(const QString& what, bool bMatchCase);
+    // The line-number margin of the sequence editor.
+    void PaintLineNumbers(QWidget* area, const QRect& rect);
 
   signals:
     void lineJumpRequested();
@@ -83,6 +86,7 @@ class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorLis
     void contextMenuEvent(QContextMenuEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
     bool IsFrameAccelerator(const QKeyEvent* e) const;
@@ -94,10 +98,12 @@ class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorLis
     void ClearAll();
     void SchedulePendingFlush();
     int CharPosition(int nLine, int nByteColumn) const;
+    void UpdateLineNumberWidth();
 
     WindowKind m_kind;
     CDoc* m_pDoc = nullptr;
     CMonitorText* m_pMonitor = nullptr;
+    CLineNumberArea* m_pLineNumbers = nullptr;
     QStringList m_pending;   // lines not yet in the document
     int m_nDocLines = 0;     // mirrored lines in the document
     int m_nDocRemovals = 0;  // head lines still to remove from the document

@@ -6,9 +6,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include "GuiTestSupport.h"
 #include "app/CommandIds.h"
+#include "app/SequenceHighlighter.h"
 #include "doc/FindReplaceDlg.h"
 
 using namespace pelnor;
@@ -55,6 +57,8 @@ class EditorTest : public QObject {
     void clearInDataWindowRemovesSelectionOnly();
     void clearInSequenceWindowDoesNothing();
     void replaceAll();
+    void highlighting_data();
+    void highlighting();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -280,6 +284,40 @@ void EditorTest::replaceAll() {
     dialog.SetReplaceWith("SENDS(");
     QCOMPARE(dialog.ReplaceAllIn(g_pSeqView), 3);  // case ignored
     QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("SENDS(\"a\")\nSENDS(\"b\")\nSENDS(\"c\")"));
+}
+
+void EditorTest::highlighting_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("part");
+    using P = CSequenceHighlighter::Part;
+    QTest::newRow("keyword with arguments") << "SENDS(\"AB\")" << 0 << 6 << int(P::Keyword);
+    QTest::newRow("its string") << "SENDS(\"AB\")" << 6 << 4 << int(P::String);
+    QTest::newRow("keyword case ignored, after blanks") << "  open" << 2 << 4 << int(P::Keyword);
+    QTest::newRow("longest table entry first") << "RBCC+~" << 0 << 6 << int(P::Keyword);
+    QTest::newRow("label") << ":LOOP1" << 0 << 6 << int(P::Label);
+    QTest::newRow("comment") << "* note" << 0 << 6 << int(P::Comment);
+    QTest::newRow("log comment") << "% sent" << 0 << 6 << int(P::LogComment);
+    QTest::newRow("full-width string") << U("MBOX(\"あい\")") << 5 << 4 << int(P::String);
+}
+
+void EditorTest::highlighting() {
+    QFETCH(QString, line);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(int, part);
+    g_pSeqView->setPlainText(line);
+    auto* highlighter = g_pSeqView->document()->findChild<CSequenceHighlighter*>();
+    QVERIFY(highlighter);
+    const QTextCharFormat expected =
+        highlighter->FormatOf(static_cast<CSequenceHighlighter::Part>(part));
+    const auto formats = g_pSeqView->document()->firstBlock().layout()->formats();
+    bool bFound = false;
+    for (const QTextLayout::FormatRange& r : formats)
+        bFound = bFound || (r.start == start && r.length == length && r.format == expected);
+    QVERIFY(bFound);
+    QCOMPARE(KeywordLength("NOT_A_KEYWORD"), 0);
 }
 
 QTEST_MAIN(EditorTest)

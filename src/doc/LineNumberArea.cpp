@@ -1,0 +1,24 @@
+#include "doc/LineNumberArea.h"
+
+#include "doc/NewView.h"
+
+namespace pelnor {
+
+CLineNumberArea::CLineNumberArea(CNewView* view) : QWidget(view), m_pView(view) {}
+
+int CLineNumberArea::AreaWidth() const {
+    int nDigits = 1;
+    for (int n = std::max(1, m_pView->blockCount()); n >= 10; n /= 10) ++nDigits;
+    nDigits = std::max(nDigits, 3);
+    return 8 + m_pView->fontMetrics().horizontalAdvance(QLatin1Char('9')) * nDigits;
+}
+
+QSize CLineNumberArea::sizeHint() const {
+    return QSize(AreaWidth(), 0);
+}
+
+void CLineNumberArea::paintEvent(QPaintEvent* e) {
+    m_pView->PaintLineNumbers(this, e->rect());
+}
+
+}  // namespace pelnor
