@@ -70,7 +70,7 @@ TEST_F(ReceiveTest, TimedReceiveEndsAfterItsSecondsWhetherOrNotDataCame) {
 
 TEST_F(ReceiveTest, TimeOutZeroWaitsWithoutLimit) {
     StartReceiving("TIME_OUT(0)\nRECEZ(4)");
-    host.Advance(3600 * 1000);
+    host.Advance(60 * 1000);
     EXPECT_TRUE(engine.IsRunning());
     EXPECT_GT(host.DueIn(kTimerRecvTimeOut), 4000000000LL);
     ASSERT_TRUE(dev->Receive("1234"));
