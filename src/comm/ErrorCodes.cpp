@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "comm/CommDlg.h"
+#include "comm/NetErrorCodes.h"
 
 namespace pelnor {
 
@@ -32,6 +33,7 @@ uint32_t ErrorCodeFromErrno(int nErrno) {
     if (nErrno == 0) return 0;
     for (const ErrnoCode& entry : kErrnoCodes)
         if (entry.nErrno == nErrno) return entry.dwCode;
+    if (const uint32_t dwNet = NetErrorCodeFromErrno(nErrno)) return dwNet;
     return kErrnoCodeBit | static_cast<uint32_t>(nErrno);
 }
 

@@ -109,6 +109,9 @@ int CRfc2217Device::Open(const CommSettings& settings) {
         m_bAccepted = m_bDeclined = false;
         m_confirmed = {};
         m_bModemKnown = false;
+        m_nModemNotices = m_nLineAcks = 0;
+        m_bAcksLines = true;
+        m_bAnswersPoll = false;
         m_nModemLines = 0;
         m_counters = {};
         m_bSuspended = false;
@@ -161,9 +164,18 @@ int CRfc2217Device::Negotiate(const CommSettings& settings,
             *c.parity != nParity || *c.stopSize != nStopSize || *c.flow != OutboundFlow(settings))
             return EINVAL;
     }
+    // The lines as they stand after the settings: the server answers the request
+    // after it has switched DTR and RTS.
+    uint32_t nNotices = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        nNotices = m_nModemNotices;
+    }
+    if (int err = SendComPort(NOTIFY_MODEMSTATE, {})) return err;
     const auto modemDeadline =
         std::min(deadline, std::chrono::steady_clock::now() + kModemStateWait);
-    const int err = WaitFor(modemDeadline, [&] { return m_bModemKnown; });
+    const int err = WaitFor(modemDeadline, [&] { return m_nModemNotices != nNotices; });
+    if (err == 0) m_bAnswersPoll = true;
     return err == ETIMEDOUT ? 0 : err;
 }
 
@@ -280,10 +292,39 @@ int CRfc2217Device::SetLine(uint32_t dwFunction) {
         default:
             return EINVAL;
     }
+    uint32_t nAcks = 0, nNotices = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        nAcks = m_nLineAcks;
+        nNotices = m_nModemNotices;
+    }
     if (int err = SendControl(nValue)) return err;
-    // Ask for the modem state at once: a server polling its lines slowly would
-    // otherwise report a looped-back line late.
-    return SendComPort(NOTIFY_MODEMSTATE, {});
+    // As on a local port, a condition on the lines right after the switch sees
+    // its effect: wait for the server to confirm it and to report the lines.
+    if (m_bAnswersPoll)
+        if (int err = SendComPort(NOTIFY_MODEMSTATE, {})) return err;
+    if (m_bAcksLines) {
+        const int err = WaitFor(std::chrono::steady_clock::now() + kLineAnswerTimeout,
+                                [&] { return m_nLineAcks != nAcks; });
+        if (err == ETIMEDOUT)
+            m_bAcksLines = false;
+        else if (err)
+            return err;
+    }
+    if (m_bAnswersPoll) {
+        const int err = WaitFor(std::chrono::steady_clock::now() + kLineAnswerTimeout,
+                                [&] { return m_nModemNotices != nNotices; });
+        if (err == ETIMEDOUT)
+            m_bAnswersPoll = false;
+        else if (err)
+            return err;
+    }
+    return 0;
+}
+
+int CRfc2217Device::WriteWaitFd() const {
+    std::lock_guard lock(m_mutex);
+    return m_bSuspended ? -1 : m_link.SocketFd();
 }
 
 int CRfc2217Device::GetCounters(LineCounters& counters) {
@@ -419,10 +460,13 @@ void CRfc2217Device::OnSubnegotiation(uint8_t nOption, std::string_view payload)
 void CRfc2217Device::OnServerControl(uint8_t nValue) {
     if (nValue == FLOW_NONE || nValue == FLOW_XONXOFF || nValue == FLOW_HARDWARE)
         m_confirmed.flow = nValue;
+    else if (nValue == DTR_ON || nValue == DTR_OFF || nValue == RTS_ON || nValue == RTS_OFF)
+        ++m_nLineAcks;
 }
 
 void CRfc2217Device::OnModemState(uint8_t nState) {
     const uint8_t nLines = nState & MODEM_LINES;
+    ++m_nModemNotices;
     if (!m_bModemKnown) {
         // The first notification is where the lines stand, not a change.
         m_bModemKnown = true;

@@ -47,6 +47,9 @@ class CRfc2217Device : public CPortDevice, private INetFilter, private ITelnetSi
   public:
     // How long Open may take: name resolution, connect and negotiation together.
     static constexpr std::chrono::milliseconds kOpenTimeout{3000};
+    // How long SetLine waits for the server to confirm the switch and report
+    // the lines after it. A server that let it pass once is not waited for again.
+    static constexpr std::chrono::milliseconds kLineAnswerTimeout{1000};
 
     // address: "HOST:PORT", checked by Open.
     explicit CRfc2217Device(std::string address,
@@ -68,7 +71,8 @@ class CRfc2217Device : public CPortDevice, private INetFilter, private ITelnetSi
     int EventFd() const override { return m_link.DataFd(); }
     int StatusFd() const override { return m_statusFd; }
     void DrainStatus() override;
-    int WriteWaitFd() const override { return m_link.SocketFd(); }
+    // No descriptor while the server holds our output: the port retries instead.
+    int WriteWaitFd() const override;
 
     const std::string& Address() const { return m_address; }
 
@@ -111,6 +115,10 @@ class CRfc2217Device : public CPortDevice, private INetFilter, private ITelnetSi
     bool m_bAccepted = false, m_bDeclined = false;
     Confirmed m_confirmed;
     bool m_bModemKnown = false;
+    uint32_t m_nModemNotices = 0;  // modem-state notifications received
+    uint32_t m_nLineAcks = 0;      // DTR and RTS switches confirmed
+    bool m_bAcksLines = true;      // the server confirms DTR and RTS switches
+    bool m_bAnswersPoll = false;   // the server answers a request for the modem state
     uint8_t m_nModemLines = 0;
     LineCounters m_counters;
     bool m_bSuspended = false;

@@ -90,6 +90,19 @@ void CFakeComPortServer::OnSubnegotiation(uint8_t nOption, std::string_view payl
     if (m_mode != Mode::Answer) return;
     const uint8_t nCommand = static_cast<uint8_t>(payload[0]);
     std::string value(payload.substr(1));
+    const bool bLineSwitch = nCommand == comport::SET_CONTROL && value.size() == 1 &&
+                             (value[0] == comport::DTR_ON || value[0] == comport::DTR_OFF ||
+                              value[0] == comport::RTS_ON || value[0] == comport::RTS_OFF);
+    if (!m_bAnswerLines && bLineSwitch) return;
+    if (nCommand == comport::NOTIFY_MODEMSTATE) {
+        if (!m_bAnswerLines) return;
+        std::string wire;
+        AppendSubnegotiation(
+            wire, OPT_COM_PORT,
+            std::string{char(comport::NOTIFY_MODEMSTATE + 100), char(m_nModemState)});
+        SendLocked(wire);
+        return;
+    }
     const bool bConfirms = nCommand == comport::SET_BAUDRATE || nCommand == comport::SET_DATASIZE ||
                            nCommand == comport::SET_PARITY || nCommand == comport::SET_STOPSIZE ||
                            nCommand == comport::SET_CONTROL || nCommand == comport::PURGE_DATA;
@@ -114,6 +127,10 @@ void CFakeComPortServer::Send(const std::string& wire) {
 }
 
 void CFakeComPortServer::SendComPort(uint8_t nCommand, const std::string& value) {
+    if (nCommand == comport::NOTIFY_MODEMSTATE && !value.empty()) {
+        std::lock_guard lock(m_mutex);
+        m_nModemState = static_cast<uint8_t>(value[0]) & comport::MODEM_LINES;
+    }
     std::string wire;
     AppendSubnegotiation(wire, OPT_COM_PORT, std::string(1, char(nCommand + 100)) + value);
     Send(wire);

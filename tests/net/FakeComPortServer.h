@@ -32,6 +32,8 @@ class CFakeComPortServer : private ITelnetSink {
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_nPort); }
     // The baud rate the server confirms instead of the one asked for (0: as asked).
     void ConfirmBaudRate(uint32_t nRate) { m_nConfirmRate = nRate; }
+    // Whether DTR and RTS switches and requests for the modem state are answered.
+    void AnswerLines(bool bAnswer) { m_bAnswerLines = bAnswer; }
 
     // Raw bytes to the client.
     void Send(const std::string& wire);
@@ -57,6 +59,8 @@ class CFakeComPortServer : private ITelnetSink {
     int m_listenFd = -1, m_clientFd = -1, m_wakeFd = -1;
     uint16_t m_nPort = 0;
     uint32_t m_nConfirmRate = 0;
+    bool m_bAnswerLines = true;
+    uint8_t m_nModemState = 0x30;  // CTS and DSR on
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -49,7 +49,7 @@ TEST_F(Rfc2217DeviceTest, OpenWithTheLinesDownLowersThem) {
     lowered.fRtsControl = 0;
     CRfc2217Device device(m_server.Address());
     ASSERT_EQ(device.Open(lowered), 0);
-    EXPECT_TRUE(test::WaitUntil([&] { return Lines(device) == MS_RLSD_ON; }));
+    EXPECT_EQ(Lines(device), MS_RLSD_ON);
 }
 
 struct LineCase {
@@ -71,9 +71,10 @@ TEST_P(Rfc2217LineSwitch, LoopsBackAsAModemLineChange) {
     ASSERT_EQ(device.GetCounters(before), 0);
     device.DrainStatus();
 
+    // When SetLine returns, the server has switched the line and reported the
+    // lines after it: a condition in the next statement sees the change.
     ASSERT_EQ(device.SetLine(c.dwFunction), 0);
-    EXPECT_TRUE(test::WaitUntil([&] { return Lines(device) == c.dwLinesAfter; }))
-        << std::hex << Lines(device);
+    EXPECT_EQ(Lines(device), c.dwLinesAfter);
     EXPECT_TRUE(test::WaitFd(device.StatusFd(), POLLIN, 0) & POLLIN);
     LineCounters after;
     ASSERT_EQ(device.GetCounters(after), 0);
@@ -97,8 +98,7 @@ TEST_F(Rfc2217DeviceTest, LinesFollowASequenceOfSwitches) {
                  {SETDTR, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON}};
     for (const auto& step : steps) {
         ASSERT_EQ(device.SetLine(step.dwFunction), 0);
-        EXPECT_TRUE(test::WaitUntil([&] { return Lines(device) == step.dwLines; }))
-            << step.dwFunction;
+        EXPECT_EQ(Lines(device), step.dwLines) << step.dwFunction;
     }
     EXPECT_EQ(device.SetLine(99), EINVAL);
 }
@@ -171,7 +171,8 @@ TEST_F(Rfc2217DeviceTest, ADroppedConnectionHangsUp) {
     CRfc2217Device device(m_server.Address());
     ASSERT_EQ(device.Open(CommSettings{}), 0);
     m_server.Kill();
-    EXPECT_TRUE(test::WaitFd(device.EventFd(), POLLIN, 3000) & POLLHUP);
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return test::WaitFd(device.EventFd(), POLLIN, 10) & POLLHUP; }));
     uint8_t byte = 0;
     size_t n = 0;
     EXPECT_EQ(device.Read(&byte, 1, n), EIO);

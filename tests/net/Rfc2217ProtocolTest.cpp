@@ -252,11 +252,28 @@ TEST_F(Rfc2217ProtocolTest, AnswersOptionOffersWithoutLooping) {
     EXPECT_EQ(all[nBefore + 1].nOption, 24);
 }
 
+// A server that confirms no line switch costs one bounded wait, then none.
+TEST(Rfc2217Protocol, ASilentLineSwitchIsWaitedForOnce) {
+    CFakeComPortServer server;
+    server.AnswerLines(false);
+    CRfc2217Device device(server.Address(), 1s);
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(device.SetLine(CLRRTS), 0);
+    const auto first = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(first, CRfc2217Device::kLineAnswerTimeout - 50ms);
+    EXPECT_LT(first, CRfc2217Device::kLineAnswerTimeout + 500ms);
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(device.SetLine(SETRTS), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+}
+
 TEST_F(Rfc2217ProtocolTest, ServerHangUpIsSeenOnTheEventDescriptor) {
     Open();
     m_server.Send("last");
     m_server.HangUp();
-    EXPECT_TRUE(test::WaitFd(m_device.EventFd(), POLLIN, 3000) & POLLHUP);
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return test::WaitFd(m_device.EventFd(), POLLIN, 10) & POLLHUP; }));
     // What came before the hang-up is still there to read.
     EXPECT_EQ(test::ReadBytes(m_device, 4), "last");
     uint8_t byte = 0;

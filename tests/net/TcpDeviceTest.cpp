@@ -68,7 +68,8 @@ TEST_F(TcpDeviceTest, ADroppedConnectionHangsUp) {
     CTcpDevice device(m_echo.Address());
     ASSERT_EQ(device.Open(CommSettings{}), 0);
     m_echo.Kill();
-    EXPECT_TRUE(test::WaitFd(device.EventFd(), POLLIN, 3000) & POLLHUP);
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return test::WaitFd(device.EventFd(), POLLIN, 10) & POLLHUP; }));
     uint8_t byte = 0;
     size_t nRead = 0;
     EXPECT_EQ(device.Read(&byte, 1, nRead), EIO);
