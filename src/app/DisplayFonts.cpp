@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Profile.h"
+#include "dialogs/ProfileWriteWarning.h"
 #include "res/HelpMessages.h"
 
 namespace pelnor {
@@ -98,14 +99,15 @@ double PointsOfHeight(int nPixels) {
     return std::round(points * 2.0) / 2.0;
 }
 
-void WriteFontProfile(WindowKind kind, CProfile& profile) {
+bool WriteFontProfile(WindowKind kind, CProfile& profile) {
     const LOGFONT& record = FontRecord(kind);
     int values[13];
     ReadFields(record, values);
     const char* section = SectionOf(kind);
+    bool bWritten = true;
     for (size_t i = 0; i < std::size(kIntKeys); ++i)
-        profile.WriteInt(section, kIntKeys[i], values[i]);
-    profile.WriteString(section, kFaceKey, record.lfFaceName);
+        bWritten = profile.WriteInt(section, kIntKeys[i], values[i]) && bWritten;
+    return profile.WriteString(section, kFaceKey, record.lfFaceName) && bWritten;
 }
 
 }  // namespace
@@ -181,18 +183,18 @@ QFont QFontFromLogFont(const LOGFONT& record) {
     return font;
 }
 
-void StoreDisplayFont(WindowKind kind, const QFont& font, CProfile& profile) {
+bool StoreDisplayFont(WindowKind kind, const QFont& font, CProfile& profile) {
     LOGFONT record = LogFontFromQFont(font);
     record.lfCharSet = SHIFTJIS_CHARSET;
     FontRecord(kind) = record;
-    WriteFontProfile(kind, profile);
+    return WriteFontProfile(kind, profile);
 }
 
 bool ChooseDisplayFont(QWidget* parent, WindowKind kind, CProfile& profile) {
     bool bOk = false;
     const QFont chosen = QFontDialog::getFont(&bOk, DisplayFont(kind), parent);
     if (!bOk) return false;
-    StoreDisplayFont(kind, chosen, profile);
+    if (!StoreDisplayFont(kind, chosen, profile)) ReportProfileNotWritten(parent, profile);
     return true;
 }
 

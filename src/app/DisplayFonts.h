@@ -49,8 +49,9 @@ QFont DefaultDisplayFont();
 // the record (character set 128) is stored and written to the profile at
 // once; returns true then, so that the caller applies DisplayFont(kind).
 bool ChooseDisplayFont(QWidget* parent, WindowKind kind, CProfile& profile);
-// Stores a chosen font as the kind's record and writes it to the profile.
-void StoreDisplayFont(WindowKind kind, const QFont& font, CProfile& profile);
+// Stores a chosen font as the kind's record and writes it to the profile;
+// false when the profile could not be written (the record is set all the same).
+bool StoreDisplayFont(WindowKind kind, const QFont& font, CProfile& profile);
 
 // Reads the four records from the profile (start-up).
 void LoadDisplayFonts(CProfile& profile);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/Profile.h"
+#include "dialogs/ProfileWriteWarning.h"
 #include "exec/AppSettings.h"
 #include "res/HelpMessages.h"
 
@@ -146,8 +147,12 @@ void CSysEnvDlg::accept() {
     const bool bOldTopMost = g_bTopMost;
     m_stored = BoxSettings();
     ApplySysEnvSettings(m_stored);
+    bool bWritten = true;
     for (const SysEnvKey& key : kKeys)
-        m_profile.WriteInt(kSysEnvSection.utf8, key.name, m_stored.*key.member ? 1 : 0);
+        bWritten =
+            m_profile.WriteInt(kSysEnvSection.utf8, key.name, m_stored.*key.member ? 1 : 0) &&
+            bWritten;
+    if (!bWritten) ReportProfileNotWritten(this, m_profile);
     m_bTopMostChanged = g_bTopMost != bOldTopMost;
     if (m_bTopMostChanged) emit topMostChanged(g_bTopMost);
     QDialog::accept();

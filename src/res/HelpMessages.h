@@ -37,6 +37,11 @@ inline const FixedText kSendFontSection{"送信フォント"};
 inline const FixedText kRecvFontSection{"受信フォント"};
 inline const FixedText kLogFontSection{"ログフォント"};
 
+// A setting that could not be written to the profile (%1: the file).
+inline const FixedText kProfileNotWritten{
+    "設定ファイルに書き込めませんでした。\n%1\n変更は今回の実行中だけ有効です。"};
+inline const FixedText kProfileNotWrittenTitle{"Ｐｅｌｎｏｒ"};
+
 // Help window.
 inline const FixedText kHelpWindowTitle{"Ｐｅｌｎｏｒ ヘルプ"};
 inline const FixedText kHelpContents{"目次"};

@@ -70,6 +70,7 @@ class DialogsTest : public QObject {
     void sysEnvCancel();
     void sysEnvAutoRunEnablesAutoEnd();
     void sysEnvOkStoresAllSevenAndAppliesFive();
+    void sysEnvOkReportsAnUnwritableProfile();
     void startupWindowGoesByItself();
     void startupWindowKeyPressClosesAndStillArrives();
     void startupWindowWithoutPictureShowsNothing();
@@ -220,6 +221,22 @@ void DialogsTest::sysEnvOkStoresAllSevenAndAppliesFive() {
     // The next opening starts from what was stored.
     CSysEnvDlg again(reread, nullptr);
     QVERIFY(Box(again, kTopMostText)->isChecked() && !Box(again, kCompText)->isChecked());
+}
+
+void DialogsTest::sysEnvOkReportsAnUnwritableProfile() {
+    QFile blocker(m_dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CProfile profile;
+    profile.Load(m_dir.filePath("blocker/Pelnor.ini").toStdString());
+    CSysEnvDlg dlg(profile, nullptr);
+    dlg.show();
+    Box(dlg, kCompText)->click();
+    ModalAnswer<QMessageBox> report([](QMessageBox* box) { box->accept(); });
+    dlg.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    QVERIFY(report.Seen());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(!g_bComp);  // effective for this run all the same
 }
 
 void DialogsTest::startupWindowGoesByItself() {

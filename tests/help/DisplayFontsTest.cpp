@@ -2,6 +2,7 @@
 // every key, and used again at the next start.
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,7 @@ class DisplayFontsTest : public QObject {
     void sizeSurvivesTheRecord_data();
     void sizeSurvivesTheRecord();
     void styleSurvivesTheRecord();
+    void unwritableProfileIsReported();
 
   private:
     QString ProfilePath() const { return m_dir.filePath("Pelnor.ini"); }
@@ -178,6 +180,28 @@ void DisplayFontsTest::styleSurvivesTheRecord() {
     QCOMPARE(back.family(), font.family());
     QCOMPARE(back.weight(), QFont::DemiBold);
     QVERIFY(back.italic() && back.underline() && back.strikeOut());
+}
+
+void DisplayFontsTest::unwritableProfileIsReported() {
+    // A profile whose folder is a plain file cannot be written, not even by root.
+    QFile blocker(m_dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CProfile profile;
+    profile.Load(m_dir.filePath("blocker/Pelnor.ini").toStdString());
+    ModalAnswer<QFontDialog> choose([](QFontDialog* dialog) {
+        dialog->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 16));
+        dialog->accept();
+    });
+    QString warning;
+    ModalAnswer<QMessageBox> report([&](QMessageBox* box) {
+        warning = box->text();
+        box->accept();
+    });
+    QVERIFY(ChooseDisplayFont(nullptr, WindowKind::Recv, profile));
+    QVERIFY(report.Seen());
+    QVERIFY(warning.contains(QStringLiteral("blocker/Pelnor.ini")));
+    QCOMPARE(DisplayFont(WindowKind::Recv).pointSizeF(), 16.0);  // still applied for this run
 }
 
 QTEST_MAIN(DisplayFontsTest)
