@@ -219,6 +219,7 @@ void CNewView::AttachMonitor(CMonitorText* pMonitor) {
     if (m_pMonitor) m_pMonitor->SetListener(nullptr);
     m_pMonitor = pMonitor;
     m_pending.clear();
+    m_nPendingSkip = 0;
     m_nDocRemovals = 0;
     m_bLoading = true;
     clear();
@@ -237,13 +238,20 @@ void CNewView::OnAppendLine(std::string_view lineCp932) {
 void CNewView::OnRemoveHeadLines(int nLines) {
     const int nFromDoc = std::min(nLines, m_nDocLines - m_nDocRemovals);
     m_nDocRemovals += nFromDoc;
-    const int nFromPending = std::min<int>(nLines - nFromDoc, m_pending.size());
-    m_pending.erase(m_pending.begin(), m_pending.begin() + nFromPending);
+    // Lines not yet shown are dropped by moving past them, not by erasing.
+    const int nFromPending =
+        std::min<int>(nLines - nFromDoc, static_cast<int>(m_pending.size()) - m_nPendingSkip);
+    m_nPendingSkip += nFromPending;
+    if (m_nPendingSkip > 4096 && m_nPendingSkip * 2 > m_pending.size()) {
+        m_pending.erase(m_pending.begin(), m_pending.begin() + m_nPendingSkip);
+        m_nPendingSkip = 0;
+    }
     SchedulePendingFlush();
 }
 
 void CNewView::OnClear() {
     m_pending.clear();
+    m_nPendingSkip = 0;
     m_nDocRemovals = 0;
     m_nDocLines = 0;
     m_bLoading = true;
@@ -260,7 +268,11 @@ void CNewView::SchedulePendingFlush() {
 
 void CNewView::FlushPending() {
     m_bFlushScheduled = false;
-    if (m_nDocRemovals == 0 && m_pending.isEmpty()) return;
+    if (m_nDocRemovals == 0 && m_pending.size() == m_nPendingSkip) {
+        m_pending.clear();
+        m_nPendingSkip = 0;
+        return;
+    }
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     if (m_nDocRemovals > 0) {
@@ -270,12 +282,18 @@ void CNewView::FlushPending() {
         m_nDocLines -= m_nDocRemovals;
         m_nDocRemovals = 0;
     }
-    if (!m_pending.isEmpty()) {
+    if (m_pending.size() > m_nPendingSkip) {
+        QString text;
+        for (qsizetype i = m_nPendingSkip; i < m_pending.size(); ++i) {
+            text += m_pending[i];
+            text += QLatin1Char('\n');
+        }
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(m_pending.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-        m_nDocLines += m_pending.size();
-        m_pending.clear();
+        cursor.insertText(text);
+        m_nDocLines += static_cast<int>(m_pending.size()) - m_nPendingSkip;
     }
+    m_pending.clear();
+    m_nPendingSkip = 0;
     cursor.endEditBlock();
     // New entries go to the end, where the caret follows them.
     QTextCursor end(document());

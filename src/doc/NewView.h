@@ -105,6 +105,7 @@ class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorLis
     CMonitorText* m_pMonitor = nullptr;
     CLineNumberArea* m_pLineNumbers = nullptr;
     QStringList m_pending;   // lines not yet in the document
+    int m_nPendingSkip = 0;  // of those, the first ones already dropped again
     int m_nDocLines = 0;     // mirrored lines in the document
     int m_nDocRemovals = 0;  // head lines still to remove from the document
     bool m_bFlushScheduled = false;

@@ -57,6 +57,7 @@ class EditorTest : public QObject {
     void clearInDataWindowRemovesSelectionOnly();
     void clearInSequenceWindowDoesNothing();
     void replaceAll();
+    void dataViewMirrorsItsText();
     void highlighting_data();
     void highlighting();
 
@@ -284,6 +285,32 @@ void EditorTest::replaceAll() {
     dialog.SetReplaceWith("SENDS(");
     QCOMPARE(dialog.ReplaceAllIn(g_pSeqView), 3);  // case ignored
     QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("SENDS(\"a\")\nSENDS(\"b\")\nSENDS(\"c\")"));
+}
+
+void EditorTest::dataViewMirrorsItsText() {
+    // A small window that keeps dropping its oldest lines while entries arrive
+    // between the view's updates and right after them.
+    CMonitorText text(300);
+    CNewView view(WindowKind::Recv);
+    view.AttachMonitor(&text);
+    auto expected = [&] {
+        return QString::fromStdString(cp932::ToUtf8(text.Text())).replace("\r\n", "\n");
+    };
+    for (int i = 0; i < 400; ++i) {
+        text.AppendLine(std::string(static_cast<size_t>(i % 37), 'a' + i % 26) + std::to_string(i));
+        if (i % 7 == 0) view.FlushPending();
+        if (i % 53 == 0) {
+            view.FlushPending();
+            QCOMPARE(view.toPlainText(), expected());
+        }
+    }
+    view.FlushPending();
+    QCOMPARE(view.toPlainText(), expected());
+    text.Clear();
+    text.AppendLine("\x82\xa0");
+    view.FlushPending();
+    QCOMPARE(view.toPlainText(), U("あ\n"));
+    text.SetListener(nullptr);
 }
 
 void EditorTest::highlighting_data() {
