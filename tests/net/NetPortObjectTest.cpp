@@ -1,0 +1,178 @@
+// The port object on the network devices, mapped as COM ports: a block goes
+// out and comes back with its received-data event, the modem-line conditions
+// follow DTR and RTS with their events, failures carry their numbers, and a
+// dropped connection is reported once as a failed wait with the port closed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "CommTestSupport.h"
+#include "NetPeers.h"
+#include "comm/CommDlg.h"
+#include "comm/ErrorCodes.h"
+#include "comm/NetErrorCodes.h"
+#include "comm/PortMap.h"
+
+namespace pelnor::test {
+namespace {
+
+enum class Far { Echo, Rfc2217Loop };
+
+struct FarCase {
+    const char* name;
+    Far far;
+    const char* scheme;
+};
+
+class NetPortObjectTest : public testing::TestWithParam<FarCase> {
+  protected:
+    void SetUp() override {
+        const bool bStarted =
+            GetParam().far == Far::Echo ? StartEchoServer(m_peer) : StartRfc2217Server(m_peer);
+        ASSERT_TRUE(bStarted) << m_peer.Output();
+        ASSERT_TRUE(m_ports.SetDevice(3, std::string(GetParam().scheme) + m_peer.Address()));
+        m_port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
+        m_port->m_nPort = 3;
+    }
+    bool HasModemLines() const { return GetParam().far == Far::Rfc2217Loop; }
+
+    // Pumps the UI thread until n bytes were read or the time is up.
+    std::string ReadBlock(size_t n) {
+        std::string got;
+        m_ui.PumpUntil(
+            [&] {
+                uint8_t buffer[512];
+                const int nRead = m_port->Read(sizeof buffer, buffer);
+                if (nRead > 0) got.append(reinterpret_cast<const char*>(buffer), nRead);
+                return got.size() >= n || nRead < 0;
+            },
+            3000ms);
+        return got;
+    }
+    bool Notified(uint32_t dwEvent) const {
+        for (const Notification& call : m_handler.calls)
+            if (call.wParam != 0 && (call.lParam & dwEvent)) return true;
+        return false;
+    }
+
+    CPeerProcess m_peer;
+    CPortMap m_ports;
+    QueueDispatcher m_ui;
+    RecordingInfo m_info;
+    RecordingHandler m_handler;
+    std::unique_ptr<CCommDlg> m_port;
+};
+
+// STX, a text with 0xFF and the control characters, ETX and its XOR check byte.
+TEST_P(NetPortObjectTest, ABlockGoesOutAndComesBackWithItsCheckByte) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    std::string block =
+        "\x02"
+        "DATA\xFF\xFF\x10\x0D\x00\x7F"
+        "0123\x03";
+    block.insert(6, 1, '\0');
+    uint8_t bcc = 0;
+    for (size_t i = 1; i < block.size(); ++i) bcc ^= static_cast<uint8_t>(block[i]);
+    block.push_back(static_cast<char>(bcc));
+    ASSERT_EQ(m_port->Write(static_cast<uint32_t>(block.size()),
+                            reinterpret_cast<const uint8_t*>(block.data())),
+              1);
+    const std::string got = ReadBlock(block.size());
+    EXPECT_EQ(got, block);
+    uint8_t check = 0;
+    for (size_t i = 1; i + 1 < got.size(); ++i) check ^= static_cast<uint8_t>(got[i]);
+    EXPECT_EQ(check, static_cast<uint8_t>(got.back()));
+    EXPECT_TRUE(m_ui.PumpUntil([&] { return Notified(EV_RXCHAR); }));
+    EXPECT_EQ(m_info.nSettingsShown, 1);
+}
+
+TEST_P(NetPortObjectTest, ModemLineConditionsFollowDtrAndRts) {
+    CommSettings& dcb = m_port->m_dcb;
+    dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fDsrSensitivity = 0;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    if (!HasModemLines()) {
+        // As on a pseudo terminal: the query and the switches fail with 1.
+        EXPECT_EQ(m_port->GetModemStatus(), -1);
+        EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+        EXPECT_EQ(m_port->EscapeFunction(CLRRTS), 0);
+        EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+        return;
+    }
+    EXPECT_EQ(m_info.dwLamps, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON);
+    const struct {
+        uint32_t dwFunction, dwStatus, dwEvent;
+    } steps[] = {{CLRRTS, MS_DSR_ON | MS_RLSD_ON, EV_CTS},
+                 {CLRDTR, MS_RLSD_ON, EV_DSR},
+                 {SETRTS, MS_CTS_ON | MS_RLSD_ON, EV_CTS},
+                 {SETDTR, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON, EV_DSR}};
+    for (const auto& step : steps) {
+        m_handler.calls.clear();
+        ASSERT_EQ(m_port->EscapeFunction(step.dwFunction), 1);
+        // The next statement's condition already sees the switched line.
+        EXPECT_EQ(m_port->GetModemStatus(), static_cast<int32_t>(step.dwStatus));
+        EXPECT_TRUE(m_ui.PumpUntil([&] { return Notified(step.dwEvent); })) << step.dwFunction;
+        EXPECT_EQ(m_info.dwLamps, step.dwStatus);
+    }
+}
+
+TEST_P(NetPortObjectTest, ADroppedConnectionIsOneFailedWaitAndClosesThePort) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    m_peer.Kill();
+    ASSERT_TRUE(
+        m_ui.PumpUntil([&] { return !m_handler.calls.empty() && !m_port->IsOpen(); }, 3000ms));
+    m_ui.PumpUntil([] { return false; }, 200ms);
+    ASSERT_EQ(m_handler.calls.size(), 1u);
+    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
+    EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(EIO));
+    uint8_t byte = 0;
+    EXPECT_EQ(m_port->Read(1, &byte), -1);
+    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_HANDLE);
+}
+
+TEST_P(NetPortObjectTest, ClosingWhileConnectedNotifiesNothing) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    m_port->Close();
+    m_ui.PumpUntil([] { return false; }, 200ms);
+    EXPECT_TRUE(m_handler.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetPortObjectTest,
+                         testing::Values(FarCase{"Tcp", Far::Echo, "tcp://"},
+                                         FarCase{"Rfc2217", Far::Rfc2217Loop, "rfc2217://"}),
+                         [](const testing::TestParamInfo<FarCase>& info) {
+                             return info.param.name;
+                         });
+
+struct OpenFailureCase {
+    const char* name;
+    std::string device;
+    uint32_t dwError;
+};
+
+class NetPortOpenFailure : public testing::TestWithParam<OpenFailureCase> {};
+
+// The numbers the log line of a failed OPEN shows; the port stays closed.
+TEST_P(NetPortOpenFailure, LeavesItsNumber) {
+    CPortMap ports;
+    QueueDispatcher ui;
+    RecordingHandler handler;
+    ASSERT_TRUE(ports.SetDevice(1, GetParam().device));
+    CCommDlg port(ports, ui, nullptr);
+    EXPECT_EQ(port.Open(&handler), 0);
+    EXPECT_EQ(port.m_dwError, GetParam().dwError);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetPortOpenFailure,
+    testing::Values(
+        // Port 1 on loopback: nothing listens there in a test environment.
+        OpenFailureCase{"Refused", "tcp://127.0.0.1:1", ERROR_CONNECTION_REFUSED},
+        OpenFailureCase{"Rfc2217Refused", "rfc2217://127.0.0.1:1", ERROR_CONNECTION_REFUSED},
+        OpenFailureCase{"HostNotFound", "rfc2217://no..such.host:2217", WSAHOST_NOT_FOUND},
+        OpenFailureCase{"NoPortNumber", "tcp://127.0.0.1", ERROR_INVALID_PARAMETER}),
+    [](const testing::TestParamInfo<OpenFailureCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace pelnor::test
