@@ -18,6 +18,7 @@
 #include "app/Profile.h"
 #include "app/QtText.h"
 #include "app/RecentFiles.h"
+#include "app/ToolbarIcons.h"
 #include "app/UiPrompts.h"
 #include "comm/CommDlg.h"
 #include "comm/CommInfoDlg.h"
@@ -155,7 +156,10 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
     });
     m_frames.push_back(pFrame);
     m_pMdiArea->addSubWindow(pFrame);
-    if (kind == WindowKind::Seq) pFrame->move(0, 0);
+    if (kind == WindowKind::Seq) {
+        pFrame->setWindowIcon(ApplicationIcon());
+        pFrame->move(0, 0);
+    }
     ShowMenuBar(true);
     pFrame->show();
     pView->setFocus();
@@ -177,7 +181,17 @@ void CMainFrame::OnFirstShown(CChildFrame* pFrame) {
         setWindowTitle(main);
     } else {
         pFrame->setWindowTitle(pFrame->Doc()->Title());
-        pFrame->setWindowIcon(windowIcon());
+        switch (pFrame->Kind()) {
+            case WindowKind::Send:
+                pFrame->setWindowIcon(DataWindowIcon('S', QColor(0x1e, 0x88, 0xe5)));
+                break;
+            case WindowKind::Recv:
+                pFrame->setWindowIcon(DataWindowIcon('R', QColor(0x43, 0xa0, 0x47)));
+                break;
+            default:
+                pFrame->setWindowIcon(DataWindowIcon('L', QColor(0x6d, 0x4c, 0x41)));
+                break;
+        }
         pFrame->showMinimized();
     }
     ++g_nNextKind;

@@ -103,4 +103,26 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
+QIcon DataWindowIcon(char cLetter, const QColor& colour) {
+    QIcon icon;
+    for (int nSize : {16, 32}) {
+        QPixmap pixmap(nSize, nSize);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(0.5, 0.5, nSize - 1, nSize - 1), nSize / 5.0, nSize / 5.0);
+        QFont font;
+        font.setPixelSize(nSize * 3 / 4);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, nSize, nSize), Qt::AlignCenter, QString(QLatin1Char(cLetter)));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 }  // namespace pelnor

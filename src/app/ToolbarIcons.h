@@ -11,5 +11,7 @@ QIcon RunIcon();
 QIcon StopIcon();
 // The program's window icon.
 QIcon ApplicationIcon();
+// The icons of the send-data, receive-data and log windows: a letter on a colour.
+QIcon DataWindowIcon(char cLetter, const QColor& colour);
 
 }  // namespace pelnor

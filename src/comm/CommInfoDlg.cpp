@@ -61,8 +61,13 @@ CCommInfoDlg::CCommInfoDlg(QWidget* mainFrame) : QDialog(mainFrame) {
     setFont(DefaultDisplayFont());
     // Dialog units of the window's font: a quarter of the average character
     // width across, an eighth of the line height down.
-    const QFontMetrics metrics(font());
-    const double dx = metrics.averageCharWidth() / 4.0 * 1.15;
+    QFont dialogFont = font();
+    dialogFont.setPointSize(9);
+    setFont(dialogFont);
+    const QFontMetrics metrics(dialogFont);
+    const double dx = metrics.horizontalAdvance(
+                          QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                      52.0 / 4.0;
     const double dy = metrics.height() / 8.0;
     auto rect = [&](int x, int y, int cx, int cy) {
         return QRect(qRound(x * dx), qRound(y * dy), qRound(cx * dx), qRound(cy * dy));
@@ -145,6 +150,12 @@ void CCommInfoDlg::ShowModemLamps(uint32_t dwModemStatus) {
 
 void CCommInfoDlg::ShowWindow(bool bShow) {
     if (bShow) {
+        if (!m_bPlaced && parentWidget()) {
+            // First showing: the lower right corner of the main window.
+            const QRect frame = parentWidget()->geometry();
+            move(frame.right() - width() - 24, frame.bottom() - height() - 48);
+            m_bPlaced = true;
+        }
         setAttribute(Qt::WA_ShowWithoutActivating);
         show();
     } else {

@@ -66,6 +66,7 @@ class CCommInfoDlg : public QDialog, public ICommInfoSink {
     };
     std::array<TextControl, 15> m_texts{};
     std::array<QRadioButton*, 4> m_lamps{};
+    bool m_bPlaced = false;
 };
 
 }  // namespace pelnor
