@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QToolBar>
 
 #include "GuiTestSupport.h"
 #include "app/CommandIds.h"
@@ -27,6 +28,8 @@ class RunTest : public QObject {
     void clsClearsTheWindowAndItsModifiedFlag();
     void commInfoStatementShowsAndHides();
     void lockedCommandsWhileRunning();
+    void userButtonModeFloatsToolBarAndMinimisesFrame();
+    void doubleClickInLogJumpsToItsSequenceLine();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -198,6 +201,43 @@ void RunTest::lockedCommandsWhileRunning() {
     QVERIFY(!menu->actions().isEmpty());
     Press(Qt::Key_F10);
     QVERIFY(frame.IsCommandEnabled(cmd::AppExit));
+}
+
+void RunTest::userButtonModeFloatsToolBarAndMinimisesFrame() {
+    m_p.reset();
+    m_p = std::make_unique<Program>();
+    m_p->profileText += "UserB=1\n";
+    QVERIFY(m_p->Start());
+    CMainFrame& frame = m_p->Frame();
+    QVERIFY(!frame.ToolBar()->isWindow());
+    m_p->SetSequence("PORT(1)\nOPEN\nRECEZ(5)\nEND");
+    frame.ExecuteCommand(cmd::Run);
+    QVERIFY(frame.Engine().IsRunning());
+    QVERIFY(frame.isMinimized());
+    QVERIFY(frame.ToolBar()->isWindow());
+    QVERIFY(frame.ToolBar()->isVisible());
+    frame.ExecuteCommand(cmd::Stop);
+    QVERIFY(!frame.isMinimized());
+    QVERIFY(frame.ToolBar()->isWindow());  // stays floating
+}
+
+void RunTest::doubleClickInLogJumpsToItsSequenceLine() {
+    m_p->SetSequence("* first\n% alpha\n% beta\nEND");
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QTest::qWait(10);
+    g_pLogFrame->showNormal();
+    m_p->Frame().MdiArea()->setActiveSubWindow(g_pLogFrame);
+    g_pLogView->setFocus();
+    // The second entry was written by sequence line 3.
+    const QTextBlock entry = g_pLogView->document()->findBlockByNumber(1);
+    QVERIFY(entry.text().contains("beta"));
+    QTextCursor c(entry);
+    c.movePosition(QTextCursor::EndOfBlock);
+    g_pLogView->setTextCursor(c);
+    const QRect r = g_pLogView->cursorRect();
+    QTest::mouseDClick(g_pLogView->viewport(), Qt::LeftButton, {}, r.center() - QPoint(4, 0));
+    QTRY_COMPARE(g_pSeqView->textCursor().selectedText(), QStringLiteral("% beta"));
 }
 
 QTEST_MAIN(RunTest)

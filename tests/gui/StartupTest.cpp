@@ -5,6 +5,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/CommandIds.h"
+#include "app/RecentFiles.h"
 #include "exec/SeqEngine.h"
 
 using namespace pelnor;
@@ -19,6 +20,9 @@ class StartupTest : public QObject {
     void autoRunNeedsAFileOnTheCommandLine();
     void autoRunAndEndCloseWithoutPrompts();
     void autoRunWithCompileErrorStaysOpen();
+    void profileSettingsTakeEffect();
+    void childWindowsCannotBeClosedByTheUser();
+    void openedFilesGoToTheRecentList();
     void newSequenceAsksForTheOldOne();
     void cancellingTheOldPromptKeepsTheOldWindow();
 };
@@ -115,6 +119,44 @@ void StartupTest::autoRunWithCompileErrorStaysOpen() {
     QCOMPARE(g_nAutoEnd, 0);
     QVERIFY(p.Frame().isVisible());
     QVERIFY(!g_pSeqView->isReadOnly());
+}
+
+void StartupTest::profileSettingsTakeEffect() {
+    Program p;
+    p.profileText += "TopMost=1\nLine=0\nRunLine=0\n";
+    QVERIFY(p.Start());
+    QVERIFY(g_bTopMost && !g_bLine && !g_bRunLine && !g_bComp);
+    QVERIFY(p.Frame().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void StartupTest::childWindowsCannotBeClosedByTheUser() {
+    Program p;
+    QVERIFY(p.Start());
+    for (CChildFrame* f : {g_pSeqFrame, g_pSendFrame, g_pRecvFrame, g_pLogFrame}) {
+        QVERIFY(!f->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!f->close());
+    }
+    QCOMPARE(p.Frame().MdiArea()->subWindowList().size(), 4);
+}
+
+void StartupTest::openedFilesGoToTheRecentList() {
+    Program p;
+    const QString first = p.Path("first.seq"), second = p.Path("second.seq");
+    WriteFile(first, "END");
+    WriteFile(second, "END");
+    QVERIFY(p.Start({first}));
+    p.Frame().OpenDocumentFile(second);
+    const QStringList expected{second, first};
+    QCOMPARE(p.Frame().RecentFiles().Files(), expected);
+    QVERIFY(p.Frame().IsCommandEnabled(cmd::FileMru1 + 1));
+    QVERIFY(!p.Frame().IsCommandEnabled(cmd::FileMru1 + 2));
+    // Written at once: a new start reads the same list.
+    const QByteArray profile = ReadFile(p.Path("Pelnor.ini"));
+    QVERIFY(profile.contains(("File1=" + second).toUtf8()));
+    QVERIFY(profile.contains(("File2=" + first).toUtf8()));
+    // Choosing an entry opens it.
+    p.Frame().ExecuteCommand(cmd::FileMru1 + 1);
+    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[first.seq]"));
 }
 
 void StartupTest::newSequenceAsksForTheOldOne() {
