@@ -63,6 +63,17 @@ void CFakeComPortServer::Run() {
         std::lock_guard lock(m_mutex);
         if (m_bStop || m_bHungUp) return;
         m_decoder.Feed(chunk, static_cast<size_t>(got), m_data, *this);
+        if (m_bEcho && !m_data.empty()) {
+            std::string wire;
+            AppendEscaped(wire, reinterpret_cast<const uint8_t*>(m_data.data()), m_data.size());
+            m_data.clear();
+            for (size_t nSent = 0; nSent < wire.size();) {
+                const ssize_t put =
+                    ::send(fd, wire.data() + nSent, wire.size() - nSent, MSG_NOSIGNAL);
+                if (put <= 0) return;
+                nSent += static_cast<size_t>(put);
+            }
+        }
         m_changed.notify_all();
     }
 }

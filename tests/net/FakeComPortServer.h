@@ -34,6 +34,8 @@ class CFakeComPortServer : private ITelnetSink {
     void ConfirmBaudRate(uint32_t nRate) { m_nConfirmRate = nRate; }
     // Whether DTR and RTS switches and requests for the modem state are answered.
     void AnswerLines(bool bAnswer) { m_bAnswerLines = bAnswer; }
+    // Sends every data byte back (and keeps none).
+    void Echo(bool bEcho) { m_bEcho = bEcho; }
 
     // Raw bytes to the client.
     void Send(const std::string& wire);
@@ -60,6 +62,7 @@ class CFakeComPortServer : private ITelnetSink {
     uint16_t m_nPort = 0;
     uint32_t m_nConfirmRate = 0;
     bool m_bAnswerLines = true;
+    bool m_bEcho = false;
     uint8_t m_nModemState = 0x30;  // CTS and DSR on
     std::thread m_thread;
     mutable std::mutex m_mutex;
