@@ -7,6 +7,7 @@
 // on the status descriptor. Data bytes pass unchanged, 0xFF included.
 #pragma once
 
+#include <atomic>
 #include <bitset>
 #include <chrono>
 #include <condition_variable>
@@ -117,8 +118,9 @@ class CRfc2217Device : public CPortDevice, private INetFilter, private ITelnetSi
     bool m_bModemKnown = false;
     uint32_t m_nModemNotices = 0;  // modem-state notifications received
     uint32_t m_nLineAcks = 0;      // DTR and RTS switches confirmed
-    bool m_bAcksLines = true;      // the server confirms DTR and RTS switches
-    bool m_bAnswersPoll = false;   // the server answers a request for the modem state
+    // Learnt from the server; SetLine also runs on the watch thread (DTR handshake).
+    std::atomic<bool> m_bAcksLines{true};     // the server confirms DTR and RTS switches
+    std::atomic<bool> m_bAnswersPoll{false};  // the server answers a request for the modem state
     uint8_t m_nModemLines = 0;
     LineCounters m_counters;
     bool m_bSuspended = false;
