@@ -37,6 +37,10 @@
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
 
+#ifndef PELNOR_VERSION
+#define PELNOR_VERSION "?"
+#endif
+
 namespace pelnor {
 
 // The sequence window as the engine sees it: whichever view is registered now.
@@ -84,7 +88,13 @@ CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
 }
 
 CMainFrame::~CMainFrame() {
+    // What the base class destroys later must not call back into this part.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     for (auto& [nId, pTimer] : m_timers) pTimer->stop();
+    // The data views mirror texts the engine owns: they let go first.
+    for (CNewView* pView : findChildren<CNewView*>()) pView->DetachMonitor();
     m_pEngine.reset();  // closes the port before the windows go
     if (m_pToolBar && !m_pToolBar->parent()) delete m_pToolBar;
 }
@@ -245,7 +255,6 @@ bool CMainFrame::CloseAllWindows() {
         p->AllowClose(true);
         p->close();
     }
-    m_frames.clear();
     return true;
 }
 
@@ -369,6 +378,22 @@ void CMainFrame::TileHorizontally(bool bSideBySide) {
             const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
             windows[i]->setGeometry(0, y0, area.width(), y1 - y0);
         }
+    }
+}
+
+// Lines the minimised windows up along the bottom of the MDI area.
+void CMainFrame::ArrangeIcons() {
+    const QRect area = m_pMdiArea->viewport()->rect();
+    int x = 0, y = area.height();
+    for (QMdiSubWindow* w : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!w->isMinimized()) continue;
+        const QSize size = w->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= size.height();
+        }
+        w->move(x, y - size.height());
+        x += size.width();
     }
 }
 
@@ -697,8 +722,8 @@ void CMainFrame::OnPortMap() {
 }
 
 void CMainFrame::OnAbout() {
-    ShowMessageBox(this, Format(ui::kAboutText, qApp->applicationVersion().toUtf8().constData()),
-                   MsgIcon::Information, PromptButtons::Ok);
+    ShowMessageBox(this, Format(ui::kAboutText, PELNOR_VERSION), MsgIcon::Information,
+                   PromptButtons::Ok);
 }
 
 void CMainFrame::OnPrint() {

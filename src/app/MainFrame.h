@@ -119,6 +119,7 @@ class CMainFrame : public QMainWindow,
     CChildFrame* FrameOf(WindowKind kind) const;
     bool CloseAllWindows();
     void TileHorizontally(bool bSideBySide);
+    void ArrangeIcons();
 
     // Command handlers.
     void OnRun();

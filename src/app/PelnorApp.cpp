@@ -1,14 +1,19 @@
 #include "app/PelnorApp.h"
 
+#include <new>
+
 #include "app/DisplayFonts.h"
 #include "app/MainFrame.h"
 #include "app/Profile.h"
+#include "app/QtText.h"
 #include "app/ToolbarIcons.h"
+#include "app/UiPrompts.h"
 #include "comm/PortMap.h"
 #include "dialogs/StartupWindow.h"
 #include "dialogs/SysEnvDlg.h"
 #include "doc/WindowRegistry.h"
 #include "exec/AppSettings.h"
+#include "res/UiMessages.h"
 
 namespace pelnor {
 
@@ -43,7 +48,12 @@ bool CPelnorApp::InitInstance() {
     m_pPorts->Load(*m_pProfile);
 
     ResetWindowRegistry();
-    m_pMainFrame = std::make_unique<CMainFrame>(*m_pProfile, *m_pPorts);
+    try {
+        m_pMainFrame = std::make_unique<CMainFrame>(*m_pProfile, *m_pPorts);
+    } catch (const std::bad_alloc&) {  // the work areas of the engine could not be had
+        ShowMessageBox(nullptr, Text(ui::kNoMemory), MsgIcon::Stop, PromptButtons::Ok);
+        return false;
+    }
     m_pMainFrame->setWindowIcon(ApplicationIcon());
     m_pMainFrame->show();
 

@@ -230,6 +230,11 @@ void CNewView::AttachMonitor(CMonitorText* pMonitor) {
     pMonitor->SetListener(this);
 }
 
+void CNewView::DetachMonitor() {
+    if (m_pMonitor) m_pMonitor->SetListener(nullptr);
+    m_pMonitor = nullptr;
+}
+
 void CNewView::OnAppendLine(std::string_view lineCp932) {
     m_pending << FromCp932(lineCp932);
     SchedulePendingFlush();

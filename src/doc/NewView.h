@@ -46,6 +46,8 @@ class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorLis
     // The engine's text of this data window; the view mirrors it.
     void AttachMonitor(CMonitorText* pMonitor);
     CMonitorText* Monitor() const { return m_pMonitor; }
+    // Stops mirroring (the text's owner is about to go).
+    void DetachMonitor();
     void OnAppendLine(std::string_view lineCp932) override;
     void OnRemoveHeadLines(int nLines) override;
     void OnClear() override;

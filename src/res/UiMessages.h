@@ -10,7 +10,6 @@ namespace pelnor::ui {
 inline const FixedText kAppTitle{"Ｐｅｌｎｏｒ 【ＲＳ２３２Ｃ汎用シュミレータ】"};
 inline const FixedText kNoMemory{"メモリ不足です。"};
 inline const FixedText kAboutText{"Ｐｅｌｎｏｒ 【ＲＳ２３２Ｃ汎用シュミレータ】\nVersion %s"};
-inline const FixedText kAboutCaption{"ﾊﾞｰｼﾞｮﾝ情報"};
 
 // Window titles and captions.
 inline const FixedText kSeqTitle{"シーケンス-[%s]"};
@@ -20,7 +19,6 @@ inline const FixedText kSendTitle{"送信データ"};
 inline const FixedText kRecvTitle{"受信データ"};
 inline const FixedText kLogTitle{"ログデータ"};
 inline const FixedText kNewFileName{"Pelnor"};
-inline const FixedText kNewTitleText{"新規作成"};
 
 // File dialogs (filters as stored: description | pattern | ... ||).
 inline const FixedText kSeqFilter{"ｼｰｹﾝｽ ﾌｧｲﾙ(*.seq)"};
@@ -45,7 +43,6 @@ inline const FixedText kSeqLossySave{
 
 // Tool bar and status bar.
 inline const FixedText kUserButtonText{"UB%d"};
-inline const FixedText kUserButtonPrompt{"ユーザーボタン%s (SHIFT+F%d)"};
 inline const FixedText kUserButtonKey{" (SHIFT+F%d)"};
 inline const FixedText kLabelJump{" ラベルにジャンプ"};
 inline const FixedText kRunText{"実行"};
@@ -57,7 +54,6 @@ inline const FixedText kStopTip{"停止 (F10)"};
 inline const FixedText kRunningStatus{"【実行中】%ld 行目 (%d行)"};
 inline const FixedText kCaretStatus{"%ld/%ld 行､%ld 列､%ld バイト"};
 inline const FixedText kClockPaneText{"Date"};
-inline const FixedText kReady{"レディ"};
 
 // Menus.
 inline const FixedText kMenuFile{"ﾌｧｲﾙ(&F)"};
