@@ -10,6 +10,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/CommandIds.h"
+#include "app/DisplayFonts.h"
 #include "app/SequenceHighlighter.h"
 #include "doc/FindReplaceDlg.h"
 
@@ -58,6 +59,7 @@ class EditorTest : public QObject {
     void clearInSequenceWindowDoesNothing();
     void replaceAll();
     void dataViewMirrorsItsText();
+    void everyWindowUsesAJapaneseMonospaceFont();
     void highlighting_data();
     void highlighting();
 
@@ -311,6 +313,17 @@ void EditorTest::dataViewMirrorsItsText() {
     view.FlushPending();
     QCOMPARE(view.toPlainText(), U("あ\n"));
     text.SetListener(nullptr);
+}
+
+void EditorTest::everyWindowUsesAJapaneseMonospaceFont() {
+    for (CNewView* view : {g_pSeqView, g_pSendView, g_pRecvView, g_pLogView}) {
+        QCOMPARE(view->font(), DisplayFont(view->Kind()));
+        const QFontInfo info(view->font());
+        // (fontconfig calls the CJK monospace faces "dual", not fixed pitch.)
+        QVERIFY2(info.family().contains("Mono CJK JP"), qPrintable(info.family()));
+        // Tab stops every four average characters.
+        QCOMPARE(view->tabStopDistance(), 4 * QFontMetricsF(view->font()).averageCharWidth());
+    }
 }
 
 void EditorTest::highlighting_data() {

@@ -1,11 +1,16 @@
 // Start-up: the window chain, its titles, the command line, the profile's
 // defaults, automatic run and automatic end, and replacing the sequence window.
+#include <QComboBox>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "GuiTestSupport.h"
 #include "app/CommandIds.h"
+#include "app/PortMapDlg.h"
 #include "app/RecentFiles.h"
+#include "comm/PortMap.h"
 #include "exec/SeqEngine.h"
 
 using namespace pelnor;
@@ -23,6 +28,8 @@ class StartupTest : public QObject {
     void profileSettingsTakeEffect();
     void childWindowsCannotBeClosedByTheUser();
     void openedFilesGoToTheRecentList();
+    void menuBarsHoldEveryItem();
+    void portMapDialogStoresItsChoices();
     void newSequenceAsksForTheOldOne();
     void cancellingTheOldPromptKeepsTheOldWindow();
 };
@@ -157,6 +164,42 @@ void StartupTest::openedFilesGoToTheRecentList() {
     // Choosing an entry opens it.
     p.Frame().ExecuteCommand(cmd::FileMru1 + 1);
     QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[first.seq]"));
+}
+
+void StartupTest::menuBarsHoldEveryItem() {
+    Program p;
+    QVERIFY(p.Start());
+    QMenuBar* bar = p.Frame().menuBar();
+    QStringList titles;
+    for (QAction* a : bar->actions()) titles << a->text();
+    QCOMPARE(titles, (QStringList{U("ﾌｧｲﾙ(&F)"), U("編集(&E)"), U("ｳｨﾝﾄﾞｳ(&W)"), U("ｵﾌﾟｼｮﾝ(&O)"),
+                                  U("ﾍﾙﾌﾟ(&H)")}));
+    auto ids = [&](int nMenu) {
+        QList<int> list;
+        for (QAction* a : bar->actions()[nMenu]->menu()->actions())
+            list << (a->isSeparator() ? 0 : a->data().toInt());
+        return list;
+    };
+    // 0 stands for a separator; the greyed recent-file placeholder has no id.
+    QCOMPARE(ids(0), (QList<int>{57600, 57601, 57603, 57604, 0, 57607, 57606, 0, 0, 0, 57665}));
+    QCOMPARE(ids(1), (QList<int>{57643, 0, 57635, 57634, 57637, 57642, 0, 57636, 57640, 57641}));
+    QCOMPARE(ids(2), (QList<int>{204, 0, 57650, 57651, 57649}));
+    QCOMPARE(ids(3).mid(0, 6), (QList<int>{3799, 0, 57696, 3800, 3801, 3802}));
+    QCOMPARE(ids(4), (QList<int>{57667, 0, 57664}));
+    QCOMPARE(bar->actions()[0]->menu()->actions()[0]->text(), U("新規作成(&N)...\tCtrl+N"));
+    QCOMPARE(bar->actions()[3]->menu()->actions()[5]->text(), U("ロ   グ  画面ﾌｫﾝﾄ 変更(&L)"));
+}
+
+void StartupTest::portMapDialogStoresItsChoices() {
+    Program p;
+    QVERIFY(p.Start());
+    CPortMapDlg dialog(p.app->Ports(), p.app->Profile(), &p.Frame());
+    QCOMPARE(dialog.DeviceBox(1)->currentText(), QStringLiteral("loop"));
+    QCOMPARE(dialog.DeviceBox(2)->currentText(), QStringLiteral("/dev/ttyS1"));
+    dialog.DeviceBox(2)->setCurrentText("/dev/ttyUSB3");
+    dialog.accept();
+    QCOMPARE(p.app->Ports().Device(2), std::string("/dev/ttyUSB3"));
+    QVERIFY(ReadFile(p.Path("Pelnor.ini")).contains("COM2=/dev/ttyUSB3"));
 }
 
 void StartupTest::newSequenceAsksForTheOldOne() {
