@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """End-to-end runs of `pelnor --run` over network ports: the modem-line example
 over rfc2217:// against pyserial's example server on loop:// (same data files
-as on the built-in loopback), a block with its check byte over rfc2217:// and
-tcp://, a dropped connection stopping the run, and a refused connection.
+as on the built-in loopback), the block-exchange example through that server on
+one end of a pty pair with the responder on the other (same data files as over
+the pty pair), a block with its check byte over rfc2217:// and tcp://, a
+dropped connection stopping the run, and a refused connection.
 Usage: network_e2e.py PELNOR"""
 import os
 import re
@@ -10,13 +12,17 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
+
+import serial
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from run_example import read_data_file  # noqa: E402
+import responder  # noqa: E402
+from run_example import read_data_file, start_pty_pair  # noqa: E402
 
 PELNOR = None
 
@@ -49,8 +55,9 @@ class Peer:
         self.proc.stdout.close()
 
 
-def rfc2217_server():
-    return Peer(["/usr/bin/python3", os.path.join(HERE, "rfc2217_loopback_server.py")], b"PORT ")
+def rfc2217_server(serial_url="loop://"):
+    return Peer(["/usr/bin/python3", os.path.join(HERE, "rfc2217_loopback_server.py"),
+                 serial_url], b"PORT ")
 
 
 def echo_server():
@@ -81,16 +88,41 @@ class NetworkRuns(unittest.TestCase):
     def log(self):
         return read_data_file(os.path.join(self.tmp, "out.log"))
 
+    def expect_example_files(self, example):
+        for ext in ("snd", "rcv", "log"):
+            want_path = os.path.join(ROOT, "tests", "e2e", "expected", f"{example}.{ext}.txt")
+            with open(want_path, encoding="utf-8") as f:
+                want = f.read().split("\n")
+            self.assertEqual(read_data_file(os.path.join(self.tmp, f"out.{ext}")), want, ext)
+
+    def test_block_exchange_example_through_a_server_on_a_serial_line(self):
+        # The server serves one end of a pty pair, the responder answers on the
+        # other; the run reads as over the pty pair itself.
+        socat, near, far = start_pty_pair(self.tmp)
+        stop = threading.Event()
+        line = serial.Serial(far, 9600, timeout=0.05)
+        thread = threading.Thread(target=responder.serve, args=(line, False, True, stop),
+                                  daemon=True)
+        thread.start()
+        try:
+            self.peer = rfc2217_server(near)
+            code, out, err = self.start(os.path.join(ROOT, "examples", "block_exchange.seq"),
+                                        f"rfc2217://127.0.0.1:{self.peer.port}")
+            self.assertEqual(code, 0, out + err)
+            self.expect_example_files("block_exchange")
+        finally:
+            stop.set()
+            thread.join(1)
+            line.close()
+            socat.terminate()
+            socat.wait()
+
     def test_modem_line_example_reads_as_on_the_loopback_plug(self):
         self.peer = rfc2217_server()
         code, out, err = self.start(os.path.join(ROOT, "examples", "modem_lines.seq"),
                                     f"rfc2217://127.0.0.1:{self.peer.port}")
         self.assertEqual(code, 0, out + err)
-        for ext in ("snd", "rcv", "log"):
-            want_path = os.path.join(ROOT, "tests", "e2e", "expected", f"modem_lines.{ext}.txt")
-            with open(want_path, encoding="utf-8") as f:
-                want = f.read().split("\n")
-            self.assertEqual(read_data_file(os.path.join(self.tmp, f"out.{ext}")), want, ext)
+        self.expect_example_files("modem_lines")
 
     def test_block_check_byte_over_both_devices(self):
         for scheme, start in (("rfc2217", rfc2217_server), ("tcp", echo_server)):
