@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -42,6 +43,11 @@ long TextBytesWithCrLf(const QString& text) {
 CNewView::CNewView(WindowKind kind, QWidget* parent) : QPlainTextEdit(parent), m_kind(kind) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setCenterOnScroll(false);
+    // The selection (the running line among others) stays visible without the focus.
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
     ApplyDisplayFont();
     if (!IsSequenceView()) {
         document()->setUndoRedoEnabled(false);
@@ -392,6 +398,16 @@ void CNewView::insertFromMimeData(const QMimeData* source) {
     }
     textCursor().insertText(text);
     ensureCursorVisible();
+}
+
+void CNewView::inputMethodEvent(QInputMethodEvent* e) {
+    if (!isReadOnly() && !e->commitString().isEmpty() && !AllowsInsertion(e->commitString())) {
+        QApplication::beep();
+        QInputMethodEvent withoutCommit(e->preeditString(), e->attributes());
+        QPlainTextEdit::inputMethodEvent(&withoutCommit);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(e);
 }
 
 void CNewView::focusInEvent(QFocusEvent* e) {

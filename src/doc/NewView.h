@@ -88,6 +88,7 @@ class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorLis
     void contextMenuEvent(QContextMenuEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
   private:

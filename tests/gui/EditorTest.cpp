@@ -2,6 +2,7 @@
 // bytes, context-menu greying, the text limit, the data windows' clear
 // command and replace.
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -245,6 +246,14 @@ void EditorTest::textLimitCountsCp932Bytes() {
     QApplication::clipboard()->setText("XY");
     g_pSeqView->paste();
     QCOMPARE(g_nTextBytes, 54999L);
+    // Text committed by an input method counts the same.
+    QInputMethodEvent composed;
+    composed.setCommitString(U("漢"));
+    QApplication::sendEvent(g_pSeqView, &composed);
+    QCOMPARE(g_nTextBytes, 54999L);
+    composed.setCommitString(U("x"));
+    QApplication::sendEvent(g_pSeqView, &composed);
+    QCOMPARE(g_nTextBytes, 55000L);
 }
 
 void EditorTest::clearInDataWindowRemovesSelectionOnly() {
