@@ -1,5 +1,7 @@
 #include "app/PelnorApp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <new>
 
 #include "app/DisplayFonts.h"
@@ -55,6 +57,11 @@ bool CPelnorApp::InitInstance() {
         return false;
     }
     m_pMainFrame->setWindowIcon(ApplicationIcon());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place = m_pMainFrame->frameGeometry();
+        place.moveCenter(screen->availableGeometry().center());
+        m_pMainFrame->move(place.topLeft());
+    }
     m_pMainFrame->show();
 
     // The first window is the sequence window; its first showing builds the

@@ -1,11 +1,18 @@
 // Runs through the main frame on the loopback port: F5 and F10, the three
 // data windows filling, user buttons, compile errors and the window statements.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QToolBar>
+#include <atomic>
+#include <thread>
 
 #include "GuiTestSupport.h"
 #include "app/CommandIds.h"
@@ -30,6 +37,7 @@ class RunTest : public QObject {
     void lockedCommandsWhileRunning();
     void userButtonModeFloatsToolBarAndMinimisesFrame();
     void doubleClickInLogJumpsToItsSequenceLine();
+    void stopWhileReceivingFromAPtyPair();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -238,6 +246,42 @@ void RunTest::doubleClickInLogJumpsToItsSequenceLine() {
     const QRect r = g_pLogView->cursorRect();
     QTest::mouseDClick(g_pLogView->viewport(), Qt::LeftButton, {}, r.center() - QPoint(4, 0));
     QTRY_COMPARE(g_pSeqView->textCursor().selectedText(), QStringLiteral("% beta"));
+}
+
+void RunTest::stopWhileReceivingFromAPtyPair() {
+    // A real line: COM1 is one end of a socat pty pair, flooded from the other.
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a"), b = dir.filePath("b");
+    QProcess socat;
+    socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    QVERIFY(socat.waitForStarted());
+    QTRY_VERIFY(QFile::exists(a) && QFile::exists(b));
+    m_p.reset();
+    m_p = std::make_unique<Program>();
+    m_p->profileText = "[通信ポート]\nCOM1=" + QFileInfo(a).canonicalFilePath().toUtf8() +
+                       "\n[システム環境]\nComp=0\n";
+    QVERIFY(m_p->Start());
+    std::atomic<bool> bWriting{true};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(b).constData(), O_WRONLY | O_NOCTTY);
+        const char chunk[256] = "0123456789";
+        while (fd >= 0 && bWriting) (void)!::write(fd, chunk, sizeof chunk);
+        if (fd >= 0) ::close(fd);
+    });
+    m_p->SetSequence(
+        "PORT(1)\nCTS_FLOW(0)\nDSR_FLOW(0)\nOPEN\n:LOOP\nRECEZ(4096)\nRBUFF_CLR(1)\nGOTO("
+        "\"LOOP\")");
+    Press(Qt::Key_F5);
+    QTRY_VERIFY(g_pRecvView->toPlainText().contains("0x30(0)"));
+    QVERIFY(m_p->Frame().Engine().IsRunning());
+    Press(Qt::Key_F10);
+    QVERIFY(!m_p->Frame().Engine().IsRunning());
+    QVERIFY(m_p->Frame().Engine().CommDlg() == nullptr);  // the port is closed
+    QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
+    bWriting = false;
+    socat.terminate();
+    socat.waitForFinished(2000);
+    writer.join();
 }
 
 QTEST_MAIN(RunTest)
