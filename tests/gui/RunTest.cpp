@@ -38,6 +38,7 @@ class RunTest : public QObject {
     void userButtonModeFloatsToolBarAndMinimisesFrame();
     void doubleClickInLogJumpsToItsSequenceLine();
     void stopWhileReceivingFromAPtyPair();
+    void runWithTheCompileProgressWindow();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -282,6 +283,24 @@ void RunTest::stopWhileReceivingFromAPtyPair() {
     socat.terminate();
     socat.waitForFinished(2000);
     writer.join();
+}
+
+void RunTest::runWithTheCompileProgressWindow() {
+    m_p.reset();
+    m_p = std::make_unique<Program>();
+    m_p->profileText = "[通信ポート]\nCOM1=loop\n[システム環境]\nComp=1\n";
+    QVERIFY(m_p->Start());
+    QVERIFY(g_bComp);
+    m_p->SetSequence("% compiled with the window\nEND");
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QTRY_VERIFY(g_pLogView->toPlainText().contains("compiled with the window"));
+    QVERIFY(m_p->Frame().isEnabled());  // the window gave the frame back
+    QVERIFY(!g_bSeqChanged);
+    // Unchanged text: the next Run reuses the compiled program; an edit asks for a new code pass.
+    QTest::keyClick(g_pSeqView, Qt::Key_End);
+    QTest::keyClicks(g_pSeqView, " ");
+    QVERIFY(g_bSeqChanged);
 }
 
 QTEST_MAIN(RunTest)
