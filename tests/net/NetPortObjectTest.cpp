@@ -8,11 +8,13 @@
 #include <string>
 
 #include "CommTestSupport.h"
+#include "FakeComPortServer.h"
 #include "NetPeers.h"
 #include "comm/CommDlg.h"
 #include "comm/ErrorCodes.h"
 #include "comm/NetErrorCodes.h"
 #include "comm/PortMap.h"
+#include "comm/Rfc2217Device.h"
 
 namespace pelnor::test {
 namespace {
@@ -143,6 +145,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetPortObjectTest,
                          [](const testing::TestParamInfo<FarCase>& info) {
                              return info.param.name;
                          });
+
+// Line errors the server notifies reach the port as EV_ERR, and ClearError
+// gives their bits once.
+TEST(NetPortObject, LineErrorsFromTheServerAreEvErrAndClearErrorBits) {
+    CFakeComPortServer server;
+    CPortMap ports;
+    QueueDispatcher ui;
+    RecordingHandler handler;
+    ASSERT_TRUE(ports.SetDevice(1, "rfc2217://" + server.Address()));
+    CCommDlg port(ports, ui, nullptr);
+    ASSERT_EQ(port.Open(&handler), 1);
+    server.SendComPort(comport::NOTIFY_LINESTATE,
+                       std::string(1, char(comport::LINE_FRAMING | comport::LINE_PARITY)));
+    ASSERT_TRUE(ui.PumpUntil([&] {
+        for (const Notification& call : handler.calls)
+            if (call.wParam && (call.lParam & EV_ERR)) return true;
+        return false;
+    }));
+    uint32_t dwErrors = 0;
+    ASSERT_EQ(port.ClearError(&dwErrors), 1);
+    EXPECT_EQ(dwErrors, CE_FRAME | CE_RXPARITY);
+    ASSERT_EQ(port.ClearError(&dwErrors), 1);
+    EXPECT_EQ(dwErrors, 0u);
+}
 
 struct OpenFailureCase {
     const char* name;
