@@ -122,6 +122,27 @@ void BenchWrite(const char* label, const std::string& device, size_t nTotal) {
                 static_cast<double>(nTotal) / s / 1e6, nTotal >> 20, s);
 }
 
+// How long an Open takes against the server, and a DTR or RTS switch that
+// returns once the server confirmed it and reported the lines.
+void BenchLineSwitch(const std::string& device) {
+    Port p;
+    const auto start = Clock::now();
+    if (!p.Open(device)) return;
+    const double openMs = Seconds(Clock::now() - start) * 1e3;
+    std::vector<double> delays;
+    for (int i = 0; i < 50; ++i) {
+        const auto sent = Clock::now();
+        if (!p.port->EscapeFunction(i % 2 ? SETRTS : CLRRTS)) break;
+        delays.push_back(Seconds(Clock::now() - sent) * 1e6);
+        p.ui.Pump();
+    }
+    std::sort(delays.begin(), delays.end());
+    std::printf(
+        "rfc2217:// to pyserial loop://: Open %.1f ms; RTS switch with CTS seen: median %.0f us, "
+        "max %.0f us\n",
+        openMs, delays[delays.size() / 2], delays.back());
+}
+
 }  // namespace
 
 int main() {
@@ -150,6 +171,11 @@ int main() {
         if (pelnor::test::StartRfc2217Server(server))
             BenchEcho("rfc2217:// through pyserial loop://", "rfc2217://" + server.Address(),
                       nBlock == 64 ? (512u << 10) : (2u << 20), nBlock, 1u << 18);
+    }
+    {
+        CPeerProcess server;
+        if (pelnor::test::StartRfc2217Server(server))
+            BenchLineSwitch("rfc2217://" + server.Address());
     }
     return 0;
 }
