@@ -220,7 +220,7 @@ void CMainFrame::OnFirstShown(CChildFrame* pFrame) {
 }
 
 CChildFrame* CMainFrame::ActiveChild() const {
-    return qobject_cast<CChildFrame*>(m_pMdiArea->activeSubWindow());
+    return qobject_cast<CChildFrame*>(m_pMdiArea->currentSubWindow());
 }
 
 CNewView* CMainFrame::ActiveView() const {
