@@ -56,6 +56,11 @@ void StartupTest::chainBuildsFourWindowsInOrder() {
     QCOMPARE(p.Frame().MdiArea()->activeSubWindow(), g_pSeqFrame);
     QVERIFY(p.Frame().IsCommandEnabled(cmd::FileNew));
     QVERIFY(p.prompts.boxes.empty());
+    // With a data window active, New and Open are not offered; Save is.
+    p.Frame().MdiArea()->setActiveSubWindow(g_pRecvFrame);
+    QVERIFY(!p.Frame().IsCommandEnabled(cmd::FileNew));
+    QVERIFY(!p.Frame().IsCommandEnabled(cmd::FileOpen));
+    QVERIFY(p.Frame().IsCommandEnabled(cmd::FileSave));
 }
 
 void StartupTest::missingFileOpensEmptySequenceOfThatName() {
