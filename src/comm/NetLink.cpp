@@ -62,10 +62,14 @@ int CNetLink::Start(int fd, INetFilter* pFilter) {
 void CNetLink::Stop() {
     if (m_thread.joinable()) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
+        // Until the far end has acknowledged every byte: closing while it still
+        // sends would reset the connection and drop what it has not yet got.
         while (!m_bHungUp && std::chrono::steady_clock::now() < limit) {
             {
                 std::lock_guard lock(m_outMutex);
-                if (m_out.empty()) break;
+                int nUnacked = 0;
+                if (m_out.empty() && (ioctl(m_fd, TIOCOUTQ, &nUnacked) != 0 || nUnacked == 0))
+                    break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

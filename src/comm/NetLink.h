@@ -28,8 +28,8 @@ class CNetLink {
   public:
     // Data queued beyond what the socket took before Write takes no more.
     static constexpr size_t kOutCapacity = 65536;
-    // How long Stop lets queued output drain before the socket is closed.
-    static constexpr int kDrainMs = 500;
+    // How long Stop lets queued output reach the far end before the socket is closed.
+    static constexpr int kDrainMs = 1000;
 
     CNetLink() = default;
     ~CNetLink() { Stop(); }

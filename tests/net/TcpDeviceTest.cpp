@@ -1,5 +1,12 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "NetPeers.h"
 #include "NetTestIo.h"
@@ -109,6 +116,50 @@ TEST(TcpDevice, OutputIsHeldWhenTheFarEndDoesNotRead) {
     } while (nWritten && nTotal < (256u << 20));
     EXPECT_EQ(nWritten, 0u);
     EXPECT_LT(nTotal, 64u << 20);
+}
+
+// A far end that reads slowly and talks all the while: what was written just
+// before Close still reaches it whole, without the connection being reset.
+TEST(TcpDevice, CloseDeliversWhatWasWrittenWhileTheFarEndTalks) {
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::listen(listenFd, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+    const size_t nTotal = 256 * 1024;
+    std::atomic<size_t> nReceived{0};
+    std::atomic<bool> bReset{false};
+    std::thread far([&] {
+        const int fd = ::accept(listenFd, nullptr, nullptr);
+        std::atomic<bool> bDone{false};
+        std::thread talk([&] {
+            const char chatter[64] = {};
+            while (!bDone && ::send(fd, chatter, sizeof chatter, MSG_NOSIGNAL) > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        });
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got < 0) bReset = true;
+            if (got <= 0) break;
+            nReceived += static_cast<size_t>(got);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        bDone = true;
+        talk.join();
+        ::close(fd);
+    });
+    CTcpDevice device("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    ASSERT_TRUE(test::WriteAll(device, std::string(nTotal, 'w')));
+    device.Close();
+    far.join();
+    ::close(listenFd);
+    EXPECT_EQ(nReceived.load(), nTotal);
+    EXPECT_FALSE(bReset.load());
 }
 
 struct OpenFailureCase {
