@@ -108,6 +108,15 @@ int ConnectOne(const sockaddr_storage& address, socklen_t length,
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A far end that vanished without closing (switched off, cable pulled) is
+    // found within about 20 seconds, by probes while idle and by bytes that
+    // go unacknowledged, and then shows as a hang-up like a closed one.
+    const int idleS = 10, intervalS = 3, probes = 3, unackedMs = 20000;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idleS, sizeof idleS);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalS, sizeof intervalS);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unackedMs, sizeof unackedMs);
     return 0;
 }
 

@@ -25,7 +25,7 @@ int ParseNetAddress(std::string_view text, NetAddress& address);
 
 // Resolves the host and connects to the first address that answers before the
 // deadline. On success fd is a connected, non-blocking stream socket with
-// TCP_NODELAY. Errors: kErrnoHostNotFound, ECONNREFUSED, EHOSTUNREACH,
+// TCP_NODELAY and keep-alive probes. Errors: kErrnoHostNotFound, ECONNREFUSED, EHOSTUNREACH,
 // ENETUNREACH, ETIMEDOUT (the deadline passed), or another errno of connect.
 int ConnectBounded(const NetAddress& address, std::chrono::steady_clock::time_point deadline,
                    int& fd);
