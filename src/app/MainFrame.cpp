@@ -229,20 +229,6 @@ CNewView* CMainFrame::ActiveView() const {
     return pFrame ? pFrame->View() : nullptr;
 }
 
-CChildFrame* CMainFrame::FrameOf(WindowKind kind) const {
-    switch (kind) {
-        case WindowKind::Seq:
-            return g_pSeqFrame;
-        case WindowKind::Send:
-            return g_pSendFrame;
-        case WindowKind::Recv:
-            return g_pRecvFrame;
-        case WindowKind::Log:
-            return g_pLogFrame;
-    }
-    return nullptr;
-}
-
 bool CMainFrame::CloseAllWindows() {
     std::vector<QPointer<CChildFrame>> frames;
     for (const auto& p : m_frames)
@@ -334,7 +320,7 @@ void CMainFrame::DestroyCompileProgress(ICompileProgress* pProgress) {
 }
 
 void CMainFrame::SetWindowState(WindowKind kind, ShowState state) {
-    CChildFrame* pFrame = FrameOf(kind);
+    CChildFrame* pFrame = RegisteredFrame(kind);
     if (!pFrame) return;
     switch (state) {
         case ShowState::Minimized:

@@ -116,7 +116,6 @@ class CMainFrame : public QMainWindow,
     void OnFirstShown(CChildFrame* pFrame);
     CNewView* ActiveView() const;
     CChildFrame* ActiveChild() const;
-    CChildFrame* FrameOf(WindowKind kind) const;
     bool CloseAllWindows();
     void TileHorizontally(bool bSideBySide);
     void ArrangeIcons();

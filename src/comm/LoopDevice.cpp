@@ -112,22 +112,7 @@ int CLoopDevice::SetLine(uint32_t dwFunction) {
     if (m_readFd < 0) return EBADF;
     std::lock_guard lock(m_mutex);
     const uint32_t before = ModemBitsLocked();
-    switch (dwFunction) {
-        case SETDTR:
-            m_bDtr = true;
-            break;
-        case CLRDTR:
-            m_bDtr = false;
-            break;
-        case SETRTS:
-            m_bRts = true;
-            break;
-        case CLRRTS:
-            m_bRts = false;
-            break;
-        default:
-            return EINVAL;
-    }
+    if (int err = ApplyLineFunction(dwFunction, m_bDtr, m_bRts)) return err;
     const uint32_t changed = before ^ ModemBitsLocked();
     if (changed & MS_CTS_ON) ++m_counters.cts;
     if (changed & MS_DSR_ON) ++m_counters.dsr, ++m_counters.dcd;

@@ -51,4 +51,8 @@ class CPortDevice {
     virtual int WriteWaitFd() const { return -1; }
 };
 
+// Applies SETDTR, CLRDTR, SETRTS or CLRRTS to emulated DTR and RTS lines:
+// 0, or EINVAL for any other function code.
+int ApplyLineFunction(uint32_t dwFunction, bool& bDtr, bool& bRts);
+
 }  // namespace pelnor

@@ -194,22 +194,7 @@ int CTestDevice::SetLine(uint32_t dwFunction) {
     std::lock_guard lock(m_mutex);
     if (m_readFd < 0) return EBADF;
     if (m_bWithoutLines) return ENOTTY;
-    switch (dwFunction) {
-        case SETDTR:
-            m_bDtr = true;
-            break;
-        case CLRDTR:
-            m_bDtr = false;
-            break;
-        case SETRTS:
-            m_bRts = true;
-            break;
-        case CLRRTS:
-            m_bRts = false;
-            break;
-        default:
-            return EINVAL;
-    }
+    if (int err = ApplyLineFunction(dwFunction, m_bDtr, m_bRts)) return err;
     return 0;
 }
 

@@ -51,34 +51,6 @@ QWidget* DialogOwner(CChildFrame* pFrame) {
     return pFrame ? pFrame->window() : nullptr;
 }
 
-CChildFrame* RegistryFrame(WindowKind kind) {
-    switch (kind) {
-        case WindowKind::Send:
-            return g_pSendFrame;
-        case WindowKind::Recv:
-            return g_pRecvFrame;
-        case WindowKind::Log:
-            return g_pLogFrame;
-        case WindowKind::Seq:
-            break;
-    }
-    return g_pSeqFrame;
-}
-
-CNewView* RegistryView(WindowKind kind) {
-    switch (kind) {
-        case WindowKind::Send:
-            return g_pSendView;
-        case WindowKind::Recv:
-            return g_pRecvView;
-        case WindowKind::Log:
-            return g_pLogView;
-        case WindowKind::Seq:
-            break;
-    }
-    return g_pSeqView;
-}
-
 // The text after the first "-[" with its last character (the "]") removed.
 QString BracketedPath(const QString& caption) {
     const qsizetype nOpen = caption.indexOf(kBracketOpen);
@@ -239,7 +211,7 @@ bool CDoc::SaveModified() {
     switch (ShowMessageBox(DialogOwner(m_pFrame), Text(TextsOf(kind).prompt), MsgIcon::Question,
                            PromptButtons::YesNoCancel)) {
         case IDYES:
-            SaveBeforeClose(RegistryFrame(kind));
+            SaveBeforeClose(RegisteredFrame(kind));
             return m_bSaveOk;
         case IDNO:
             m_bSaveOk = true;
@@ -308,7 +280,7 @@ void SaveBeforeClose(CChildFrame* pFrame) {
         return;
     }
     // A write that failed keeps the window open, so its contents are not lost.
-    pDoc->m_bSaveOk = WriteDataFile(path, RegistryView(pFrame->Kind()));
+    pDoc->m_bSaveOk = WriteDataFile(path, RegisteredView(pFrame->Kind()));
 }
 
 void OnFileSaveAs() {

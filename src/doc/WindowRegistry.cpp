@@ -21,6 +21,34 @@ long g_nColumn = 1;
 long g_nTextBytes = 0;
 bool g_bCommInfoShown = false;
 
+CChildFrame* RegisteredFrame(WindowKind kind) {
+    switch (kind) {
+        case WindowKind::Seq:
+            return g_pSeqFrame;
+        case WindowKind::Send:
+            return g_pSendFrame;
+        case WindowKind::Recv:
+            return g_pRecvFrame;
+        case WindowKind::Log:
+            return g_pLogFrame;
+    }
+    return nullptr;
+}
+
+CNewView* RegisteredView(WindowKind kind) {
+    switch (kind) {
+        case WindowKind::Seq:
+            return g_pSeqView;
+        case WindowKind::Send:
+            return g_pSendView;
+        case WindowKind::Recv:
+            return g_pRecvView;
+        case WindowKind::Log:
+            return g_pLogView;
+    }
+    return nullptr;
+}
+
 void UnregisterFrame(CChildFrame* pFrame) {
     for (CChildFrame** pp :
          {&g_pSeqFrame, &g_pSendFrame, &g_pRecvFrame, &g_pLogFrame, &g_pActiveChild})

@@ -4,6 +4,8 @@
 // figures the status bar shows.
 #pragma once
 
+#include "exec/ExecHost.h"
+
 namespace pelnor {
 
 class CChildFrame;
@@ -32,6 +34,10 @@ extern long g_nTextBytes;
 
 // 1 while the communication-information window is meant to be visible.
 extern bool g_bCommInfoShown;
+
+// The frame and view recorded for a window kind (null while it does not exist).
+CChildFrame* RegisteredFrame(WindowKind kind);
+CNewView* RegisteredView(WindowKind kind);
 
 // Forgets a frame or view that is being destroyed.
 void UnregisterFrame(CChildFrame* pFrame);

@@ -7,53 +7,30 @@
 
 namespace pelnor {
 
-namespace {
-
-// Push (nLine >= 0) or pop (-1) on one of the two stacks; nullopt-like -1 on failure.
-enum class StackFault { None, Overflow, Empty };
-
-StackFault StackOp(std::vector<int32_t>& stack, int32_t& nDepth, int nLine, int& nResult) {
+// Push (nLine >= 0) or pop (-1) on one of the two stacks: the line pushed or
+// popped, or -1 after the fatal error of a full or empty stack.
+int CSeqEngine::StackOp(std::vector<int32_t>& stack, int32_t& nDepth, int nLine) {
     if (nLine >= 0) {
-        if (nDepth >= kStackSize) return StackFault::Overflow;
-        stack[static_cast<size_t>(nDepth++)] = nLine;
-        nResult = nLine;
-        return StackFault::None;
-    }
-    if (nDepth <= 0) return StackFault::Empty;
-    nResult = stack[static_cast<size_t>(--nDepth)];
-    return StackFault::None;
-}
-
-}  // namespace
-
-int CSeqEngine::CallStackOp(int nLine) {
-    int nResult = -1;
-    switch (StackOp(m_pCallStack, m_nCallDepth, nLine, nResult)) {
-        case StackFault::None:
-            return nResult;
-        case StackFault::Overflow:
+        if (nDepth >= kStackSize) {
             FatalError(runmsg::kStackOverflowLog.cp932, runmsg::kStackOverflowBox.cp932);
             return -1;
-        case StackFault::Empty:
-            FatalError(runmsg::kStackEmptyLog.cp932, runmsg::kStackEmptyBox.cp932);
-            return -1;
+        }
+        stack[static_cast<size_t>(nDepth++)] = nLine;
+        return nLine;
     }
-    return -1;
+    if (nDepth <= 0) {
+        FatalError(runmsg::kStackEmptyLog.cp932, runmsg::kStackEmptyBox.cp932);
+        return -1;
+    }
+    return stack[static_cast<size_t>(--nDepth)];
+}
+
+int CSeqEngine::CallStackOp(int nLine) {
+    return StackOp(m_pCallStack, m_nCallDepth, nLine);
 }
 
 int CSeqEngine::LoopStackOp(int nLine) {
-    int nResult = -1;
-    switch (StackOp(m_pLoopStack, m_nLoopDepth, nLine, nResult)) {
-        case StackFault::None:
-            return nResult;
-        case StackFault::Overflow:
-            FatalError(runmsg::kStackOverflowLog.cp932, runmsg::kStackOverflowBox.cp932);
-            return -1;
-        case StackFault::Empty:
-            FatalError(runmsg::kStackEmptyLog.cp932, runmsg::kStackEmptyBox.cp932);
-            return -1;
-    }
-    return -1;
+    return StackOp(m_pLoopStack, m_nLoopDepth, nLine);
 }
 
 CSeqEngine::Flow CSeqEngine::DoLogComment(const SEQ_CODE&) {

@@ -141,6 +141,8 @@ class CSeqEngine : public ICommEventHandler {
     void ShowRunningLine();
     bool LineExists(int nLine) const;
 
+    int StackOp(std::vector<int32_t>& stack, int32_t& nDepth, int nLine);
+
     // Shared failure procedures.
     Flow FatalError(std::string_view logCp932, std::string_view messageCp932);
     void LogLine(std::string_view textCp932);  // one text line to the log window
