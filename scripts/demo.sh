@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# The main job: builds Pelnor when needed and runs an example sequence headless
-# on the built-in loopback port, showing the send, receive and log windows'
-# entries as they are written.
+# The main job: builds Pelnor when needed and runs an example sequence on COM1.
+# COM1 is the built-in loopback port unless PELNOR_PORT names a device (the
+# examples expect an echo on the far end). Where a display is there, the
+# desktop program opens the example and runs it at once (automatic run, with
+# a profile of its own); without a display, or with PELNOR_HEADLESS=1, it runs
+# headless and prints the send, receive and log windows' entries as they are
+# written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +28,20 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cp examples/* "$out"/
 
-echo "== pelnor --run examples/$example.seq --port 1=loop --save $example"
-(cd "$out" && "$OLDPWD/$pelnor" --run "$example.seq" --port 1=loop --save "$example") || {
+port=${PELNOR_PORT:-loop}
+
+if [ "${PELNOR_HEADLESS:-0}" != 1 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  profile_dir=$(mktemp -d)
+  trap 'rm -rf "$out" "$profile_dir"' EXIT
+  printf '[システム環境]\r\nAutoRun=1\r\nAutoEnd=0\r\n[通信ポート]\r\nCOM1=%s\r\n' "$port" \
+    > "$profile_dir/Pelnor.ini"
+  echo "== pelnor $example.seq (desktop, COM1 = $port; close the window to end)"
+  (cd "$out" && PELNOR_PROFILE="$profile_dir/Pelnor.ini" "$OLDPWD/$pelnor" "$example.seq")
+  exit $?
+fi
+
+echo "== pelnor --run examples/$example.seq --port 1=$port --save $example"
+(cd "$out" && "$OLDPWD/$pelnor" --run "$example.seq" --port "1=$port" --save "$example") || {
   status=$?
   echo "== pelnor exited with status $status"
   exit "$status"
