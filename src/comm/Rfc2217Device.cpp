@@ -142,10 +142,7 @@ int CRfc2217Device::Negotiate(const CommSettings& settings,
     {
         std::lock_guard lock(m_mutex);
         if (!m_bAccepted) return ENOTTY;  // a plain Telnet server, not a serial port
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_nRxPurgesPending;  // the purge that ends the settings
+        ++m_nRxPurgesPending;             // the purge that ends the settings
     }
     if (int err = SendSettings(settings)) return err;
     if (int err = WaitFor(deadline, [&] {
