@@ -18,6 +18,7 @@ import unittest
 
 import serial
 
+sys.dont_write_bytecode = True  # nothing left behind in the e2e folder
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
