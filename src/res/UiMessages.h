@@ -121,7 +121,9 @@ inline const FixedText kNotFound{"\"%s\" が見つかりません。"};
 
 // Port map.
 inline const FixedText kPortMapCaption{"通信ポートの割り当て"};
-inline const FixedText kPortMapHint{"各ポートに対応するデバイス (loop は内蔵ループバック)"};
+inline const FixedText kPortMapHint{
+    "各ポートに対応するデバイス (loop は内蔵ループバック、\n"
+    "ネットワーク越しのポートは tcp://ホスト:ポート または rfc2217://ホスト:ポート)"};
 inline const FixedText kPortMapLabel{"COM%d:"};
 
 // Communication-information window: placeholders before the first open.
