@@ -175,7 +175,6 @@ bool CSeqEngine::OnRun() {
     std::memset(g_szUserButtonLabel, 0, sizeof g_szUserButtonLabel);
     ResetRunState();
     m_bFatalError = false;
-    m_bPermissionTold = false;
     m_host.OnRunStateChanged(true);
     UpdateUserButtons();
     m_nNextTickDue = m_host.MonotonicMicros() + kTickMicros;

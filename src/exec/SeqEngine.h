@@ -222,7 +222,7 @@ class CSeqEngine : public ICommEventHandler {
     bool m_bInTicks = false;     // inside RunTicks: arming is deferred to its end
     bool m_bTickWanted = false;
     bool m_bFatalError = false;
-    bool m_bPermissionTold = false;
+    bool m_bPermissionTold = false;  // the device-access hint was shown (once a program life)
     std::vector<int> m_children;  // processes started by EXEC( not yet collected
 };
 

@@ -1,6 +1,7 @@
 // Port statements, line control, EXEC(, DELFILE(, windows and line events.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -29,6 +30,18 @@ TEST_F(PortTest, SecondOpenFailsWith183AndAMissingDeviceReportsItsCode) {
     ASSERT_TRUE(RunToEnd("SPEED_ON\nOPEN\nOPEN\nPORT(3)\nCLOSE\nOPEN\n"));
     EXPECT_EQ(Log(),
               (Lines{"【ポートＯＰＥＮ(OPEN)エラー[183]】", "【ポートＯＰＥＮ(OPEN)エラー[2]】"}));
+}
+
+TEST_F(PortTest, DeniedAccessLogsItsCodeAndTellsHowToGetAccessOnceOnly) {
+    dev->FailOpen(EACCES);
+    const std::string text = "SPEED_ON\nOPEN\nOPEN\nEND\n";
+    ASSERT_TRUE(RunToEnd(text));
+    ASSERT_TRUE(RunToEnd(text));
+    EXPECT_EQ(Log(),
+              (Lines{"【ポートＯＰＥＮ(OPEN)エラー[5]】", "【ポートＯＰＥＮ(OPEN)エラー[5]】",
+                     "【ポートＯＰＥＮ(OPEN)エラー[5]】", "【ポートＯＰＥＮ(OPEN)エラー[5]】"}));
+    ASSERT_EQ(host.m_boxes.size(), 1u);
+    EXPECT_NE(host.m_boxes[0].textUtf8.find("test:dev"), std::string::npos);
 }
 
 TEST_F(PortTest, DtrAndRtsSwitchTheLinesAndFailWith6WhenClosed) {
