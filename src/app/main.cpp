@@ -20,7 +20,8 @@ const char kUsage[] =
     "  --limit SECONDS    stop the run after that long\n"
     "\n"
     "Exit status of --run: 0 END or end of text, 1 compile error, 2 usage or file\n"
-    "error, 3 stopped by --limit, 4 fatal run error or port failure.\n";
+    "error, 3 stopped by --limit, 4 fatal run error or port failure, 130 stopped by\n"
+    "Ctrl+C (the run stops as Stop does, and the --save files are still written).\n";
 
 }  // namespace
 
