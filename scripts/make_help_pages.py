@@ -270,7 +270,7 @@ pelnor --help | --version</pre>
 <tr><td>2</td><td>使い方・ファイルのエラー</td></tr>
 <tr><td>3</td><td><code>--limit</code> で止めた</td></tr>
 <tr><td>4</td><td>実行を止めるエラー、またはポートの障害</td></tr>
-<tr><td>130</td><td>Ctrl+C (または SIGTERM) で止めた。停止 (F10) と同じように止め、<code>--save</code> のファイルも書く</td></tr>
+<tr><td>130</td><td>Ctrl+C (または SIGTERM) で止めた。停止 (F10) と同じように止め、<code>--save</code> のファイルも書く。フロー制御で送信が待たされているときなどは、もう一度 Ctrl+C を押すとすぐに終了する (ファイルは書かない)</td></tr>
 </table>
 <pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60</pre>
 """),

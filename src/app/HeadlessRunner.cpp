@@ -88,10 +88,15 @@ int ParseOptions(int argc, char** argv, RunOptions& options) {
     return -1;
 }
 
-// SIGINT and SIGTERM reach the event loop through a pipe.
+// SIGINT and SIGTERM reach the event loop through a pipe. A second one while
+// the first still waits (the loop is held, e.g. by a write that flow control
+// holds off) ends the program at once.
 int g_signalPipe[2] = {-1, -1};
+volatile sig_atomic_t g_bSignalPending = 0;
 
 void OnSignal(int) {
+    if (g_bSignalPending) _exit(kExitInterrupted);
+    g_bSignalPending = 1;
     const char c = 1;
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
 }
