@@ -87,5 +87,34 @@ class RunnerCli(unittest.TestCase):
                 self.assertEqual(f.read(), b"\x1a")
 
 
+    def test_second_sigint_ends_a_run_held_in_a_write(self):
+        # A pty pair whose far end nobody reads holds the write off.
+        a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
+        pair = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}", f"pty,raw,echo=0,link={b}"],
+                                stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(100):
+                if os.path.exists(a) and os.path.exists(b):
+                    break
+                time.sleep(0.02)
+            with open(os.path.join(self.dir, "big.bin"), "wb") as f:
+                f.write(bytes(range(256)) * 1000)
+            seq = write_seq(self.dir, "held.seq",
+                            "BAUD(110)\nOPEN\n%送信\nSENDF(\"big.bin\", 1, 256000)\nEND\n")
+            proc = subprocess.Popen([PELNOR, "--run", seq, "--port", f"1={a}"], cwd=self.dir,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            proc.stdout.readline()  # the run has started
+            time.sleep(1.0)  # the write is held by now
+            proc.send_signal(signal.SIGINT)
+            time.sleep(0.3)
+            started = time.monotonic()
+            proc.send_signal(signal.SIGINT)
+            proc.communicate(timeout=10)
+            self.assertEqual(proc.returncode, 130)
+            self.assertLess(time.monotonic() - started, 2.0)
+        finally:
+            pair.kill()
+            pair.wait()
+
 if __name__ == "__main__":
     unittest.main()
