@@ -95,6 +95,7 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     // Line errors from before the open are not reported.
     m_bCounters = device->GetCounters(m_clearedCounters) == 0;
     m_bDtrLowered = false;
+    m_bRtsLowered = false;
     m_openDcb = m_dcb;
     m_nInQueueAtOpen = m_dwInQueue;
 
@@ -282,6 +283,8 @@ int CCommDlg::Purge(uint32_t dwFlags) {
     const bool bReceive = dwFlags & (PURGE_RXABORT | PURGE_RXCLEAR);
     const bool bTransmit = dwFlags & (PURGE_TXABORT | PURGE_TXCLEAR);
     if (int err = m_pDevice->Purge(bReceive, bTransmit)) return Fail(err);
+    // An emptied queue raises a handshake line that held the far end off.
+    if (bReceive) UpdateInputFlow();
     return 1;
 }
 
@@ -326,16 +329,23 @@ bool CCommDlg::DsrDropsInput() {
 }
 
 // Called on both threads (it reads only what Open set before the thread
-// started): lowers DTR when the input queue is three quarters
-// full, raises it again below a quarter.
+// started): with the DTR or RTS handshake, lowers that line when the input
+// queue is three quarters full and raises it again below a quarter.
 void CCommDlg::UpdateInputFlow() {
-    if (!m_bModemLines || m_openDcb.fDtrControl != 2) return;
+    const bool bDtr = m_openDcb.fDtrControl == 2, bRts = m_openDcb.fRtsControl == 2;
+    if (!m_bModemLines || (!bDtr && !bRts)) return;
     size_t nWaiting = 0;
     if (m_pDevice->BytesWaiting(nWaiting) != 0) return;
-    if (!m_bDtrLowered && nWaiting >= m_nInQueueAtOpen / 4 * 3) {
-        if (m_pDevice->SetLine(CLRDTR) == 0) m_bDtrLowered = true;
-    } else if (m_bDtrLowered && nWaiting <= m_nInQueueAtOpen / 4) {
-        if (m_pDevice->SetLine(SETDTR) == 0) m_bDtrLowered = false;
+    if (bDtr) FollowInputQueue(nWaiting, CLRDTR, SETDTR, m_bDtrLowered);
+    if (bRts) FollowInputQueue(nWaiting, CLRRTS, SETRTS, m_bRtsLowered);
+}
+
+void CCommDlg::FollowInputQueue(size_t nWaiting, uint32_t dwLower, uint32_t dwRaise,
+                                std::atomic<bool>& bLowered) {
+    if (!bLowered && nWaiting >= m_nInQueueAtOpen / 4 * 3) {
+        if (m_pDevice->SetLine(dwLower) == 0) bLowered = true;
+    } else if (bLowered && nWaiting <= m_nInQueueAtOpen / 4) {
+        if (m_pDevice->SetLine(dwRaise) == 0) bLowered = false;
     }
 }
 

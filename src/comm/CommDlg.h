@@ -102,6 +102,8 @@ class CCommDlg {
     bool DsrHoldsOutput();
     bool DsrDropsInput();
     void UpdateInputFlow();
+    void FollowInputQueue(size_t nWaiting, uint32_t dwLower, uint32_t dwRaise,
+                          std::atomic<bool>& bLowered);
     void RefreshLamps();
     int Fail(int nErrno);
     int WaitToWrite(bool bHeld, int64_t nRemainingMs, uint32_t& dwError);
@@ -119,6 +121,7 @@ class CCommDlg {
     int m_writeWakeFd = -1;  // eventfd: ends a waiting Write
     std::atomic<uint32_t> m_dwWriteCancelCode{0};
     std::atomic<bool> m_bDtrLowered{false};  // DTR handshake: the input queue is full
+    std::atomic<bool> m_bRtsLowered{false};  // RTS handshake: the input queue is full
     CommSettings m_openDcb;                  // the settings in force since the last Open
     uint32_t m_nInQueueAtOpen = 2048;
     bool m_bModemLines = false;

@@ -371,19 +371,47 @@ TEST_F(CommDlgTest, DsrSensitivityDropsBytesReceivedWhileDsrIsLow) {
     EXPECT_EQ(ReadAll(), "kept");
 }
 
-TEST_F(CommDlgTest, DtrHandshakeLowersDtrWhileTheInputQueueIsFull) {
-    m_port->m_dcb.fDtrControl = 2;
-    m_port->m_dwInQueue = 16;
-    ASSERT_EQ(OpenPort(kTestPort), 1);
-    EXPECT_TRUE(m_device->Dtr());
-    ASSERT_TRUE(m_device->Receive(std::string(14, 'q')));
-    uint8_t buffer[2];
-    ASSERT_EQ(m_port->Read(1, buffer), 1);  // 13 left: above three quarters
-    EXPECT_FALSE(m_device->Dtr());
-    ASSERT_EQ(m_port->Read(2, buffer), 2);
-    EXPECT_FALSE(m_device->Dtr());
-    EXPECT_EQ(ReadAll().size(), 11u);
-    EXPECT_TRUE(m_device->Dtr());
+// A handshake line follows the input queue: down above three quarters, up
+// again at a quarter, whether reading or a purge emptied the queue.
+struct HandshakeCase {
+    const char* name;
+    bool bDtr;  // DTR handshake, else RTS handshake
+};
+
+TEST_F(CommDlgTest, HandshakeLineIsLowWhileTheInputQueueIsFull) {
+    const HandshakeCase cases[] = {{"DTR", true}, {"RTS", false}};
+    for (const HandshakeCase& c : cases) {
+        auto device = std::make_shared<CTestDevice>();
+        m_ports.AttachDevice("test:hs", device);
+        m_ports.SetDevice(3, "test:hs");
+        CCommDlg port(m_ports, m_ui, nullptr);
+        port.m_nPort = 3;
+        if (c.bDtr)
+            port.m_dcb.fDtrControl = 2;
+        else
+            port.m_dcb.fRtsControl = 2;
+        port.m_dcb.fOutxCtsFlow = 0;
+        port.m_dwInQueue = 16;
+        auto line = [&] { return c.bDtr ? device->Dtr() : device->Rts(); };
+        auto other = [&] { return c.bDtr ? device->Rts() : device->Dtr(); };
+        ASSERT_EQ(port.Open(&m_handler), 1) << c.name;
+        EXPECT_TRUE(line()) << c.name;
+        ASSERT_TRUE(device->Receive(std::string(14, 'q')));
+        uint8_t buffer[16];
+        ASSERT_EQ(port.Read(1, buffer), 1) << c.name;  // 13 left: above three quarters
+        EXPECT_FALSE(line()) << c.name;
+        EXPECT_TRUE(other()) << c.name;
+        ASSERT_EQ(port.Read(2, buffer), 2) << c.name;
+        EXPECT_FALSE(line()) << c.name;
+        ASSERT_EQ(port.Read(7, buffer), 7) << c.name;  // 4 left: a quarter
+        EXPECT_TRUE(line()) << c.name;
+
+        ASSERT_TRUE(device->Receive(std::string(12, 'r')));
+        ASSERT_EQ(port.Read(1, buffer), 1) << c.name;
+        EXPECT_FALSE(line()) << c.name;
+        ASSERT_EQ(port.Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1) << c.name;
+        EXPECT_TRUE(line()) << c.name;
+    }
 }
 
 TEST_F(CommDlgTest, WriteThatNeverCompletesTimesOut) {
