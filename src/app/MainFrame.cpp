@@ -528,7 +528,7 @@ void CMainFrame::ExecuteCommand(int nCommand) {
             TileHorizontally(false);
             break;
         case cmd::WindowArrange:
-            TileHorizontally(false);
+            ArrangeIcons();
             break;
         case cmd::SystemEnvironment:
             OnSystemEnvironment();

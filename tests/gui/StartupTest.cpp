@@ -32,6 +32,7 @@ class StartupTest : public QObject {
     void portMapDialogStoresItsChoices();
     void newSequenceAsksForTheOldOne();
     void cancellingTheOldPromptKeepsTheOldWindow();
+    void windowMenuArrangesIconsAndTiles();
 };
 
 void StartupTest::chainBuildsFourWindowsInOrder() {
@@ -235,6 +236,34 @@ void StartupTest::cancellingTheOldPromptKeepsTheOldWindow() {
     QCOMPARE(g_pSeqFrame, old);
     QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("END"));
     QCOMPARE(p.Frame().MdiArea()->subWindowList().size(), 4);
+}
+
+void StartupTest::windowMenuArrangesIconsAndTiles() {
+    Program p;
+    QVERIFY(p.Start());
+    QMdiArea* area = p.Frame().MdiArea();
+    const QRect viewport = area->viewport()->rect();
+    const QRect place(10, 10, 200, 150);
+    g_pSeqFrame->setGeometry(place);
+    g_pSendFrame->move(120, 40);
+    g_pLogFrame->move(30, 90);
+
+    // Arranging the icons lines the minimised windows up along the bottom
+    // edge and leaves every other window where it stands.
+    p.Frame().ExecuteCommand(cmd::WindowArrange);
+    QCOMPARE(g_pSeqFrame->geometry(), place);
+    QRect previous;
+    for (CChildFrame* f : {g_pSendFrame, g_pRecvFrame, g_pLogFrame}) {
+        QVERIFY(f->isMinimized());
+        QCOMPARE(f->geometry().bottom(), viewport.bottom());
+        QVERIFY(!f->geometry().intersects(previous));
+        previous = f->geometry();
+    }
+
+    // Tiling one above the other gives the only open window the whole area.
+    p.Frame().ExecuteCommand(cmd::WindowTile);
+    QCOMPARE(g_pSeqFrame->geometry(), QRect(0, 0, viewport.width(), viewport.height()));
+    for (CChildFrame* f : {g_pSendFrame, g_pRecvFrame, g_pLogFrame}) QVERIFY(f->isMinimized());
 }
 
 QTEST_MAIN(StartupTest)
