@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/Profile.h"
+#include "app/ToolbarIcons.h"
 #include "dialogs/ProfileWriteWarning.h"
 #include "exec/AppSettings.h"
 #include "res/HelpMessages.h"
@@ -77,7 +77,8 @@ CSysEnvDlg::CSysEnvDlg(CProfile& profile, QWidget* parent)
     m_chkUserB = new QCheckBox(Qs(kSysEnvUserB), this);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setPixmap(ApplicationIcon().pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
     auto* boxes = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{m_chkTopMost, m_chkComp, m_chkLine,

@@ -11,6 +11,7 @@
 
 #include "ModalAnswer.h"
 #include "app/Profile.h"
+#include "app/ToolbarIcons.h"
 #include "dialogs/CompileProgressDlg.h"
 #include "dialogs/StartupWindow.h"
 #include "dialogs/SysEnvDlg.h"
@@ -71,6 +72,7 @@ class DialogsTest : public QObject {
     void sysEnvAutoRunEnablesAutoEnd();
     void sysEnvOkStoresAllSevenAndAppliesFive();
     void sysEnvOkReportsAnUnwritableProfile();
+    void sysEnvShowsTheApplicationIcon();
     void startupWindowGoesByItself();
     void startupWindowKeyPressClosesAndStillArrives();
     void startupWindowWithoutPictureShowsNothing();
@@ -221,6 +223,13 @@ void DialogsTest::sysEnvOkStoresAllSevenAndAppliesFive() {
     // The next opening starts from what was stored.
     CSysEnvDlg again(reread, nullptr);
     QVERIFY(Box(again, kTopMostText)->isChecked() && !Box(again, kCompText)->isChecked());
+}
+
+void DialogsTest::sysEnvShowsTheApplicationIcon() {
+    CSysEnvDlg dlg(m_profile, nullptr);
+    const auto* icon = dlg.findChild<QLabel*>(QStringLiteral("icon"));
+    QVERIFY(icon);
+    QCOMPARE(icon->pixmap().toImage(), ApplicationIcon().pixmap(32, 32).toImage());
 }
 
 void DialogsTest::sysEnvOkReportsAnUnwritableProfile() {
