@@ -93,7 +93,10 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     uint32_t dwLines = 0;
     m_bModemLines = device->GetModemLines(dwLines) == 0;
     // Line errors from before the open are not reported.
-    m_bCounters = device->GetCounters(m_clearedCounters) == 0;
+    {
+        std::lock_guard lock(m_countersMutex);
+        m_bCounters = device->GetCounters(m_clearedCounters) == 0;
+    }
     m_bDtrLowered = false;
     m_bRtsLowered = false;
     m_openDcb = m_dcb;
@@ -105,6 +108,10 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
         if (shared->pOwner) shared->pOwner->OnCommNotify(wParam, lParam);
     };
     hooks.onReceived = [this] { UpdateInputFlow(); };
+    hooks.hasUnclearedErrors = [this](const LineCounters& now) {
+        std::lock_guard lock(m_countersMutex);
+        return CountErrors(m_clearedCounters, now) != 0;
+    };
     hooks.onWaitFailed = [this](uint32_t dwCode) {
         // A write waiting on a hung-up line ends with the failure at once.
         m_dwWriteCancelCode = dwCode;
@@ -250,6 +257,7 @@ int CCommDlg::ClearError(uint32_t* pErrors, void* pComStat) {
     if (m_bCounters) {
         LineCounters now;
         if (int err = m_pDevice->GetCounters(now)) return Fail(err);
+        std::lock_guard lock(m_countersMutex);
         dwErrors = CountErrors(m_clearedCounters, now);
         m_clearedCounters = now;
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "comm/CommHost.h"
@@ -126,7 +127,8 @@ class CCommDlg {
     uint32_t m_nInQueueAtOpen = 2048;
     bool m_bModemLines = false;
     bool m_bCounters = false;
-    LineCounters m_clearedCounters;
+    std::mutex m_countersMutex;      // m_clearedCounters, read by the watch thread
+    LineCounters m_clearedCounters;  // the counters at the last ClearError
     bool m_bPermissionDenied = false;
     std::string m_sDevice;
 };

@@ -161,9 +161,13 @@ uint32_t CCommWatchThread::SampleLines(int& nErrno) {
         // Counters also catch a pulse too short to be seen on the line itself.
         if (now.cts != m_lastCounters.cts) dwMask |= EV_CTS;
         if (now.dsr != m_lastCounters.dsr) dwMask |= EV_DSR;
-        if (now.frame != m_lastCounters.frame || now.overrun != m_lastCounters.overrun ||
+        const bool bNewErrors =
+            now.frame != m_lastCounters.frame || now.overrun != m_lastCounters.overrun ||
             now.parity != m_lastCounters.parity || now.brk != m_lastCounters.brk ||
-            now.bufOverrun != m_lastCounters.bufOverrun)
+            now.bufOverrun != m_lastCounters.bufOverrun;
+        // Errors that ClearError has already taken, while the previous event was
+        // being handled, are not announced again.
+        if (bNewErrors && (!m_hooks.hasUnclearedErrors || m_hooks.hasUnclearedErrors(now)))
             dwMask |= EV_ERR;
         m_lastCounters = now;
     }

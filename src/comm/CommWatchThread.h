@@ -29,6 +29,9 @@ class CCommWatchThread {
         Notify notify;                               // on the UI thread
         std::function<void()> onReceived;            // on this thread, after data arrived
         std::function<void(uint32_t)> onWaitFailed;  // on this thread, before the failure is posted
+        // On this thread: whether the counters hold line errors not yet taken by
+        // ClearError. Without it every change of the error counters is EV_ERR.
+        std::function<bool(const LineCounters&)> hasUnclearedErrors;
     };
 
     CCommWatchThread(std::shared_ptr<CPortDevice> device, IUiDispatcher& ui, Hooks hooks);

@@ -106,6 +106,32 @@ TEST_F(CommWatchTest, ThreadWaitsForEachNotificationToBeHandled) {
     EXPECT_EQ(m_handler.calls[1].lParam & (EV_RXCHAR | EV_ERR), EV_RXCHAR | EV_ERR);
 }
 
+// A second error that arrives while the first is being handled is taken by
+// that handling's ClearError; it is not announced again with nothing to report.
+TEST_F(CommWatchTest, ErrorsTakenByClearErrorAreNotAnnouncedAgain) {
+    Open();
+    uint32_t dwTaken = 0;
+    m_handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+        uint32_t dwErrors = 0;
+        if (lParam & EV_ERR) {
+            ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+        }
+        dwTaken |= dwErrors;
+    };
+    m_device->RaiseLineErrors(CE_FRAME);
+    for (int i = 0; i < 200 && m_ui.Pending() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(m_ui.Pending(), 1u);
+    m_device->RaiseLineErrors(CE_RXPARITY);
+    ASSERT_TRUE(WaitForCalls(1));
+    EXPECT_EQ(dwTaken, CE_FRAME | CE_RXPARITY);
+    EXPECT_TRUE(QuietFor(150ms));
+    // A later error is announced as before.
+    m_device->RaiseLineErrors(CE_BREAK);
+    ASSERT_TRUE(WaitForCalls(2));
+    EXPECT_EQ(m_handler.calls[1].lParam, EV_ERR);
+    EXPECT_EQ(dwTaken, CE_FRAME | CE_RXPARITY | CE_BREAK);
+}
+
 struct LineEventCase {
     const char* name;
     std::function<void(CTestDevice&)> act;
