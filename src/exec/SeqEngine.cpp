@@ -328,9 +328,12 @@ void CSeqEngine::Tick(bool bSleepEnded) {
 // Speed mode: a receive that has just been set up is polled for a short while
 // before the tick ends, so that an answer arriving within that time is taken
 // without waiting for the line event to travel to this thread. True when the
-// receive ended meanwhile and the tick goes on with the next statement.
+// receive ended meanwhile and the tick goes on with the next statement. A
+// receive that copies to a file is not spun on: every poll opens the file and,
+// when it cannot be opened, logs that once per poll.
 bool CSeqEngine::SpinOnReceive() {
     if (!m_bSpeed || !m_bRunning || m_nOpcode < 600 || m_nOpcode > 699) return false;
+    if (m_szRecvFile[0] != '\0') return false;
     int64_t nNow = m_host.MonotonicMicros();
     for (int nPoll = 0; nPoll < kSpeedSpinMicros / kSpeedSpinPollMicros; ++nPoll) {
         if (PollReceive() == 0) {

@@ -218,3 +218,23 @@ TEST_F(ExecFixture, IntervalTimerExpiringDuringAReceiveIsTakenAfterIt) {
 
 }  // namespace
 }  // namespace pelnor
+
+namespace pelnor {
+namespace {
+
+// Speed mode polls a receive it has just set up many times within its tick;
+// a copy file that cannot be opened is still reported once per tick's poll.
+TEST_F(ExecFixture, SpeedModeReportsAnUnwritableCopyFileOncePerTick) {
+    ASSERT_TRUE(Start("SPEED_ON\nOPEN\nRECESF(\"OK\", \"/no/such/dir/f\")\n%after\n"));
+    host.Advance(5);
+    const Lines log = Log();
+    EXPECT_GE(log.size(), 1u);
+    EXPECT_LE(log.size(), 6u);
+    ASSERT_TRUE(dev->Receive("OK"));
+    ASSERT_TRUE(host.RunUntilStopped(10));
+    EXPECT_EQ(Log().back(), "after");
+    EXPECT_EQ(engine.m_nRecvLen, 2);
+}
+
+}  // namespace
+}  // namespace pelnor
