@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +75,8 @@ int ParseOptions(int argc, char** argv, RunOptions& options) {
             if (!v) return kExitUsage;
             char* pEnd = nullptr;
             options.dLimitSeconds = std::strtod(v, &pEnd);
-            if (pEnd == v || *pEnd != '\0' || options.dLimitSeconds <= 0)
+            if (pEnd == v || *pEnd != '\0' || !(options.dLimitSeconds > 0) ||
+                !std::isfinite(options.dLimitSeconds))
                 return UsageError("--limit takes a positive number of seconds, not", v);
         } else if (a[0] == '-' && a[1] == '-') {
             return UsageError("unknown option", a);

@@ -46,7 +46,7 @@ class RunnerCli(unittest.TestCase):
     def test_usage_and_file_errors_give_two(self):
         seq = write_seq(self.dir, "ok.seq", "END\n")
         for args in (["missing.seq"], [seq, "--answer", "maybe"], [seq, "--port", "x"],
-                     [seq, "--bogus"], []):
+                     [seq, "--bogus"], [seq, "--limit", "nan"], [seq, "--limit", "inf"], []):
             with self.subTest(args=args):
                 self.assertEqual(self.run_pelnor(*args).returncode, 2)
 
