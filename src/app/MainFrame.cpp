@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMimeData>
@@ -106,8 +107,38 @@ CChildFrame* CMainFrame::OnFileNew() {
     return CreateChild(QString());
 }
 
+namespace {
+
+// Whether the file can be read, or, when it does not exist, created (the
+// trial file is removed again); *pError tells why not.
+bool CanReadOrCreate(const QString& path, QString* pError) {
+    QFile file(path);
+    if (file.exists()) {
+        if (file.open(QIODevice::ReadOnly)) return true;
+        *pError = file.errorString();
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *pError = file.errorString();
+        return false;
+    }
+    file.close();
+    file.remove();
+    return true;
+}
+
+}  // namespace
+
 CChildFrame* CMainFrame::OpenDocumentFile(const QString& path) {
     if (path.isEmpty()) return OnFileNew();
+    // Refused before the current sequence window closes, so it stays.
+    QString error;
+    if (!CanReadOrCreate(path, &error)) {
+        ShowMessageBox(
+            this, Format(ui::kSeqOpenError, path.toUtf8().constData(), error.toUtf8().constData()),
+            MsgIcon::Stop, PromptButtons::Ok);
+        return nullptr;
+    }
     return CreateChild(path);
 }
 

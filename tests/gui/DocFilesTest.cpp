@@ -110,7 +110,10 @@ void DocFilesTest::textCp932CannotHoldAsksBeforeSaving() {
 }
 
 void DocFilesTest::failedSequenceSaveIsReported() {
-    QVERIFY(m_p->Start({m_p->Path("no/such/dir/x.seq")}));
+    // The folder is there at start and gone by the time of the save.
+    QVERIFY(QDir(m_p->dir.path()).mkdir("gone"));
+    QVERIFY(m_p->Start({m_p->Path("gone/x.seq")}));
+    QVERIFY(QDir(m_p->Path("gone")).removeRecursively());
     m_p->SetSequence("END");
     Activate(g_pSeqFrame);
     m_p->Frame().ExecuteCommand(cmd::FileSave);
