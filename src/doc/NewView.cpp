@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 
 #include "app/Accelerators.h"
 #include "app/CommandIds.h"
@@ -387,6 +389,17 @@ bool CNewView::AllowsInsertion(const QString& text) const {
     const long nSelected =
         TextBytesWithCrLf(textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
     return f.nTextBytes - nSelected + TextBytesWithCrLf(text) <= kViewTextLimit;
+}
+
+// Dropped files are not text: the drop goes on to the main frame, which
+// opens the file as the sequence.
+bool CNewView::canInsertFromMimeData(const QMimeData* source) const {
+    if (source->hasUrls()) {
+        const QList<QUrl> urls = source->urls();
+        if (std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+            return false;
+    }
+    return QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void CNewView::insertFromMimeData(const QMimeData* source) {

@@ -1,10 +1,14 @@
 // Start-up: the window chain, its titles, the command line, the profile's
 // defaults, automatic run and automatic end, and replacing the sequence window.
 #include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 
 #include "GuiTestSupport.h"
 #include "app/CommandIds.h"
@@ -33,6 +37,10 @@ class StartupTest : public QObject {
     void newSequenceAsksForTheOldOne();
     void cancellingTheOldPromptKeepsTheOldWindow();
     void windowMenuArrangesIconsAndTiles();
+    void fileThatCannotBeOpenedOrCreatedIsRefused_data();
+    void fileThatCannotBeOpenedOrCreatedIsRefused();
+    void droppedFileOpensAsTheSequence_data();
+    void droppedFileOpensAsTheSequence();
 };
 
 void StartupTest::chainBuildsFourWindowsInOrder() {
@@ -264,6 +272,64 @@ void StartupTest::windowMenuArrangesIconsAndTiles() {
     p.Frame().ExecuteCommand(cmd::WindowTile);
     QCOMPARE(g_pSeqFrame->geometry(), QRect(0, 0, viewport.width(), viewport.height()));
     for (CChildFrame* f : {g_pSendFrame, g_pRecvFrame, g_pLogFrame}) QVERIFY(f->isMinimized());
+}
+
+void StartupTest::fileThatCannotBeOpenedOrCreatedIsRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder that does not exist") << "absent/a.seq";
+    QTest::newRow("a folder itself") << "folder";
+}
+
+void StartupTest::fileThatCannotBeOpenedOrCreatedIsRefused() {
+    QFETCH(QString, name);
+    {  // named at start: the failure is reported and the program ends
+        Program p;
+        QVERIFY(QDir(p.dir.path()).mkdir("folder"));
+        QVERIFY(!p.Start({p.Path(name)}));
+        QCOMPARE(p.prompts.boxes.size(), size_t(1));
+        QVERIFY(p.prompts.boxes[0].text.startsWith(U("ファイル ") + p.Path(name) +
+                                                   U(" を開けません。")));
+        QCOMPARE(p.prompts.boxes[0].icon, MsgIcon::Stop);
+    }
+    // Opened later: the sequence window in use stays, unasked, with its text.
+    Program p;
+    QVERIFY(QDir(p.dir.path()).mkdir("folder"));
+    QVERIFY(p.Start());
+    p.SetSequence("END");
+    CChildFrame* old = g_pSeqFrame;
+    QVERIFY(p.Frame().OpenDocumentFile(p.Path(name)) == nullptr);
+    QCOMPARE(p.prompts.boxes.size(), size_t(1));
+    QVERIFY(p.prompts.boxes[0].text.contains(U(" を開けません。")));
+    QCOMPARE(g_pSeqFrame, old);
+    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("END"));
+    QCOMPARE(p.Frame().MdiArea()->subWindowList().size(), 4);
+    QVERIFY(!QFileInfo::exists(p.Path("absent")));
+}
+
+void StartupTest::droppedFileOpensAsTheSequence_data() {
+    QTest::addColumn<bool>("onEditor");
+    QTest::newRow("on the main frame") << false;
+    QTest::newRow("on the sequence editor") << true;
+}
+
+void StartupTest::droppedFileOpensAsTheSequence() {
+    QFETCH(bool, onEditor);
+    Program p;
+    QVERIFY(p.Start());
+    p.SetSequence("END");
+    const QString path = p.Path("dropped.seq");
+    WriteFile(path, "OPEN\r\nCLOSE");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    mime.setText(QUrl::fromLocalFile(path).toString());
+    QWidget* target = onEditor ? g_pSeqView->viewport() : static_cast<QWidget*>(&p.Frame());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(p.prompts.Texts(), QStringList{U("シーケンスへの変更を保存しますか？")});
+    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[dropped.seq]"));
+    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("OPEN\nCLOSE"));
 }
 
 QTEST_MAIN(StartupTest)
