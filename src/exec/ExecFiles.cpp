@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include "seq/ArgSyntax.h"
+#include "seq/Cp932.h"
 
 namespace pelnor {
 
+std::string FileSystemName(const std::string& nameCp932) {
+    return cp932::IsValid(nameCp932) ? cp932::ToUtf8(nameCp932) : nameCp932;
+}
+
 std::FILE* OpenFileForRead(const std::string& name) {
     if (name.empty()) return nullptr;
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = std::fopen(FileSystemName(name).c_str(), "rb");
     if (!f) return nullptr;
     struct stat st {};
     if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -27,9 +32,13 @@ int64_t FileLength(std::FILE* f) {
     return static_cast<int64_t>(st.st_size);
 }
 
+std::FILE* OpenFileForAppend(const std::string& name) {
+    if (name.empty()) return nullptr;
+    return std::fopen(FileSystemName(name).c_str(), "ab");
+}
+
 bool AppendToFile(const std::string& name, const uint8_t* pData, size_t nCount) {
-    if (name.empty()) return false;
-    std::FILE* f = std::fopen(name.c_str(), "ab");
+    std::FILE* f = OpenFileForAppend(name);
     if (!f) return false;
     if (nCount > 0) std::fwrite(pData, 1, nCount, f);
     std::fclose(f);

@@ -1,5 +1,6 @@
 // Raw-byte file access for the files that sequences name: read whole ranges,
-// append, and the check that a name is a readable file.
+// append, and the check that a name is a readable file. Names are CP932, as
+// the sequence writes them.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,14 @@
 
 namespace pelnor {
 
+// A name from the sequence (CP932) as the file system spells it (UTF-8). A
+// name that is not valid CP932 is passed on unchanged.
+std::string FileSystemName(const std::string& nameCp932);
 // Opens a regular file for reading as raw bytes; null when it cannot be opened
 // (also when the name is a directory).
 std::FILE* OpenFileForRead(const std::string& name);
+// Opens a file for appending raw bytes, created when missing; null when it cannot be opened.
+std::FILE* OpenFileForAppend(const std::string& name);
 // Length of an open file in bytes, or -1.
 int64_t FileLength(std::FILE* f);
 // Appends bytes to a file, created when missing; false when it cannot be opened.

@@ -9,6 +9,7 @@
 
 #include "comm/CommDlg.h"
 #include "comm/ErrorCodes.h"
+#include "exec/ExecFiles.h"
 #include "exec/SeqEngine.h"
 #include "res/RunMessages.h"
 #include "seq/Opcodes.h"
@@ -117,12 +118,13 @@ CSeqEngine::Flow CSeqEngine::DoCommErrClr(const SEQ_CODE&) {
 
 // Starts the program named by the first word, with the other words as its
 // arguments, searched on PATH, without a shell; descriptors above the standard
-// three are not passed on. The process is not waited for.
+// three are not passed on. The process is not waited for. The words go to the
+// program as the file system spells them (UTF-8).
 CSeqEngine::Flow CSeqEngine::DoExec(const SEQ_CODE&) {
     ReapChildren();
     std::istringstream words(FetchArgument(1));
     std::vector<std::string> args;
-    for (std::string word; words >> word;) args.push_back(word);
+    for (std::string word; words >> word;) args.push_back(FileSystemName(word));
     int nErr = ENOENT;
     if (!args.empty()) {
         std::vector<char*> argv;
@@ -154,7 +156,7 @@ void CSeqEngine::ReapChildren() {
 
 CSeqEngine::Flow CSeqEngine::DoDelFile(const SEQ_CODE&) {
     const std::string name = FetchArgument(1);
-    if (name.empty() || unlink(name.c_str()) != 0) {
+    if (name.empty() || unlink(FileSystemName(name).c_str()) != 0) {
         m_pCommDlg->m_dwError = ErrorCodeFromErrno(name.empty() ? ENOENT : errno);
         LogLine(FormatText(runmsg::kDelFileError, static_cast<int>(CommError())));
     }

@@ -175,7 +175,7 @@ int CSeqEngine::PollReceive() {
     } else {
         std::FILE* f = nullptr;
         if (m_szRecvFile[0] != '\0') {
-            f = std::fopen(m_szRecvFile, "ab");
+            f = OpenFileForAppend(m_szRecvFile);
             if (!f) LogLine(runmsg::kRecvFileError.cp932);
         }
         int nRead = 0;

@@ -1,4 +1,5 @@
 // Port statements, line control, EXEC(, DELFILE(, windows and line events.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,36 @@ TEST_F(PortTest, DelfileDeletesAndAMissingFileSetsTheErrorCode) {
                          "\")\nIF_ERR(\"\", \"E\")\nEND\n:E\n%missing"));
     EXPECT_NE(access(path.c_str(), F_OK), 0);
     EXPECT_EQ(Log(), (Lines{"【ファイル削除(DELFILE)エラー[2]】", "missing"}));
+}
+
+// File names in the sequence are CP932; on disk they are UTF-8.
+TEST_F(PortTest, JapaneseFileNamesNameTheFilesTheFileSystemShowsUnderThem) {
+    const std::string dir = ::testing::TempDir() + "/名前";
+    mkdir(dir.c_str(), 0700);
+    const std::string source = dir + "/送信データ.bin", copy = dir + "/受信コピー.bin",
+                      whole = dir + "/受信全体.bin", made = dir + "/実行.txt";
+    for (const std::string& f : {copy, whole, made}) std::remove(f.c_str());
+    std::ofstream(source, std::ios::binary) << "ABC";
+    ASSERT_TRUE(RunToEnd("SPEED_ON\nPORT(2)\nOPEN\nSENDF(\"" + source + "\", 1, 3)\nRECEZF(3, \"" +
+                         copy + "\")\nRBUFF_FILE(\"" + whole + "\")\nIF_FILES(\"" + source +
+                         "\", 1, \"ABC\", \"\", \"N\")\n%same\n:N\n"
+                         "DELFILE(\"" +
+                         source + "\")\nEXEC(\"touch " + made + "\")\n"));
+    EXPECT_EQ(Log(), (Lines{"same"}));
+    EXPECT_EQ(Sent().back(), "【送信終了】 3 バイト送信");
+    auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(contents(copy), "ABC");
+    EXPECT_EQ(contents(whole), "ABC");
+    EXPECT_NE(access(source.c_str(), F_OK), 0);
+    bool bMade = false;
+    for (int i = 0; i < 200 && !bMade; ++i) {
+        bMade = access(made.c_str(), F_OK) == 0;
+        if (!bMade) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(bMade);
 }
 
 TEST_F(PortTest, WindowStatementsSwitchOutputClearAndArrange) {
