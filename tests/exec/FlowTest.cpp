@@ -122,6 +122,7 @@ TEST_F(FlowTest, RecursionOverflowsAtThirtyThousandEntries) {
 }
 
 struct AutoEndCase {
+    const char* sequence;  // ends with END, or at the end of its text
     bool bAutoRun;
     int nAutoEnd;
     bool bCloseRequested;
@@ -134,16 +135,18 @@ class AutoEnd : public ExecFixture, public ::testing::WithParamInterface<AutoEnd
 TEST_P(AutoEnd, EndAdvancesOrClearsTheAutomaticRunStates) {
     g_bAutoRun = GetParam().bAutoRun;
     g_nAutoEnd = GetParam().nAutoEnd;
-    ASSERT_TRUE(RunToEnd("END\n"));
+    ASSERT_TRUE(RunToEnd(GetParam().sequence));
     EXPECT_EQ(host.m_bCloseRequested, GetParam().bCloseRequested);
     EXPECT_EQ(g_bAutoRun, GetParam().bAutoRunAfter);
     EXPECT_EQ(g_nAutoEnd, GetParam().nAutoEndAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutoEnd,
-                         ::testing::Values(AutoEndCase{true, 1, true, true, 1},
-                                           AutoEndCase{true, 0, false, false, 0},
-                                           AutoEndCase{false, 1, false, false, 0}));
+                         ::testing::Values(AutoEndCase{"END\n", true, 1, true, true, 1},
+                                           AutoEndCase{"END\n", true, 0, false, false, 0},
+                                           AutoEndCase{"END\n", false, 1, false, false, 0},
+                                           AutoEndCase{"%a\n* tail\n", true, 1, true, true, 1},
+                                           AutoEndCase{"%a\n", true, 0, false, false, 0}));
 
 TEST_F(FlowTest, StopByTheUserInAnAutomaticRunClearsBothStates) {
     g_bAutoRun = true;
