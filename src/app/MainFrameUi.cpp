@@ -278,7 +278,8 @@ QString CMainFrame::MessageText() const {
 
 void CMainFrame::UpdateStatusPanes() {
     if (isMinimized() || !m_pPositionPane) return;
-    if (m_pToolBar->parent() == this && m_pToolBar->isHidden()) m_pToolBar->show();
+    // The tool bar cannot stay hidden, docked or floating (while the frame is shown).
+    if (m_pToolBar->isHidden() && (m_pToolBar->parent() == this || isVisible())) m_pToolBar->show();
     m_pClockPane->setText(ClockText());
     m_pPositionPane->setText(PositionText());
 }

@@ -228,6 +228,11 @@ void RunTest::userButtonModeFloatsToolBarAndMinimisesFrame() {
     frame.ExecuteCommand(cmd::Stop);
     QVERIFY(!frame.isMinimized());
     QVERIFY(frame.ToolBar()->isWindow());  // stays floating
+    // Closed by the user, it comes back at the next idle update.
+    frame.ToolBar()->close();
+    QVERIFY(!frame.ToolBar()->isVisible());
+    frame.UpdateCommandStates();
+    QVERIFY(frame.ToolBar()->isVisible());
 }
 
 void RunTest::doubleClickInLogJumpsToItsSequenceLine() {
