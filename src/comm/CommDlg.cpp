@@ -156,9 +156,10 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
         Fail(err);
         return -1;
     }
+    // Dropped or not, the bytes have left the input queue.
+    if (nRead) UpdateInputFlow();
     // With DSR sensitivity, bytes that arrive while DSR is low are dropped.
     if (nRead && DsrDropsInput()) nRead = 0;
-    if (nRead) UpdateInputFlow();
     return static_cast<int>(nRead);
 }
 

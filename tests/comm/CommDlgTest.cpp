@@ -372,7 +372,7 @@ TEST_F(CommDlgTest, DsrSensitivityDropsBytesReceivedWhileDsrIsLow) {
 }
 
 // A handshake line follows the input queue: down above three quarters, up
-// again at a quarter, whether reading or a purge emptied the queue.
+// again at a quarter, whether reading, dropping or a purge emptied the queue.
 struct HandshakeCase {
     const char* name;
     bool bDtr;  // DTR handshake, else RTS handshake
@@ -410,6 +410,14 @@ TEST_F(CommDlgTest, HandshakeLineIsLowWhileTheInputQueueIsFull) {
         ASSERT_EQ(port.Read(1, buffer), 1) << c.name;
         EXPECT_FALSE(line()) << c.name;
         ASSERT_EQ(port.Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1) << c.name;
+        EXPECT_TRUE(line()) << c.name;
+
+        // Bytes that DSR sensitivity drops empty the queue as well.
+        ASSERT_TRUE(device->Receive(std::string(14, 's')));
+        ASSERT_EQ(port.Read(1, buffer), 1) << c.name;
+        EXPECT_FALSE(line()) << c.name;
+        device->SetModemLines(MS_CTS_ON);
+        EXPECT_EQ(port.Read(sizeof buffer, buffer), 0) << c.name;
         EXPECT_TRUE(line()) << c.name;
     }
 }
