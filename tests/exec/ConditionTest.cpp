@@ -82,6 +82,15 @@ TEST_F(ExecFixture, CtsOnAClosedPortLogsErrorSixAndTakesNeitherTarget) {
     EXPECT_EQ(Log(), (Lines{"【ライン状態取得エラー[6]】", "next"}));
 }
 
+TEST_F(ExecFixture, EveryModemLineConditionOnAClosedPortGoesOnWithTheNextLine) {
+    for (const char* statement : {"IF_DSR(", "IF_RING(", "IF_RLSD("}) {
+        ASSERT_TRUE(RunToEnd(std::string(statement) + "\"A\", \"B\")\n%next\nEND\n:A\n%a\n:B\n%b"))
+            << statement;
+        EXPECT_EQ(Log(), (Lines{"【ライン状態取得エラー[6]】", "next"})) << statement;
+        engine.LogMonitor().Clear();
+    }
+}
+
 TEST_F(ExecFixture, ModemLineConditionsFollowTheDevice) {
     dev->SetModemLines(MS_DSR_ON | MS_RING_ON);
     ASSERT_TRUE(RunToEnd(
