@@ -739,8 +739,7 @@ void CMainFrame::OnPortMap() {
 }
 
 void CMainFrame::OnAbout() {
-    ShowMessageBox(this, Format(ui::kAboutText, PELNOR_VERSION), MsgIcon::Information,
-                   PromptButtons::Ok);
+    ShowAboutBox(this, Format(ui::kAboutText, PELNOR_VERSION));
 }
 
 void CMainFrame::OnPrint() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/QtText.h"
+#include "app/ToolbarIcons.h"
 #include "res/UiMessages.h"
 
 namespace pelnor {
@@ -61,6 +62,17 @@ int ShowMessageBox(QWidget* parent, const QString& text, MsgIcon icon, PromptBut
                        ? IDOK
                        : (buttons == PromptButtons::YesNo ? IDNO : IDCANCEL);
     }
+}
+
+void ShowAboutBox(QWidget* parent, const QString& text) {
+    MessageBoxRequest request{text, MsgIcon::Information, PromptButtons::Ok, true};
+    if (MessageBoxHandler()) {
+        MessageBoxHandler()(request);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, Text(ui::kAppTitle), text, QMessageBox::Ok, parent);
+    box.setIconPixmap(ApplicationIcon().pixmap(64, 64));
+    box.exec();
 }
 
 QString ShowFileDialog(QWidget* parent, const FileDialogRequest& request) {

@@ -18,6 +18,7 @@ struct MessageBoxRequest {
     QString text;
     MsgIcon icon = MsgIcon::Information;
     PromptButtons buttons = PromptButtons::Ok;
+    bool bProgramIcon = false;  // the program's icon in place of the icon above
 };
 
 struct FileDialogRequest {
@@ -29,6 +30,8 @@ struct FileDialogRequest {
 
 // Shows a modal message box with the application title; returns IDOK, IDYES, IDNO or IDCANCEL.
 int ShowMessageBox(QWidget* parent, const QString& text, MsgIcon icon, PromptButtons buttons);
+// The about box: the text beside the program's icon, with an OK button.
+void ShowAboutBox(QWidget* parent, const QString& text);
 // The chosen path, or an empty string when the user cancelled.
 QString ShowFileDialog(QWidget* parent, const FileDialogRequest& request);
 

@@ -41,6 +41,7 @@ class StartupTest : public QObject {
     void fileThatCannotBeOpenedOrCreatedIsRefused();
     void droppedFileOpensAsTheSequence_data();
     void droppedFileOpensAsTheSequence();
+    void aboutBoxShowsTheProgramIconAndVersion();
 };
 
 void StartupTest::chainBuildsFourWindowsInOrder() {
@@ -330,6 +331,19 @@ void StartupTest::droppedFileOpensAsTheSequence() {
     QCOMPARE(p.prompts.Texts(), QStringList{U("シーケンスへの変更を保存しますか？")});
     QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[dropped.seq]"));
     QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("OPEN\nCLOSE"));
+}
+
+void StartupTest::aboutBoxShowsTheProgramIconAndVersion() {
+    Program p;
+    QVERIFY(p.Start());
+    p.Frame().ExecuteCommand(cmd::AppAbout);
+    QCOMPARE(p.prompts.boxes.size(), size_t(1));
+    QVERIFY(p.prompts.boxes[0].bProgramIcon);
+    QCOMPARE(p.prompts.boxes[0].buttons, PromptButtons::Ok);
+    const QStringList lines = p.prompts.boxes[0].text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], U("Ｐｅｌｎｏｒ 【ＲＳ２３２Ｃ汎用シュミレータ】"));
+    QVERIFY(lines[1].startsWith(QStringLiteral("Version ")) && lines[1].size() > 8);
 }
 
 QTEST_MAIN(StartupTest)
