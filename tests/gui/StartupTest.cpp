@@ -308,13 +308,14 @@ void StartupTest::fileThatCannotBeOpenedOrCreatedIsRefused() {
 }
 
 void StartupTest::droppedFileOpensAsTheSequence_data() {
-    QTest::addColumn<bool>("onEditor");
-    QTest::newRow("on the main frame") << false;
-    QTest::newRow("on the sequence editor") << true;
+    QTest::addColumn<int>("target");  // 0 the main frame, else the window of that kind
+    QTest::newRow("on the main frame") << 0;
+    QTest::newRow("on the sequence editor") << int(WindowKind::Seq) + 1;
+    QTest::newRow("on the log window") << int(WindowKind::Log) + 1;
 }
 
 void StartupTest::droppedFileOpensAsTheSequence() {
-    QFETCH(bool, onEditor);
+    QFETCH(int, target);
     Program p;
     QVERIFY(p.Start());
     p.SetSequence("END");
@@ -323,11 +324,12 @@ void StartupTest::droppedFileOpensAsTheSequence() {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     mime.setText(QUrl::fromLocalFile(path).toString());
-    QWidget* target = onEditor ? g_pSeqView->viewport() : static_cast<QWidget*>(&p.Frame());
+    QWidget* widget = target == 0 ? static_cast<QWidget*>(&p.Frame())
+                                  : RegisteredView(WindowKind(target - 1))->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
+    QApplication::sendEvent(widget, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    QApplication::sendEvent(widget, &drop);
     QCOMPARE(p.prompts.Texts(), QStringList{U("シーケンスへの変更を保存しますか？")});
     QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[dropped.seq]"));
     QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("OPEN\nCLOSE"));
