@@ -320,7 +320,11 @@ void CMainFrame::SetTimer(uint32_t nId, uint32_t nMilliseconds) {
         pTimer->setTimerType(Qt::PreciseTimer);
         connect(pTimer, &QTimer::timeout, this, [this, nId] { m_pEngine->OnTimer(nId); });
     }
-    pTimer->start(static_cast<int>(std::min<uint32_t>(nMilliseconds, INT32_MAX)));
+    // A wait longer than a Qt timer holds is the endless one (0xFFFFFFFF ms): it never ends.
+    if (nMilliseconds > static_cast<uint32_t>(INT32_MAX))
+        pTimer->stop();
+    else
+        pTimer->start(static_cast<int>(nMilliseconds));
 }
 
 void CMainFrame::KillTimer(uint32_t nId) {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <atomic>
 #include <thread>
@@ -39,6 +40,7 @@ class RunTest : public QObject {
     void doubleClickInLogJumpsToItsSequenceLine();
     void stopWhileReceivingFromAPtyPair();
     void runWithTheCompileProgressWindow();
+    void endlessWaitsArmNoTimerThatEnds();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -309,4 +311,21 @@ void RunTest::runWithTheCompileProgressWindow() {
 }
 
 QTEST_MAIN(RunTest)
+// SLEEP(0) and a receive under TIME_OUT(0) wait until Stop or an interrupt: no
+// timer of the main frame may end them after the longest interval Qt holds.
+void RunTest::endlessWaitsArmNoTimerThatEnds() {
+    CMainFrame& frame = m_p->Frame();
+    for (const char* sequence : {"SLEEP(0)\nEND", "PORT(1)\nOPEN\nRECEZ(5)\nEND"}) {
+        m_p->SetSequence(sequence);
+        Press(Qt::Key_F5);
+        QTest::qWait(50);
+        QVERIFY(frame.Engine().IsRunning());
+        for (const QTimer* pTimer : frame.findChildren<QTimer*>())
+            QVERIFY2(!pTimer->isActive() || pTimer->remainingTime() < 30000000,
+                     qPrintable(QString::number(pTimer->remainingTime())));
+        Press(Qt::Key_F10);
+        QVERIFY(m_p->WaitStopped());
+    }
+}
+
 #include "RunTest.moc"
