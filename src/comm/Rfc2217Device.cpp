@@ -109,7 +109,7 @@ int CRfc2217Device::Open(const CommSettings& settings) {
         m_bAccepted = m_bDeclined = false;
         m_confirmed = {};
         m_bModemKnown = false;
-        m_nModemNotices = m_nLineAcks = 0;
+        m_nModemNotices = m_nLineAcks = m_nNoticesAtLineAck = 0;
         m_bAcksLines = true;
         m_bAnswersPoll = false;
         m_nModemLines = 0;
@@ -309,6 +309,12 @@ int CRfc2217Device::SetLine(uint32_t dwFunction) {
             return err;
     }
     if (m_bAnswersPoll) {
+        // The server answers the poll after it has confirmed the switch; a
+        // notice sent before the confirmation may still show the old lines.
+        if (m_bAcksLines) {
+            std::lock_guard lock(m_mutex);
+            nNotices = m_nNoticesAtLineAck;
+        }
         const int err = WaitFor(std::chrono::steady_clock::now() + kLineAnswerTimeout,
                                 [&] { return m_nModemNotices != nNotices; });
         if (err == ETIMEDOUT)
@@ -457,8 +463,10 @@ void CRfc2217Device::OnSubnegotiation(uint8_t nOption, std::string_view payload)
 void CRfc2217Device::OnServerControl(uint8_t nValue) {
     if (nValue == FLOW_NONE || nValue == FLOW_XONXOFF || nValue == FLOW_HARDWARE)
         m_confirmed.flow = nValue;
-    else if (nValue == DTR_ON || nValue == DTR_OFF || nValue == RTS_ON || nValue == RTS_OFF)
+    else if (nValue == DTR_ON || nValue == DTR_OFF || nValue == RTS_ON || nValue == RTS_OFF) {
         ++m_nLineAcks;
+        m_nNoticesAtLineAck = m_nModemNotices;
+    }
 }
 
 void CRfc2217Device::OnModemState(uint8_t nState) {

@@ -116,8 +116,9 @@ class CRfc2217Device : public CPortDevice, private INetFilter, private ITelnetSi
     bool m_bAccepted = false, m_bDeclined = false;
     Confirmed m_confirmed;
     bool m_bModemKnown = false;
-    uint32_t m_nModemNotices = 0;  // modem-state notifications received
-    uint32_t m_nLineAcks = 0;      // DTR and RTS switches confirmed
+    uint32_t m_nModemNotices = 0;      // modem-state notifications received
+    uint32_t m_nLineAcks = 0;          // DTR and RTS switches confirmed
+    uint32_t m_nNoticesAtLineAck = 0;  // modem notices received before the last confirmation
     // Learnt from the server; SetLine also runs on the watch thread (DTR handshake).
     std::atomic<bool> m_bAcksLines{true};     // the server confirms DTR and RTS switches
     std::atomic<bool> m_bAnswersPoll{false};  // the server answers a request for the modem state
