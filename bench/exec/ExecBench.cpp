@@ -9,9 +9,9 @@
 
 #include "comm/PortMap.h"
 #include "exec/SeqEngine.h"
-#include "seq/Cp932.h"
 #include "seq/FileSequence.h"
 #include "seq/SeqCompiler.h"
+#include "text/Cp932.h"
 
 using namespace pelnor;
 

@@ -19,16 +19,16 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/PelnorApp.h"
-#include "app/UiPrompts.h"
 #include "dialogs/StartupWindow.h"
 #include "doc/ChildFrame.h"
 #include "doc/NewView.h"
 #include "doc/WindowRegistry.h"
 #include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
+#include "ui/CommandIds.h"
+#include "ui/UiPrompts.h"
 
 using namespace pelnor;
 

@@ -1,8 +1,8 @@
 // pelnor [FILE]: the desktop program.
 #include <QApplication>
 
-#include "app/Commands.h"
 #include "app/PelnorApp.h"
+#include "cli/Commands.h"
 
 namespace pelnor {
 

@@ -13,17 +13,11 @@
 #include <QToolBar>
 #include <chrono>
 
-#include "app/CommandIds.h"
-#include "app/DisplayFonts.h"
-#include "app/PortMapDlg.h"
-#include "app/Profile.h"
-#include "app/QtText.h"
 #include "app/RecentFiles.h"
-#include "app/ToolbarIcons.h"
-#include "app/UiPrompts.h"
 #include "comm/CommDlg.h"
-#include "comm/CommInfoDlg.h"
+#include "dialogs/CommInfoDlg.h"
 #include "dialogs/CompileProgressDlg.h"
+#include "dialogs/PortMapDlg.h"
 #include "dialogs/StartupWindow.h"
 #include "dialogs/SysEnvDlg.h"
 #include "doc/ChildFrame.h"
@@ -36,7 +30,13 @@
 #include "doc/WindowRegistry.h"
 #include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
+#include "profile/Profile.h"
 #include "res/UiMessages.h"
+#include "ui/CommandIds.h"
+#include "ui/DisplayFonts.h"
+#include "ui/QtText.h"
+#include "ui/ToolbarIcons.h"
+#include "ui/UiPrompts.h"
 
 #ifndef PELNOR_VERSION
 #define PELNOR_VERSION "?"
@@ -759,7 +759,7 @@ void CMainFrame::OnPrintSetup() {
 }
 
 void CMainFrame::OnCommInfoCommand() {
-    m_pCommInfoDlg->ShowWindow(!g_bCommInfoShown);
+    m_pCommInfoDlg->ShowWindow(!m_pCommInfoDlg->IsShown());
 }
 
 void CMainFrame::OnLineJump(bool bFromDoubleClick) {

@@ -12,16 +12,17 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "app/Accelerators.h"
-#include "app/CommandIds.h"
 #include "app/MainFrame.h"
-#include "app/QtText.h"
 #include "app/RecentFiles.h"
-#include "app/ToolbarIcons.h"
+#include "dialogs/CommInfoDlg.h"
 #include "doc/NewView.h"
 #include "doc/WindowRegistry.h"
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
+#include "ui/Accelerators.h"
+#include "ui/CommandIds.h"
+#include "ui/QtText.h"
+#include "ui/ToolbarIcons.h"
 
 namespace pelnor {
 
@@ -253,7 +254,7 @@ void CMainFrame::UpdateCommandStates() {
     if (!m_pEngine) return;
     for (auto& [nCommand, action] : m_actions) {
         action->setEnabled(IsCommandEnabled(nCommand));
-        if (nCommand == cmd::CommInfo) action->setChecked(g_bCommInfoShown);
+        if (nCommand == cmd::CommInfo) action->setChecked(m_pCommInfoDlg->IsShown());
     }
     UpdateStatusPanes();
 }

@@ -4,18 +4,19 @@
 #include <QScreen>
 #include <new>
 
-#include "app/DisplayFonts.h"
 #include "app/MainFrame.h"
-#include "app/Profile.h"
-#include "app/QtText.h"
-#include "app/ToolbarIcons.h"
-#include "app/UiPrompts.h"
+#include "cli/ProfilePorts.h"
 #include "comm/PortMap.h"
 #include "dialogs/StartupWindow.h"
 #include "dialogs/SysEnvDlg.h"
 #include "doc/WindowRegistry.h"
 #include "exec/AppSettings.h"
+#include "profile/Profile.h"
 #include "res/UiMessages.h"
+#include "ui/DisplayFonts.h"
+#include "ui/QtText.h"
+#include "ui/ToolbarIcons.h"
+#include "ui/UiPrompts.h"
 
 namespace pelnor {
 
@@ -47,7 +48,7 @@ bool CPelnorApp::InitInstance() {
     // Automatic run only for a file named at start; automatic end only with it.
     g_bAutoRun = settings.bAutoRun && !file.isEmpty();
     g_nAutoEnd = g_bAutoRun && settings.bAutoEnd ? 1 : 0;
-    m_pPorts->Load(*m_pProfile);
+    LoadPortMap(*m_pPorts, *m_pProfile);
 
     ResetWindowRegistry();
     try {

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <string>
 
-#include "app/Profile.h"
+#include "profile/Profile.h"
 
 namespace pelnor {
 

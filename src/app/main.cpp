@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Commands.h"
+#include "cli/Commands.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
         std::printf("pelnor %s\n", PELNOR_VERSION);
         return 0;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return pelnor::RunCheckCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--check") == 0)
+        return pelnor::RunCheckCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--run") == 0) return pelnor::RunHeadless(argc, argv);
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
         std::fprintf(stderr, "pelnor: unknown option %s\n\n%s", argv[1], kUsage);

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "res/CommMessages.h"
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "app/Profile.h"
 #include "comm/PortDeviceFactory.h"
 
 namespace pelnor {
@@ -36,10 +35,10 @@ bool CPortMap::SetDevice(int nPort, std::string device) {
     return true;
 }
 
-void CPortMap::Load(const CProfile& profile) {
+void CPortMap::Load(const std::function<std::string(const std::string& key)>& valueOf) {
     for (int n = kFirstPort; n <= kLastPort; ++n) {
         const std::string key = "COM" + std::to_string(n);
-        const std::string device(TrimBlanks(profile.GetString(kSection, key, "")));
+        const std::string device(TrimBlanks(valueOf(key)));
         if (!device.empty()) m_devices[n - 1] = device;
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,7 +14,6 @@
 namespace pelnor {
 
 class CPortDevice;
-class CProfile;
 
 class CPortMap {
   public:
@@ -27,8 +27,9 @@ class CPortMap {
     // False for a number outside 1..9 or an empty device.
     bool SetDevice(int nPort, std::string device);
 
-    // Every key "COM1" .. "COM9" present in the profile's section.
-    void Load(const CProfile& profile);
+    // Every key "COM1" .. "COM9" that valueOf finds (the host reads them from the
+    // profile's section kSection; an empty value keeps the default).
+    void Load(const std::function<std::string(const std::string& key)>& valueOf);
     // "N=DEVICE", as --port gives it; false when malformed.
     bool ApplyOverride(std::string_view assignment);
 

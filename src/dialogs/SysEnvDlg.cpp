@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Profile.h"
-#include "app/ToolbarIcons.h"
-#include "dialogs/ProfileWriteWarning.h"
 #include "exec/AppSettings.h"
+#include "profile/Profile.h"
 #include "res/HelpMessages.h"
+#include "ui/ProfileWriteWarning.h"
+#include "ui/ToolbarIcons.h"
 
 namespace pelnor {
 

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/QtText.h"
-#include "app/UiPrompts.h"
 #include "doc/ChildFrame.h"
 #include "doc/NewView.h"
 #include "doc/WindowRegistry.h"
 #include "exec/AppSettings.h"
 #include "exec/MonitorText.h"
 #include "res/UiMessages.h"
+#include "ui/QtText.h"
+#include "ui/UiPrompts.h"
 
 namespace pelnor {
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
-#include "app/QtText.h"
 #include "res/UiMessages.h"
+#include "ui/QtText.h"
 
 namespace pelnor {
 

@@ -6,8 +6,8 @@
 
 #include "doc/HelpWindow.h"
 #include "seq/ArgSyntax.h"
-#include "seq/Cp932.h"
 #include "seq/StatementTable.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

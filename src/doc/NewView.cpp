@@ -14,16 +14,16 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/Accelerators.h"
-#include "app/CommandIds.h"
-#include "app/DisplayFonts.h"
-#include "app/QtText.h"
-#include "app/SequenceHighlighter.h"
 #include "doc/Doc.h"
 #include "doc/LineNumberArea.h"
+#include "doc/SequenceHighlighter.h"
 #include "doc/WindowRegistry.h"
 #include "res/UiMessages.h"
 #include "seq/SeqCompiler.h"
+#include "ui/Accelerators.h"
+#include "ui/CommandIds.h"
+#include "ui/DisplayFonts.h"
+#include "ui/QtText.h"
 
 namespace pelnor {
 

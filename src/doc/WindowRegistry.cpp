@@ -19,7 +19,6 @@ long g_nCaretLine = 1;
 long g_nLineCount = 1;
 long g_nColumn = 1;
 long g_nTextBytes = 0;
-bool g_bCommInfoShown = false;
 
 CChildFrame* RegisteredFrame(WindowKind kind) {
     switch (kind) {
@@ -66,7 +65,6 @@ void ResetWindowRegistry() {
     g_pSeqView = g_pSendView = g_pRecvView = g_pLogView = g_pFocusView = nullptr;
     g_nCaretLine = g_nLineCount = g_nColumn = 1;
     g_nTextBytes = 0;
-    g_bCommInfoShown = false;
 }
 
 }  // namespace pelnor

@@ -32,9 +32,6 @@ extern long g_nLineCount;
 extern long g_nColumn;  // 1-based byte column
 extern long g_nTextBytes;
 
-// 1 while the communication-information window is meant to be visible.
-extern bool g_bCommInfoShown;
-
 // The frame and view recorded for a window kind (null while it does not exist).
 CChildFrame* RegisteredFrame(WindowKind kind);
 CNewView* RegisteredView(WindowKind kind);

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "seq/ArgSyntax.h"
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

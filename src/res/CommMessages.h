@@ -1,7 +1,7 @@
 // Texts of the serial port that the program shows.
 #pragma once
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

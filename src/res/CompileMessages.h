@@ -1,7 +1,7 @@
 // Every message of the sequence compiler and of `pelnor --check`.
 #pragma once
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

@@ -2,7 +2,7 @@
 // windows, the fonts and the help window.
 #pragma once
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

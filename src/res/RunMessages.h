@@ -1,7 +1,7 @@
 // Every text a run writes into the data windows or shows in a message box.
 #pragma once
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor::runmsg {
 

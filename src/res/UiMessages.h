@@ -2,7 +2,7 @@
 // tool tips, status texts and the texts of its own dialogs.
 #pragma once
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor::ui {
 

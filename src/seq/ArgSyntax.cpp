@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 namespace {

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "seq/Cp932.h"
 #include "seq/SeqCode.h"
 #include "seq/SequenceView.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 
@@ -17,15 +17,15 @@ extern bool g_bSeqChanged;
 
 // The three tables a compile fills, allocated once and reused.
 class CSeqProgram {
-public:
+  public:
     CSeqProgram();
     // nLine of the first label named exactly name, or -1.
     int FindLabel(std::string_view name) const;
 
-    std::vector<SEQ_CODE> m_pSeqCode;    // kMaxLines records
-    std::vector<SEQ_LABEL> m_pLabel;     // kMaxLabels entries
-    std::vector<int32_t> m_pLineStart;   // kLineStartEntries offsets
-    int m_nLineCount = 0;                // lines of the text the last line pass saw
+    std::vector<SEQ_CODE> m_pSeqCode;   // kMaxLines records
+    std::vector<SEQ_LABEL> m_pLabel;    // kMaxLabels entries
+    std::vector<int32_t> m_pLineStart;  // kLineStartEntries offsets
+    int m_nLineCount = 0;               // lines of the text the last line pass saw
 
     // The line and column of a character offset as the line-start table counts
     // it (each line break two characters); offsets inside a line break or past
@@ -36,12 +36,12 @@ public:
     // calls it. FindLabel stays right without it, only slower.
     void IndexLabels();
 
-private:
+  private:
     std::unordered_map<size_t, int> m_labelIndex;  // hash of a name -> its entry
 };
 
 class CSeqCompiler {
-public:
+  public:
     CSeqCompiler(CSeqProgram& program, ISequenceView& view, IMessageBoxes& boxes);
 
     bool CompileLines();
@@ -53,7 +53,7 @@ public:
     // and returns -1: how a family parser reports an error.
     int ReportLineError(int nLine, const FixedText& message);
 
-private:
+  private:
     void ShowMessage(const std::string& textCp932);
 
     CSeqProgram& m_program;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "comm/AccessHint.h"
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 namespace {

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <fstream>
 
-#include "app/Profile.h"
 #include "comm/LoopDevice.h"
 #include "comm/PortMap.h"
 #include "comm/TestDevice.h"
 #include "comm/TtyDevice.h"
+#include "profile/Profile.h"
 
 namespace pelnor {
 namespace {
@@ -25,7 +25,8 @@ TEST(PortMapTest, ProfileEntriesReplaceTheDefaults) {
     CProfile profile;
     ASSERT_TRUE(profile.Load(path));
     CPortMap ports;
-    ports.Load(profile);
+    ports.Load(
+        [&](const std::string& key) { return profile.GetString(CPortMap::kSection, key, ""); });
     EXPECT_EQ(ports.Device(1), "/dev/ttyUSB0");
     EXPECT_EQ(ports.Device(2), "/dev/ttyS1");
     EXPECT_EQ(ports.Device(3), "loop");

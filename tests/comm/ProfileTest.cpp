@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Profile.h"
+#include "profile/Profile.h"
 
 namespace pelnor {
 namespace {

@@ -13,8 +13,8 @@
 #include "comm/TestDevice.h"
 #include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
-#include "seq/Cp932.h"
 #include "seq/SeqCompiler.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

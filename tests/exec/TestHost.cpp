@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "exec/SeqEngine.h"
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

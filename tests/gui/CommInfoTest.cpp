@@ -3,9 +3,9 @@
 #include <QAction>
 
 #include "GuiTestSupport.h"
-#include "app/CommandIds.h"
 #include "comm/CommDlg.h"
-#include "comm/CommInfoDlg.h"
+#include "dialogs/CommInfoDlg.h"
+#include "ui/CommandIds.h"
 
 using namespace pelnor;
 using namespace pelnor::test;
@@ -133,14 +133,14 @@ void CommInfoTest::escapeHidesAndMenuShowsWithoutFocus() {
     CMainFrame& frame = p.Frame();
     frame.ExecuteCommand(cmd::CommInfo);
     QVERIFY(frame.CommInfo()->isVisible());
-    QVERIFY(g_bCommInfoShown);
+    QVERIFY(frame.CommInfo()->IsShown());
     QVERIFY(frame.Action(cmd::CommInfo)->isChecked());
     QCOMPARE(QApplication::focusWidget(), g_pSeqView);  // the active child keeps the focus
     QTest::keyClick(frame.CommInfo(), Qt::Key_Return);  // Enter does nothing
     QVERIFY(frame.CommInfo()->isVisible());
     QTest::keyClick(frame.CommInfo(), Qt::Key_Escape);
     QVERIFY(!frame.CommInfo()->isVisible());
-    QVERIFY(!g_bCommInfoShown);
+    QVERIFY(!frame.CommInfo()->IsShown());
     QVERIFY(!frame.Action(cmd::CommInfo)->isChecked());
     frame.ExecuteCommand(cmd::CommInfo);
     frame.ExecuteCommand(cmd::CommInfo);

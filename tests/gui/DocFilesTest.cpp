@@ -5,8 +5,8 @@
 #include <QMdiArea>
 
 #include "GuiTestSupport.h"
-#include "app/CommandIds.h"
-#include "app/QtText.h"
+#include "ui/CommandIds.h"
+#include "ui/QtText.h"
 
 using namespace pelnor;
 using namespace pelnor::test;

@@ -10,10 +10,10 @@
 #include <QTextLayout>
 
 #include "GuiTestSupport.h"
-#include "app/CommandIds.h"
-#include "app/DisplayFonts.h"
-#include "app/SequenceHighlighter.h"
 #include "doc/FindReplaceDlg.h"
+#include "doc/SequenceHighlighter.h"
+#include "ui/CommandIds.h"
+#include "ui/DisplayFonts.h"
 
 using namespace pelnor;
 using namespace pelnor::test;

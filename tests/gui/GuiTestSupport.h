@@ -14,7 +14,6 @@
 
 #include "app/MainFrame.h"
 #include "app/PelnorApp.h"
-#include "app/UiPrompts.h"
 #include "dialogs/StartupWindow.h"
 #include "doc/ChildFrame.h"
 #include "doc/Doc.h"
@@ -23,6 +22,7 @@
 #include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "seq/SeqCompiler.h"
+#include "ui/UiPrompts.h"
 
 namespace pelnor::test {
 

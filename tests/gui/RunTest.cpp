@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
-#include "app/CommandIds.h"
-#include "comm/CommInfoDlg.h"
+#include "dialogs/CommInfoDlg.h"
 #include "exec/SeqEngine.h"
+#include "ui/CommandIds.h"
 
 using namespace pelnor;
 using namespace pelnor::test;
@@ -181,7 +181,7 @@ void RunTest::commInfoStatementShowsAndHides() {
     Press(Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());
     QVERIFY(frame.CommInfo()->isVisible());
-    QVERIFY(g_bCommInfoShown);
+    QVERIFY(frame.CommInfo()->IsShown());
     frame.UpdateCommandStates();
     QVERIFY(frame.Action(cmd::CommInfo)->isChecked());
     m_p->SetSequence("WIN_COM(ICO)\nEND");

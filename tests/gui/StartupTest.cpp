@@ -11,11 +11,11 @@
 #include <QUrl>
 
 #include "GuiTestSupport.h"
-#include "app/CommandIds.h"
-#include "app/PortMapDlg.h"
 #include "app/RecentFiles.h"
 #include "comm/PortMap.h"
+#include "dialogs/PortMapDlg.h"
 #include "exec/SeqEngine.h"
+#include "ui/CommandIds.h"
 
 using namespace pelnor;
 using namespace pelnor::test;

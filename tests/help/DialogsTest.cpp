@@ -10,15 +10,15 @@
 #include <QTest>
 
 #include "ModalAnswer.h"
-#include "app/Profile.h"
-#include "app/ToolbarIcons.h"
 #include "dialogs/CompileProgressDlg.h"
 #include "dialogs/StartupWindow.h"
 #include "dialogs/SysEnvDlg.h"
 #include "exec/AppSettings.h"
-#include "seq/Cp932.h"
+#include "profile/Profile.h"
 #include "seq/FileSequence.h"
 #include "seq/SeqCompiler.h"
+#include "text/Cp932.h"
+#include "ui/ToolbarIcons.h"
 
 using namespace pelnor;
 using pelnor::test::ModalAnswer;

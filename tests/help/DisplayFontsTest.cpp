@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "ModalAnswer.h"
-#include "app/DisplayFonts.h"
-#include "app/Profile.h"
+#include "profile/Profile.h"
+#include "ui/DisplayFonts.h"
 
 using namespace pelnor;
 using pelnor::test::ModalAnswer;

@@ -7,10 +7,10 @@
 #include <QTextDocumentFragment>
 
 #include "doc/HelpWindow.h"
-#include "seq/Cp932.h"
 #include "seq/FileSequence.h"
 #include "seq/SeqCompiler.h"
 #include "seq/StatementTable.h"
+#include "text/Cp932.h"
 
 using namespace pelnor;
 

@@ -5,8 +5,8 @@
 
 #include "doc/HelpWindow.h"
 #include "doc/KeywordHelp.h"
-#include "seq/Cp932.h"
 #include "seq/StatementTable.h"
+#include "text/Cp932.h"
 
 using namespace pelnor;
 

@@ -1,6 +1,6 @@
 #include "SeqTestText.h"
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor::test {
 

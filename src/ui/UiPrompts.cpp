@@ -1,12 +1,12 @@
-#include "app/UiPrompts.h"
+#include "ui/UiPrompts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
 
-#include "app/QtText.h"
-#include "app/ToolbarIcons.h"
 #include "res/UiMessages.h"
+#include "ui/QtText.h"
+#include "ui/ToolbarIcons.h"
 
 namespace pelnor {
 

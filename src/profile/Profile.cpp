@@ -1,4 +1,4 @@
-#include "app/Profile.h"
+#include "profile/Profile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Commands.h"
-#include "app/HeadlessHost.h"
-#include "app/Profile.h"
+#include "cli/Commands.h"
+#include "cli/HeadlessHost.h"
+#include "cli/ProfilePorts.h"
 #include "comm/PortMap.h"
 #include "exec/SeqEngine.h"
+#include "profile/Profile.h"
 #include "seq/SeqCompiler.h"
 
 namespace pelnor {
@@ -132,7 +133,7 @@ int RunHeadless(int argc, char** argv) {
     CProfile profile;
     profile.Load(CProfile::DefaultPath());
     CPortMap ports;
-    ports.Load(profile);
+    LoadPortMap(ports, profile);
     for (const std::string& o : options.portOverrides)
         if (!ports.ApplyOverride(o)) return UsageError("--port takes N=DEVICE, not", o.c_str());
 

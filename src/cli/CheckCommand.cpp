@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/Commands.h"
+#include "cli/Commands.h"
 #include "res/CompileMessages.h"
-#include "seq/Cp932.h"
 #include "seq/FileSequence.h"
 #include "seq/SeqCompiler.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 namespace {

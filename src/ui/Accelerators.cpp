@@ -1,6 +1,6 @@
-#include "app/Accelerators.h"
+#include "ui/Accelerators.h"
 
-#include "app/CommandIds.h"
+#include "ui/CommandIds.h"
 
 namespace pelnor {
 

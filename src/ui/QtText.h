@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

@@ -46,8 +46,9 @@ class CCommInfoDlg : public QDialog, public ICommInfoSink {
     QString TextOf(int nId) const;
     bool LampOn(int nId) const;
 
-    // Shows without taking the focus, or hides; keeps g_bCommInfoShown.
+    // Shows without taking the focus, or hides; IsShown() tells which was asked last.
     void ShowWindow(bool bShow);
+    bool IsShown() const { return m_bShown; }
 
     void accept() override {}  // Enter does nothing
     void reject() override;    // Escape or the close box: hide
@@ -67,6 +68,7 @@ class CCommInfoDlg : public QDialog, public ICommInfoSink {
     std::array<TextControl, 15> m_texts{};
     std::array<QRadioButton*, 4> m_lamps{};
     bool m_bPlaced = false;
+    bool m_bShown = false;  // meant to be visible (the menu item's check)
 };
 
 }  // namespace pelnor

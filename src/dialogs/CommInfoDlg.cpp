@@ -1,14 +1,13 @@
-#include "comm/CommInfoDlg.h"
+#include "dialogs/CommInfoDlg.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QRadioButton>
 
-#include "app/DisplayFonts.h"
-#include "app/QtText.h"
 #include "comm/CommDlg.h"
-#include "doc/WindowRegistry.h"
 #include "res/UiMessages.h"
+#include "ui/DisplayFonts.h"
+#include "ui/QtText.h"
 
 namespace pelnor {
 
@@ -161,7 +160,7 @@ void CCommInfoDlg::ShowWindow(bool bShow) {
     } else {
         hide();
     }
-    g_bCommInfoShown = bShow;
+    m_bShown = bShow;
     emit shownChanged(bShow);
 }
 

@@ -1,4 +1,4 @@
-#include "app/DisplayFonts.h"
+#include "ui/DisplayFonts.h"
 
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/Profile.h"
-#include "dialogs/ProfileWriteWarning.h"
+#include "profile/Profile.h"
 #include "res/HelpMessages.h"
+#include "ui/ProfileWriteWarning.h"
 
 namespace pelnor {
 

@@ -1,8 +1,8 @@
-#include "dialogs/ProfileWriteWarning.h"
+#include "ui/ProfileWriteWarning.h"
 
 #include <QMessageBox>
 
-#include "app/Profile.h"
+#include "profile/Profile.h"
 #include "res/HelpMessages.h"
 
 namespace pelnor {

@@ -1,5 +1,5 @@
 // The headless runner's host.
-#include "app/HeadlessHost.h"
+#include "cli/HeadlessHost.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "exec/SeqEngine.h"
-#include "seq/Cp932.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 

@@ -1,7 +1,7 @@
-#include "app/SequenceHighlighter.h"
+#include "doc/SequenceHighlighter.h"
 
-#include "app/QtText.h"
 #include "seq/StatementTable.h"
+#include "ui/QtText.h"
 
 namespace pelnor {
 

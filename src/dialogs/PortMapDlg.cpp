@@ -1,4 +1,4 @@
-#include "app/PortMapDlg.h"
+#include "dialogs/PortMapDlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/Profile.h"
-#include "app/QtText.h"
 #include "comm/PortMap.h"
 #include "comm/SerialDeviceList.h"
+#include "profile/Profile.h"
 #include "res/UiMessages.h"
+#include "ui/QtText.h"
 
 namespace pelnor {
 
