@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
     CloseStartupWindow();
     CMainFrame& frame = *app.MainFrame();
     frame.resize(1000, 700);
-    g_pSeqView->setPlainText(
+    frame.Windows().SeqView()->setPlainText(
         "PORT(1)\nBAUD(115200)\nCTS_FLOW(0)\nDSR_FLOW(0)\nOPEN\nWIN_RCV(MAX)\n:LOOP\nRECEZ(65536)\n"
         "RBUFF_CLR(1)\nGOTO(\"LOOP\")\n");
 
     PaintCounter paints;
-    g_pRecvView->viewport()->installEventFilter(&paints);
+    frame.Windows().RecvView()->viewport()->installEventFilter(&paints);
 
     std::atomic<bool> bWriting{true};
     std::atomic<long long> nWritten{0};
@@ -141,8 +141,9 @@ int main(int argc, char** argv) {
                                     static_cast<long long>(nWorstLateMs));
                         std::printf("Stop answered after: %lld ms\n",
                                     static_cast<long long>(nStopAnsweredMs));
-                        std::printf("receive window text: %lld bytes\n",
-                                    static_cast<long long>(g_pRecvView->Monitor()->Size()));
+                        std::printf(
+                            "receive window text: %lld bytes\n",
+                            static_cast<long long>(frame.Windows().RecvView()->Monitor()->Size()));
                         QApplication::quit();
                     },
                     Qt::QueuedConnection);

@@ -47,20 +47,27 @@ namespace pelnor {
 // The sequence window as the engine sees it: whichever view is registered now.
 class CSeqViewProxy : public ISequenceView {
   public:
-    int GetLineCount() const override { return g_pSeqView ? g_pSeqView->GetLineCount() : 1; }
+    explicit CSeqViewProxy(const CWindowRegistry& windows) : m_windows(windows) {}
+    int GetLineCount() const override { return Seq() ? Seq()->GetLineCount() : 1; }
     std::string GetLine(int nLine) const override {
-        return g_pSeqView ? g_pSeqView->GetLine(nLine) : std::string();
+        return Seq() ? Seq()->GetLine(nLine) : std::string();
     }
     void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override {
-        if (g_pSeqView) g_pSeqView->SetSelection(anchor, caret, bScroll);
+        if (Seq()) Seq()->SetSelection(anchor, caret, bScroll);
     }
     void SetReadOnly(bool bReadOnly) override {
-        if (g_pSeqView) g_pSeqView->SetReadOnly(bReadOnly);
+        if (Seq()) Seq()->SetReadOnly(bReadOnly);
     }
+
+  private:
+    CNewView* Seq() const { return m_windows.SeqView(); }
+    const CWindowRegistry& m_windows;
 };
 
 CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
-    : m_profile(profile), m_ports(ports), m_pSeqViewProxy(std::make_unique<CSeqViewProxy>()) {
+    : m_profile(profile),
+      m_ports(ports),
+      m_pSeqViewProxy(std::make_unique<CSeqViewProxy>(m_windows)) {
     setWindowTitle(Text(ui::kAppTitle));
     if (g_bTopMost) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_pCommInfoDlg = new CCommInfoDlg(this);
@@ -72,7 +79,7 @@ CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
     m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] {
-        g_pActiveChild = ActiveChild();
+        m_windows.SetActiveChild(ActiveChild());
         UpdateCommandStates();
     });
     connect(m_pCommInfoDlg, &CCommInfoDlg::shownChanged, this, [this] { UpdateCommandStates(); });
@@ -97,6 +104,9 @@ CMainFrame::~CMainFrame() {
     // The data views mirror texts the engine owns: they let go first.
     for (CNewView* pView : findChildren<CNewView*>()) pView->DetachMonitor();
     m_pEngine.reset();  // closes the port before the windows go
+    // The windows go before the registry they report to.
+    delete m_pMdiArea;
+    m_pMdiArea = nullptr;
     if (m_pToolBar && !m_pToolBar->parent()) delete m_pToolBar;
 }
 
@@ -143,31 +153,30 @@ CChildFrame* CMainFrame::OpenDocumentFile(const QString& path) {
 }
 
 CChildFrame* CMainFrame::CreateChild(const QString& path) {
-    const int nCounter = g_nNextKind;
+    const int nCounter = m_windows.NextKind();
     const WindowKind kind = KindOfCounter(nCounter);
-    if (nCounter == 9 && g_pSeqFrame) {
+    if (nCounter == 9 && m_windows.SeqFrame()) {
         // The old sequence window closes first, with its prompt; cancelling
         // it keeps the old window and builds no new one.
-        QPointer<CChildFrame> old = g_pSeqFrame;
+        QPointer<CChildFrame> old = m_windows.SeqFrame();
         old->AllowClose(true);
         const bool bClosed = old->close();
         if (!bClosed && old) {
             old->AllowClose(false);
             return nullptr;
         }
-        g_pSeqFrame = nullptr;
-        g_pSeqView = nullptr;
+        m_windows.Register(WindowKind::Seq, nullptr, nullptr);
     }
     auto pDoc = std::make_unique<CDoc>(nCounter);
     CDoc* pDocRaw = pDoc.get();
     auto* pView = new CNewView(kind);
-    auto* pFrame = new CChildFrame(std::move(pDoc), pView);
+    auto* pFrame = new CChildFrame(m_windows, std::move(pDoc), pView);
     if (kind == WindowKind::Seq) {
         if (!path.isEmpty() && !pDocRaw->OpenSequence(path)) {
             pFrame->SetDiscardOnClose(true);
             pFrame->AllowClose(true);
             delete pFrame;
-            if (nCounter == 0) g_nNextKind = 0;
+            if (nCounter == 0) m_windows.SetNextKind(0);
             return nullptr;
         }
         pDocRaw->SetTitle(path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName());
@@ -235,15 +244,15 @@ void CMainFrame::OnFirstShown(CChildFrame* pFrame) {
         }
         pFrame->showMinimized();
     }
-    ++g_nNextKind;
-    if (g_nNextKind <= 3) {
+    m_windows.SetNextKind(m_windows.NextKind() + 1);
+    if (m_windows.NextKind() <= 3) {
         OnFileNew();
         return;
     }
-    g_nNextKind = 9;
-    if (g_pSeqFrame) {
-        m_pMdiArea->setActiveSubWindow(g_pSeqFrame);
-        if (g_pSeqView) g_pSeqView->setFocus();
+    m_windows.SetNextKind(9);
+    if (m_windows.SeqFrame()) {
+        m_pMdiArea->setActiveSubWindow(m_windows.SeqFrame());
+        if (m_windows.SeqView()) m_windows.SeqView()->setFocus();
     }
     if (g_bAutoRun)
         QMetaObject::invokeMethod(
@@ -255,7 +264,7 @@ CChildFrame* CMainFrame::ActiveChild() const {
 }
 
 CNewView* CMainFrame::ActiveView() const {
-    if (g_pFocusView) return g_pFocusView;
+    if (m_windows.FocusView()) return m_windows.FocusView();
     CChildFrame* pFrame = ActiveChild();
     return pFrame ? pFrame->View() : nullptr;
 }
@@ -355,7 +364,7 @@ void CMainFrame::DestroyCompileProgress(ICompileProgress* pProgress) {
 }
 
 void CMainFrame::SetWindowState(WindowKind kind, ShowState state) {
-    CChildFrame* pFrame = RegisteredFrame(kind);
+    CChildFrame* pFrame = m_windows.Frame(kind);
     if (!pFrame) return;
     switch (state) {
         case ShowState::Minimized:
@@ -523,16 +532,16 @@ void CMainFrame::ExecuteCommand(int nCommand) {
             OnFileOpen();
             break;
         case cmd::FileSave:
-            g_pActiveChild = ActiveChild();
-            pelnor::OnFileSave();
+            m_windows.SetActiveChild(ActiveChild());
+            pelnor::OnFileSave(m_windows);
             RebuildRecentMenu();
             break;
         case cmd::FileSaveAs:
-            g_pActiveChild = ActiveChild();
-            pelnor::OnFileSaveAs();
-            if (g_pActiveChild == g_pSeqFrame && g_pSeqFrame &&
-                !g_pSeqFrame->Doc()->PathName().isEmpty())
-                m_pRecent->Add(g_pSeqFrame->Doc()->PathName());
+            m_windows.SetActiveChild(ActiveChild());
+            pelnor::OnFileSaveAs(m_windows);
+            if (CChildFrame* pSeq = m_windows.SeqFrame();
+                pSeq && m_windows.ActiveChild() == pSeq && !pSeq->Doc()->PathName().isEmpty())
+                m_pRecent->Add(pSeq->Doc()->PathName());
             RebuildRecentMenu();
             break;
         case cmd::FilePrint:
@@ -608,7 +617,7 @@ void CMainFrame::ExecuteCommand(int nCommand) {
 
 bool CMainFrame::IsCommandEnabled(int nCommand) const {
     const bool bRunning = m_pEngine->IsRunning();
-    const bool bLocked = g_pSeqView ? g_pSeqView->isReadOnly() : bRunning;
+    const bool bLocked = m_windows.SeqView() ? m_windows.SeqView()->isReadOnly() : bRunning;
     if (nCommand >= cmd::UserButton1 && nCommand <= cmd::UserButton9)
         return m_pEngine->IsUserButtonOn(nCommand - cmd::UserButton1 + 1);
     if (nCommand >= cmd::FileMru1 && nCommand <= cmd::FileMru5)
@@ -621,7 +630,7 @@ bool CMainFrame::IsCommandEnabled(int nCommand) const {
             return bRunning;
         case cmd::FileNew:
         case cmd::FileOpen:
-            return !bLocked && (!g_pSeqFrame || ActiveChild() == g_pSeqFrame);
+            return !bLocked && (!m_windows.SeqFrame() || ActiveChild() == m_windows.SeqFrame());
         case cmd::FileSave:
         case cmd::FileSaveAs:
             return !bLocked && ActiveChild() != nullptr;
@@ -768,12 +777,12 @@ void CMainFrame::OnLineJump(bool bFromDoubleClick) {
     if (bFromDoubleClick && !pActive->IsDataWindow()) return;
     CrossJumpContext context;
     context.activeKind = pActive->Kind();
-    context.pSeqView = g_pSeqView;
-    context.pSendView = g_pSendView;
-    context.pRecvView = g_pRecvView;
-    context.pLogView = g_pLogView;
+    context.pSeqView = m_windows.SeqView();
+    context.pSendView = m_windows.SendView();
+    context.pRecvView = m_windows.RecvView();
+    context.pLogView = m_windows.LogView();
     context.pFocusView = pActive->View();
-    context.nCaretLine = static_cast<int>(g_nCaretLine);
+    context.nCaretLine = static_cast<int>(m_windows.Caret().nCaretLine);
     OnCrossJump(context);
 }
 

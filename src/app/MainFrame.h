@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comm/CommHost.h"
+#include "doc/WindowRegistry.h"
 #include "exec/ExecHost.h"
 
 class QLabel;
@@ -46,6 +47,9 @@ class CMainFrame : public QMainWindow,
     CCommInfoDlg* CommInfo() const { return m_pCommInfoDlg; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     CRecentFiles& RecentFiles() { return *m_pRecent; }
+    // The four windows, the focus and the caret figures of this frame.
+    CWindowRegistry& Windows() { return m_windows; }
+    const CWindowRegistry& Windows() const { return m_windows; }
 
     // A sequence window for the file (a missing file opens as an empty
     // sequence of that name), or a new empty one; returns its frame or null.
@@ -140,6 +144,7 @@ class CMainFrame : public QMainWindow,
 
     CProfile& m_profile;
     CPortMap& m_ports;
+    CWindowRegistry m_windows;
     std::unique_ptr<CSeqViewProxy> m_pSeqViewProxy;
     std::unique_ptr<CSeqEngine> m_pEngine;
     std::unique_ptr<CRecentFiles> m_pRecent;

@@ -268,9 +268,11 @@ QString CMainFrame::PositionText() const {
         const int nOpcode = m_pEngine->m_nOpcode;
         // A waiting receive statement holds the counter on its own line.
         const long nLine = m_pEngine->m_nPC + ((nOpcode >= 600 && nOpcode <= 623) ? 1 : 0);
-        return Format(ui::kRunningStatus, nLine, static_cast<int>(g_nCaretLine));
+        return Format(ui::kRunningStatus, nLine, static_cast<int>(m_windows.Caret().nCaretLine));
     }
-    return Format(ui::kCaretStatus, g_nCaretLine, g_nLineCount, g_nColumn, g_nTextBytes);
+    const CaretFigures& caret = m_windows.Caret();
+    return Format(ui::kCaretStatus, caret.nCaretLine, caret.nLineCount, caret.nColumn,
+                  caret.nTextBytes);
 }
 
 QString CMainFrame::MessageText() const {

@@ -9,7 +9,6 @@
 #include "comm/PortMap.h"
 #include "dialogs/StartupWindow.h"
 #include "dialogs/SysEnvDlg.h"
-#include "doc/WindowRegistry.h"
 #include "exec/AppSettings.h"
 #include "profile/Profile.h"
 #include "res/UiMessages.h"
@@ -50,7 +49,6 @@ bool CPelnorApp::InitInstance() {
     g_nAutoEnd = g_bAutoRun && settings.bAutoEnd ? 1 : 0;
     LoadPortMap(*m_pPorts, *m_pProfile);
 
-    ResetWindowRegistry();
     try {
         m_pMainFrame = std::make_unique<CMainFrame>(*m_pProfile, *m_pPorts);
     } catch (const std::bad_alloc&) {  // the work areas of the engine could not be had

@@ -8,8 +8,8 @@
 
 namespace pelnor {
 
-CChildFrame::CChildFrame(std::unique_ptr<CDoc> pDoc, CNewView* pView)
-    : m_pDoc(std::move(pDoc)), m_pView(pView), m_nCounter(g_nNextKind) {
+CChildFrame::CChildFrame(CWindowRegistry& windows, std::unique_ptr<CDoc> pDoc, CNewView* pView)
+    : m_windows(windows), m_pDoc(std::move(pDoc)), m_pView(pView), m_nCounter(windows.NextKind()) {
     // No child window offers a Close command.
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
@@ -18,29 +18,13 @@ CChildFrame::CChildFrame(std::unique_ptr<CDoc> pDoc, CNewView* pView)
     m_pDoc->SetFrame(this);
     m_pDoc->SetView(pView);
     pView->SetDoc(m_pDoc.get());
-    switch (m_nCounter) {
-        case 1:
-            g_pSendFrame = this;
-            g_pSendView = pView;
-            break;
-        case 2:
-            g_pRecvFrame = this;
-            g_pRecvView = pView;
-            break;
-        case 3:
-            g_pLogFrame = this;
-            g_pLogView = pView;
-            break;
-        default:
-            g_pSeqFrame = this;
-            g_pSeqView = pView;
-            break;
-    }
+    pView->SetWindows(&windows);
+    windows.Register(Kind(), this, pView);
 }
 
 CChildFrame::~CChildFrame() {
     if (m_pView) m_pView->SetDoc(nullptr);
-    UnregisterFrame(this);
+    m_windows.Unregister(this);
 }
 
 WindowKind CChildFrame::Kind() const {

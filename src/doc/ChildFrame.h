@@ -11,16 +11,19 @@ namespace pelnor {
 
 class CDoc;
 class CNewView;
+class CWindowRegistry;
 
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
   public:
-    // Reads g_nNextKind: the kind of the window being built.
-    CChildFrame(std::unique_ptr<CDoc> pDoc, CNewView* pView);
+    // Takes the kind of the window being built from the registry and
+    // records itself and its view there.
+    CChildFrame(CWindowRegistry& windows, std::unique_ptr<CDoc> pDoc, CNewView* pView);
     ~CChildFrame() override;
 
     CDoc* Doc() const { return m_pDoc.get(); }
     CNewView* View() const { return m_pView; }
+    CWindowRegistry& Windows() const { return m_windows; }
     int Counter() const { return m_nCounter; }
     WindowKind Kind() const;
     bool IsDataWindow() const { return Kind() != WindowKind::Seq; }
@@ -39,6 +42,7 @@ class CChildFrame : public QMdiSubWindow {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    CWindowRegistry& m_windows;
     std::unique_ptr<CDoc> m_pDoc;
     CNewView* m_pView;
     int m_nCounter;

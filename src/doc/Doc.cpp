@@ -211,7 +211,7 @@ bool CDoc::SaveModified() {
     switch (ShowMessageBox(DialogOwner(m_pFrame), Text(TextsOf(kind).prompt), MsgIcon::Question,
                            PromptButtons::YesNoCancel)) {
         case IDYES:
-            SaveBeforeClose(RegisteredFrame(kind));
+            SaveBeforeClose(m_pFrame ? m_pFrame->Windows().Frame(kind) : nullptr);
             return m_bSaveOk;
         case IDNO:
             m_bSaveOk = true;
@@ -252,7 +252,8 @@ QString ProposedDataFileName(CChildFrame* pFrame) {
     if (caption.contains(kBracketOpen) && caption.endsWith(QLatin1Char(']')))
         return BracketedPath(caption);
     if (caption.contains(QLatin1Char(']'))) return StarName(kind);
-    const QString seqCaption = g_pSeqFrame ? g_pSeqFrame->windowTitle() : QString();
+    const CChildFrame* pSeqFrame = pFrame->Windows().SeqFrame();
+    const QString seqCaption = pSeqFrame ? pSeqFrame->windowTitle() : QString();
     if (seqCaption.contains(kBracketOpen) && seqCaption.endsWith(QLatin1Char(']'))) {
         QString name = BracketedPath(seqCaption);
         const qsizetype nDot = name.lastIndexOf(QLatin1Char('.'));
@@ -265,7 +266,7 @@ QString ProposedDataFileName(CChildFrame* pFrame) {
 void SaveBeforeClose(CChildFrame* pFrame) {
     if (!pFrame) return;
     CDoc* pDoc = pFrame->Doc();
-    if (pFrame == g_pSeqFrame) {
+    if (pFrame == pFrame->Windows().SeqFrame()) {
         pDoc->SaveSequenceAs();  // always with its dialog
         pDoc->m_bSaveOk = !pDoc->IsModified();
         return;
@@ -280,13 +281,13 @@ void SaveBeforeClose(CChildFrame* pFrame) {
         return;
     }
     // A write that failed keeps the window open, so its contents are not lost.
-    pDoc->m_bSaveOk = WriteDataFile(path, RegisteredView(pFrame->Kind()));
+    pDoc->m_bSaveOk = WriteDataFile(path, pFrame->Windows().View(pFrame->Kind()));
 }
 
-void OnFileSaveAs() {
-    CChildFrame* pFrame = g_pActiveChild;
+void OnFileSaveAs(CWindowRegistry& windows) {
+    CChildFrame* pFrame = windows.ActiveChild();
     if (!pFrame) return;
-    if (pFrame == g_pSeqFrame) {
+    if (pFrame == windows.SeqFrame()) {
         pFrame->Doc()->SaveSequenceAs();
         return;
     }
@@ -296,17 +297,17 @@ void OnFileSaveAs() {
     if (WriteDataFile(path, pFrame->View())) SetSavedCaption(pFrame, path);
 }
 
-void OnFileSave() {
-    CChildFrame* pFrame = g_pActiveChild;
+void OnFileSave(CWindowRegistry& windows) {
+    CChildFrame* pFrame = windows.ActiveChild();
     if (!pFrame) return;
-    if (pFrame == g_pSeqFrame) {
+    if (pFrame == windows.SeqFrame()) {
         pFrame->Doc()->SaveSequence();
         return;
     }
     if (!pFrame->IsDataWindow()) return;
     const QString caption = pFrame->windowTitle();
     if (!caption.contains(kBracketOpen)) {
-        OnFileSaveAs();
+        OnFileSaveAs(windows);
         return;
     }
     const QString path = BracketedPath(caption);

@@ -14,6 +14,7 @@ namespace pelnor {
 
 class CChildFrame;
 class CNewView;
+class CWindowRegistry;
 
 // The kind a creation-counter value stands for (0 and 9 and any other: sequence).
 WindowKind KindOfCounter(int nCounter);
@@ -62,9 +63,9 @@ class CDoc {
     bool m_bModified = false;
 };
 
-// Save and Save As of the active window (g_pActiveChild, g_pFocusView).
-void OnFileSave();
-void OnFileSaveAs();
+// Save and Save As of the active window as the registry records it.
+void OnFileSave(CWindowRegistry& windows);
+void OnFileSaveAs(CWindowRegistry& windows);
 // The save offered before a window closes; sets the document's m_bSaveOk.
 void SaveBeforeClose(CChildFrame* pFrame);
 // Writes a data view in the data-file format; reports a failure itself.

@@ -37,7 +37,7 @@ struct CrossJumpContext {
     QPlainTextEdit* pLogView = nullptr;
     // The focused data view (the active data window's view).
     QPlainTextEdit* pFocusView = nullptr;
-    // 1-based caret line of the focused view (g_nCaretLine).
+    // 1-based caret line of the focused view (as the status bar shows it).
     int nCaretLine = 1;
 };
 

@@ -84,7 +84,7 @@ CNewView::CNewView(WindowKind kind, QWidget* parent) : QPlainTextEdit(parent), m
 
 CNewView::~CNewView() {
     if (m_pMonitor) m_pMonitor->SetListener(nullptr);
-    UnregisterView(this);
+    if (m_pWindows) m_pWindows->Unregister(this);
 }
 
 void CNewView::ApplyDisplayFont() {
@@ -176,7 +176,8 @@ void CNewView::SetReadOnly(bool bReadOnly) {
 }
 
 bool CNewView::IsLocked() const {
-    return g_pSeqView && g_pSeqView->isReadOnly();
+    const CNewView* pSeq = m_pWindows ? m_pWindows->SeqView() : nullptr;
+    return pSeq && pSeq->isReadOnly();
 }
 
 std::string CNewView::TextCp932(bool* pLossless) const {
@@ -335,14 +336,17 @@ CaretFigures CNewView::ComputeCaretFigures() const {
 }
 
 void CNewView::UpdateCaretFigures() {
-    if (g_pFocusView && g_pFocusView != this) return;
-    const CaretFigures f = ComputeCaretFigures();
-    g_nCaretLine = f.nCaretLine;
-    // During a run the sequence view only reports its caret line.
-    if (!(IsSequenceView() && isReadOnly())) {
-        g_nLineCount = f.nLineCount;
-        g_nColumn = f.nColumn;
-        g_nTextBytes = f.nTextBytes;
+    if (m_pWindows) {
+        if (m_pWindows->FocusView() && m_pWindows->FocusView() != this) return;
+        const CaretFigures f = ComputeCaretFigures();
+        CaretFigures& shown = m_pWindows->Caret();
+        shown.nCaretLine = f.nCaretLine;
+        // During a run the sequence view only reports its caret line.
+        if (!(IsSequenceView() && isReadOnly())) {
+            shown.nLineCount = f.nLineCount;
+            shown.nColumn = f.nColumn;
+            shown.nTextBytes = f.nTextBytes;
+        }
     }
     emit caretFiguresChanged();
 }
@@ -425,7 +429,7 @@ void CNewView::inputMethodEvent(QInputMethodEvent* e) {
 
 void CNewView::focusInEvent(QFocusEvent* e) {
     QPlainTextEdit::focusInEvent(e);
-    g_pFocusView = this;
+    if (m_pWindows) m_pWindows->SetFocusView(this);
     UpdateCaretFigures();
 }
 
@@ -480,7 +484,9 @@ void CNewView::contextMenuEvent(QContextMenuEvent* e) {
 
 bool CNewView::RunCommand(int nCommand) {
     const bool bLineCommand = nCommand >= cmd::DeleteLine && nCommand <= cmd::DuplicateLine;
-    if (bLineCommand && (this != g_pSeqView || textCursor().hasSelection())) return false;
+    if (bLineCommand &&
+        (!m_pWindows || this != m_pWindows->SeqView() || textCursor().hasSelection()))
+        return false;
     switch (nCommand) {
         case cmd::DeleteLine:
             DeleteLine();

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <string>
 
+#include "doc/WindowRegistry.h"
 #include "exec/ExecHost.h"
 #include "exec/MonitorText.h"
 #include "seq/SequenceView.h"
@@ -22,10 +23,6 @@ class CLineNumberArea;
 
 constexpr int kViewTextLimit = 55000;  // bytes, CR LF counted as two
 
-struct CaretFigures {
-    long nCaretLine = 1, nLineCount = 1, nColumn = 1, nTextBytes = 0;
-};
-
 class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorListener {
     Q_OBJECT
   public:
@@ -36,6 +33,8 @@ class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorLis
     bool IsSequenceView() const { return m_kind == WindowKind::Seq; }
     void SetDoc(CDoc* pDoc) { m_pDoc = pDoc; }
     CDoc* Doc() const { return m_pDoc; }
+    // The registry the view reports its focus and caret figures to (null: none).
+    void SetWindows(CWindowRegistry* pWindows) { m_pWindows = pWindows; }
 
     // ISequenceView: the sequence text in CP932, line by line.
     int GetLineCount() const override;
@@ -106,6 +105,7 @@ class CNewView : public QPlainTextEdit, public ISequenceView, public IMonitorLis
 
     WindowKind m_kind;
     CDoc* m_pDoc = nullptr;
+    CWindowRegistry* m_pWindows = nullptr;
     CMonitorText* m_pMonitor = nullptr;
     CLineNumberArea* m_pLineNumbers = nullptr;
     QStringList m_pending;   // lines not yet in the document

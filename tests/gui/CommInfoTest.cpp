@@ -135,8 +135,8 @@ void CommInfoTest::escapeHidesAndMenuShowsWithoutFocus() {
     QVERIFY(frame.CommInfo()->isVisible());
     QVERIFY(frame.CommInfo()->IsShown());
     QVERIFY(frame.Action(cmd::CommInfo)->isChecked());
-    QCOMPARE(QApplication::focusWidget(), g_pSeqView);  // the active child keeps the focus
-    QTest::keyClick(frame.CommInfo(), Qt::Key_Return);  // Enter does nothing
+    QCOMPARE(QApplication::focusWidget(), Windows().SeqView());  // the active child keeps the focus
+    QTest::keyClick(frame.CommInfo(), Qt::Key_Return);           // Enter does nothing
     QVERIFY(frame.CommInfo()->isVisible());
     QTest::keyClick(frame.CommInfo(), Qt::Key_Escape);
     QVERIFY(!frame.CommInfo()->isVisible());

@@ -36,8 +36,8 @@ class DocFilesTest : public QObject {
     void Activate(CChildFrame* f) {
         m_p->Frame().MdiArea()->setActiveSubWindow(f);
         f->View()->setFocus();
-        g_pFocusView = f->View();
-        g_pActiveChild = f;
+        Windows().SetFocusView(f->View());
+        Windows().SetActiveChild(f);
     }
 };
 
@@ -65,13 +65,13 @@ void DocFilesTest::sequenceRoundTripsByteForByte() {
     WriteFile(in, bytes);
     QVERIFY(m_p->Start({in}));
     QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
-    QVERIFY(!g_pSeqFrame->Doc()->IsModified());
-    QCOMPARE(QByteArray::fromStdString(g_pSeqView->TextCp932()), bytes);
+    QVERIFY(!Windows().SeqFrame()->Doc()->IsModified());
+    QCOMPARE(QByteArray::fromStdString(Windows().SeqView()->TextCp932()), bytes);
     m_p->prompts.paths = {out};
-    Activate(g_pSeqFrame);
+    Activate(Windows().SeqFrame());
     m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
     QCOMPARE(ReadFile(out), bytes);
-    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[out.seq]"));
+    QCOMPARE(Windows().SeqFrame()->windowTitle(), U("シーケンス-[out.seq]"));
 }
 
 void DocFilesTest::badBytesWarnWithTheirLine() {
@@ -84,9 +84,10 @@ void DocFilesTest::badBytesWarnWithTheirLine() {
     QVERIFY2(m_p->prompts.boxes[0].text.contains(U("3 行目")),
              qPrintable(m_p->prompts.boxes[0].text));
     // The executor reads the line as it is on disk, and an unchanged save keeps it.
-    QCOMPARE(QByteArray::fromStdString(g_pSeqView->GetLine(2)), QByteArray("SENDS(\"\x82\")"));
+    QCOMPARE(QByteArray::fromStdString(Windows().SeqView()->GetLine(2)),
+             QByteArray("SENDS(\"\x82\")"));
     m_p->prompts.paths = {out};
-    Activate(g_pSeqFrame);
+    Activate(Windows().SeqFrame());
     m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
     QCOMPARE(ReadFile(out), bytes);
 }
@@ -96,17 +97,17 @@ void DocFilesTest::textCp932CannotHoldAsksBeforeSaving() {
     WriteFile(path, "OLD");
     QVERIFY(m_p->Start({path}));
     m_p->SetSequence(U("OK\n% 한글"));
-    Activate(g_pSeqFrame);
+    Activate(Windows().SeqFrame());
     m_p->prompts.answers = {IDNO};
     m_p->Frame().ExecuteCommand(cmd::FileSave);
     QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
     QVERIFY(m_p->prompts.boxes[0].text.contains(U("2 行目")));
     QCOMPARE(ReadFile(path), QByteArray("OLD"));
-    QVERIFY(g_pSeqFrame->Doc()->IsModified());
+    QVERIFY(Windows().SeqFrame()->Doc()->IsModified());
     m_p->prompts.answers = {IDYES};
     m_p->Frame().ExecuteCommand(cmd::FileSave);
     QCOMPARE(ReadFile(path), QByteArray("OK\r\n% ??"));
-    QVERIFY(!g_pSeqFrame->Doc()->IsModified());
+    QVERIFY(!Windows().SeqFrame()->Doc()->IsModified());
 }
 
 void DocFilesTest::failedSequenceSaveIsReported() {
@@ -115,11 +116,11 @@ void DocFilesTest::failedSequenceSaveIsReported() {
     QVERIFY(m_p->Start({m_p->Path("gone/x.seq")}));
     QVERIFY(QDir(m_p->Path("gone")).removeRecursively());
     m_p->SetSequence("END");
-    Activate(g_pSeqFrame);
+    Activate(Windows().SeqFrame());
     m_p->Frame().ExecuteCommand(cmd::FileSave);
     QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
     QCOMPARE(m_p->prompts.boxes[0].icon, MsgIcon::Stop);
-    QVERIFY(g_pSeqFrame->Doc()->IsModified());
+    QVERIFY(Windows().SeqFrame()->Doc()->IsModified());
 }
 
 void DocFilesTest::dataFileFormat_data() {
@@ -139,18 +140,18 @@ void DocFilesTest::dataFileFormat() {
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, file);
     QVERIFY(m_p->Start());
-    for (const QString& line : lines) g_pSendView->Monitor()->AppendLine(ToCp932(line));
+    for (const QString& line : lines) Windows().SendView()->Monitor()->AppendLine(ToCp932(line));
     const QString path = m_p->Path("out.snd");
     m_p->prompts.paths = {path};
-    Activate(g_pSendFrame);
+    Activate(Windows().SendFrame());
     m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
     QCOMPARE(ReadFile(path), file);
 }
 
 void DocFilesTest::dataSaveAsSetsCaptionAndSaveReusesIt() {
     QVERIFY(m_p->Start());
-    g_pSendView->Monitor()->AppendLine("ONE");
-    Activate(g_pSendFrame);
+    Windows().SendView()->Monitor()->AppendLine("ONE");
+    Activate(Windows().SendFrame());
     const QString path = m_p->Path("a.snd");
     m_p->prompts.paths = {path};
     // Never saved: Save behaves as Save As and proposes *.snd.
@@ -159,15 +160,15 @@ void DocFilesTest::dataSaveAsSetsCaptionAndSaveReusesIt() {
     QCOMPARE(m_p->prompts.dialogs[0].initialName, QStringLiteral("*.snd"));
     QCOMPARE(m_p->prompts.dialogs[0].defaultSuffix, QStringLiteral("snd"));
     QVERIFY(m_p->prompts.dialogs[0].filter.contains(U("送信データ (*.snd)")));
-    QCOMPARE(g_pSendFrame->windowTitle(), U("送信データ-[") + path + "]");
-    g_pSendView->Monitor()->AppendLine("TWO");
+    QCOMPARE(Windows().SendFrame()->windowTitle(), U("送信データ-[") + path + "]");
+    Windows().SendView()->Monitor()->AppendLine("TWO");
     m_p->Frame().ExecuteCommand(cmd::FileSave);
     QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
     QCOMPARE(ReadFile(path), QByteArray("ONE\r\nTWO\r\n\x1a"));
-    QCOMPARE(g_pSendFrame->windowTitle(), U("送信データ-[") + path + "]");
+    QCOMPARE(Windows().SendFrame()->windowTitle(), U("送信データ-[") + path + "]");
     // A cancelled Save As changes nothing.
     m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
-    QCOMPARE(g_pSendFrame->windowTitle(), U("送信データ-[") + path + "]");
+    QCOMPARE(Windows().SendFrame()->windowTitle(), U("送信データ-[") + path + "]");
 }
 
 void DocFilesTest::closePromptProposesNames_data() {
@@ -184,8 +185,8 @@ void DocFilesTest::closePromptProposesNames() {
     QFETCH(QString, seqFile);
     QFETCH(QString, proposed);
     QVERIFY(m_p->Start(seqFile.isEmpty() ? QStringList{} : QStringList{m_p->Path(seqFile)}));
-    g_pRecvView->Monitor()->AppendLine("DATA");
-    g_pRecvView->FlushPending();
+    Windows().RecvView()->Monitor()->AppendLine("DATA");
+    Windows().RecvView()->FlushPending();
     m_p->prompts.answers = {IDYES};
     m_p->prompts.nDefaultAnswer = IDNO;
     QVERIFY(!m_p->Frame().close());  // the dialog is cancelled: the window stays
@@ -197,14 +198,14 @@ void DocFilesTest::closePromptProposesNames() {
 
 void DocFilesTest::savedDataWindowStillAsksButClearedDoesNot() {
     QVERIFY(m_p->Start());
-    g_pSendView->Monitor()->AppendLine("SENT");
-    g_pLogView->Monitor()->AppendLine("LOGGED");
-    g_pSendView->FlushPending();
-    g_pLogView->FlushPending();
-    Activate(g_pSendFrame);
+    Windows().SendView()->Monitor()->AppendLine("SENT");
+    Windows().LogView()->Monitor()->AppendLine("LOGGED");
+    Windows().SendView()->FlushPending();
+    Windows().LogView()->FlushPending();
+    Activate(Windows().SendFrame());
     m_p->prompts.paths = {m_p->Path("s.snd")};
     m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
-    g_pLogView->RunCommand(cmd::EditClear);
+    Windows().LogView()->RunCommand(cmd::EditClear);
     m_p->prompts.nDefaultAnswer = IDNO;
     QVERIFY(m_p->Frame().close());
     QCOMPARE(m_p->prompts.Texts(), QStringList{U("送信データへの変更を保存しますか？")});
@@ -230,18 +231,18 @@ void DocFilesTest::cancelAtClosingKeepsProgramOpen() {
     QVERIFY(!m_p->Frame().close());
     QVERIFY(m_p->Frame().isVisible());
     QCOMPARE(m_p->Frame().MdiArea()->subWindowList().size(), 4);
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("EDITED"));
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("EDITED"));
 }
 
 void DocFilesTest::failedWriteAtClosingKeepsWindowOpen() {
     QVERIFY(m_p->Start());
-    g_pLogView->Monitor()->AppendLine("KEEP ME");
-    g_pLogView->FlushPending();
+    Windows().LogView()->Monitor()->AppendLine("KEEP ME");
+    Windows().LogView()->FlushPending();
     m_p->prompts.answers = {IDYES};
     m_p->prompts.paths = {m_p->Path("missing/dir/x.log")};
     QVERIFY(!m_p->Frame().close());
     QVERIFY(m_p->prompts.Texts().contains(U("ファイルへの保存でエラーが発生しました。")));
-    QVERIFY(g_pLogView->toPlainText().contains("KEEP ME"));
+    QVERIFY(Windows().LogView()->toPlainText().contains("KEEP ME"));
 }
 
 QTEST_MAIN(DocFilesTest)

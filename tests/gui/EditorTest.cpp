@@ -74,9 +74,9 @@ void EditorTest::initTestCase() {
 }
 
 void EditorTest::init() {
-    m_p->Frame().MdiArea()->setActiveSubWindow(g_pSeqFrame);
-    g_pSeqView->setFocus();
-    g_pSeqView->setPlainText(QString());
+    m_p->Frame().MdiArea()->setActiveSubWindow(Windows().SeqFrame());
+    Windows().SeqView()->setFocus();
+    Windows().SeqView()->setPlainText(QString());
 }
 
 void EditorTest::lineCommands_data() {
@@ -108,30 +108,30 @@ void EditorTest::lineCommands() {
     QFETCH(int, selection);
     QFETCH(int, key);
     QFETCH(QString, expected);
-    g_pSeqView->setPlainText(text);
-    PlaceCaret(g_pSeqView, line, column, selection);
-    QTest::keyClick(g_pSeqView, static_cast<Qt::Key>(key), Qt::ControlModifier);
-    QCOMPARE(g_pSeqView->toPlainText(), expected);
+    Windows().SeqView()->setPlainText(text);
+    PlaceCaret(Windows().SeqView(), line, column, selection);
+    QTest::keyClick(Windows().SeqView(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QCOMPARE(Windows().SeqView()->toPlainText(), expected);
 }
 
 void EditorTest::duplicateLineGoesThroughTheClipboard() {
-    g_pSeqView->setPlainText("A\nB\nC");
-    PlaceCaret(g_pSeqView, 1, 1);
-    QTest::keyClick(g_pSeqView, Qt::Key_B, Qt::ControlModifier);
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("A\nB\nB\nC"));
+    Windows().SeqView()->setPlainText("A\nB\nC");
+    PlaceCaret(Windows().SeqView(), 1, 1);
+    QTest::keyClick(Windows().SeqView(), Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("A\nB\nB\nC"));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("B\r\n"));
     // The caret stands after the copy, at the start of the original line.
-    QCOMPARE(g_pSeqView->textCursor().blockNumber(), 2);
-    QCOMPARE(g_pSeqView->textCursor().positionInBlock(), 0);
+    QCOMPARE(Windows().SeqView()->textCursor().blockNumber(), 2);
+    QCOMPARE(Windows().SeqView()->textCursor().positionInBlock(), 0);
     // The last line has no break to copy.
-    PlaceCaret(g_pSeqView, 3, 0);
-    QTest::keyClick(g_pSeqView, Qt::Key_B, Qt::ControlModifier);
+    PlaceCaret(Windows().SeqView(), 3, 0);
+    QTest::keyClick(Windows().SeqView(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("C"));
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("A\nB\nB\nCC"));
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("A\nB\nB\nCC"));
 }
 
 void EditorTest::lineCommandsDoNothingInDataWindows() {
-    CNewView* log = g_pLogView;
+    CNewView* log = Windows().LogView();
     log->Monitor()->AppendLine("ABC");
     log->Monitor()->AppendLine("DEF");
     log->FlushPending();
@@ -146,13 +146,13 @@ void EditorTest::lineCommandsDoNothingInDataWindows() {
 }
 
 void EditorTest::goToTopAndBottom() {
-    g_pSeqView->setPlainText("A\nB\nLAST");
-    PlaceCaret(g_pSeqView, 1, 1);
-    QTest::keyClick(g_pSeqView, Qt::Key_Down, Qt::ControlModifier);
-    QCOMPARE(g_pSeqView->textCursor().blockNumber(), 2);
-    QCOMPARE(g_pSeqView->textCursor().positionInBlock(), 0);
-    QTest::keyClick(g_pSeqView, Qt::Key_Up, Qt::ControlModifier);
-    QCOMPARE(g_pSeqView->textCursor().position(), 0);
+    Windows().SeqView()->setPlainText("A\nB\nLAST");
+    PlaceCaret(Windows().SeqView(), 1, 1);
+    QTest::keyClick(Windows().SeqView(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(Windows().SeqView()->textCursor().blockNumber(), 2);
+    QCOMPARE(Windows().SeqView()->textCursor().positionInBlock(), 0);
+    QTest::keyClick(Windows().SeqView(), Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(Windows().SeqView()->textCursor().position(), 0);
 }
 
 void EditorTest::caretFigures_data() {
@@ -178,38 +178,38 @@ void EditorTest::caretFigures() {
     QFETCH(int, column);
     QFETCH(int, selection);
     QFETCH(QString, status);
-    g_pSeqView->setPlainText(text);
-    PlaceCaret(g_pSeqView, line, column, selection);
+    Windows().SeqView()->setPlainText(text);
+    PlaceCaret(Windows().SeqView(), line, column, selection);
     QCOMPARE(m_p->Frame().PositionText(), status);
 }
 
 void EditorTest::caretFiguresDuringRunKeepOnlyTheLine() {
-    g_pSeqView->setPlainText("ABC\nDEF");
-    PlaceCaret(g_pSeqView, 0, 3);
-    g_pSeqView->SetReadOnly(true);
-    PlaceCaret(g_pSeqView, 1, 1);
-    QCOMPARE(g_nCaretLine, 2L);
-    QCOMPARE(g_nColumn, 4L);  // still the figure from before the run
-    g_pSeqView->SetReadOnly(false);
-    QCOMPARE(g_nColumn, 2L);
+    Windows().SeqView()->setPlainText("ABC\nDEF");
+    PlaceCaret(Windows().SeqView(), 0, 3);
+    Windows().SeqView()->SetReadOnly(true);
+    PlaceCaret(Windows().SeqView(), 1, 1);
+    QCOMPARE(Windows().Caret().nCaretLine, 2L);
+    QCOMPARE(Windows().Caret().nColumn, 4L);  // still the figure from before the run
+    Windows().SeqView()->SetReadOnly(false);
+    QCOMPARE(Windows().Caret().nColumn, 2L);
 }
 
 void EditorTest::sequenceContextMenuGreying() {
-    QMap<int, bool> s = MenuStates(g_pSeqView);
+    QMap<int, bool> s = MenuStates(Windows().SeqView());
     QCOMPARE(s.keys(), (QList<int>{cmd::EditCopy, cmd::EditCut, cmd::EditFind, cmd::EditPaste,
                                    cmd::EditReplace, cmd::EditSelectAll, cmd::EditUndo}));
     QVERIFY(!s[cmd::EditUndo] && !s[cmd::EditCut] && !s[cmd::EditCopy]);
     QVERIFY(!s[cmd::EditFind] && !s[cmd::EditReplace] && !s[cmd::EditSelectAll]);
     QVERIFY(s[cmd::EditPaste]);
-    QTest::keyClicks(g_pSeqView, "ABC");
-    PlaceCaret(g_pSeqView, 0, 0, 2);
-    s = MenuStates(g_pSeqView);
+    QTest::keyClicks(Windows().SeqView(), "ABC");
+    PlaceCaret(Windows().SeqView(), 0, 0, 2);
+    s = MenuStates(Windows().SeqView());
     QVERIFY(s[cmd::EditUndo] && s[cmd::EditCut] && s[cmd::EditCopy] && s[cmd::EditFind] &&
             s[cmd::EditSelectAll]);
 }
 
 void EditorTest::dataContextMenuGreying() {
-    CNewView* log = g_pLogView;
+    CNewView* log = Windows().LogView();
     QMap<int, bool> s = MenuStates(log);
     QCOMPARE(s.keys(),
              (QList<int>{cmd::EditClear, cmd::EditCopy, cmd::EditFind, cmd::EditSelectAll}));
@@ -228,48 +228,48 @@ void EditorTest::textLimitCountsCp932Bytes() {
     // with the break) minus the last break.
     QStringList lines;
     for (int i = 0; i < 18333; ++i) lines << "A";
-    g_pSeqView->setPlainText(lines.join('\n'));
+    Windows().SeqView()->setPlainText(lines.join('\n'));
     QCOMPARE(m_p->Frame().PositionText().section(U("､"), 2), U("54997 バイト"));
-    g_pSeqView->moveCursor(QTextCursor::End);
-    QTest::keyClicks(g_pSeqView, "BC");  // 54,999 bytes
-    QTest::keyClicks(g_pSeqView, "D");   // 55,000: still allowed
-    QCOMPARE(g_nTextBytes, 55000L);
-    QTest::keyClick(g_pSeqView, Qt::Key_E);  // one byte too many
-    QTest::keyClick(g_pSeqView, Qt::Key_Return);
-    QCOMPARE(g_nTextBytes, 55000L);
-    QVERIFY(g_pSeqView->toPlainText().endsWith("ABCD"));
+    Windows().SeqView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Windows().SeqView(), "BC");  // 54,999 bytes
+    QTest::keyClicks(Windows().SeqView(), "D");   // 55,000: still allowed
+    QCOMPARE(Windows().Caret().nTextBytes, 55000L);
+    QTest::keyClick(Windows().SeqView(), Qt::Key_E);  // one byte too many
+    QTest::keyClick(Windows().SeqView(), Qt::Key_Return);
+    QCOMPARE(Windows().Caret().nTextBytes, 55000L);
+    QVERIFY(Windows().SeqView()->toPlainText().endsWith("ABCD"));
     // A replacement that shrinks the text is fine.
-    PlaceCaret(g_pSeqView, 18332, 1, 3);
+    PlaceCaret(Windows().SeqView(), 18332, 1, 3);
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, U("あ"));
-    QApplication::sendEvent(g_pSeqView, &typed);
-    QCOMPARE(g_nTextBytes, 54999L);
+    QApplication::sendEvent(Windows().SeqView(), &typed);
+    QCOMPARE(Windows().Caret().nTextBytes, 54999L);
     QApplication::clipboard()->setText("XY");
-    g_pSeqView->paste();
-    QCOMPARE(g_nTextBytes, 54999L);
+    Windows().SeqView()->paste();
+    QCOMPARE(Windows().Caret().nTextBytes, 54999L);
     // Text committed by an input method counts the same.
     QInputMethodEvent composed;
     composed.setCommitString(U("漢"));
-    QApplication::sendEvent(g_pSeqView, &composed);
-    QCOMPARE(g_nTextBytes, 54999L);
+    QApplication::sendEvent(Windows().SeqView(), &composed);
+    QCOMPARE(Windows().Caret().nTextBytes, 54999L);
     composed.setCommitString(U("x"));
-    QApplication::sendEvent(g_pSeqView, &composed);
-    QCOMPARE(g_nTextBytes, 55000L);
+    QApplication::sendEvent(Windows().SeqView(), &composed);
+    QCOMPARE(Windows().Caret().nTextBytes, 55000L);
 }
 
 void EditorTest::clearInDataWindowRemovesSelectionOnly() {
-    CNewView* log = g_pLogView;
+    CNewView* log = Windows().LogView();
     for (const char* line : {"ONE", "TWO", "THREE"}) log->Monitor()->AppendLine(line);
     log->FlushPending();
-    QVERIFY(g_pLogFrame->Doc()->IsModified());
-    g_pLogFrame->showNormal();
-    m_p->Frame().MdiArea()->setActiveSubWindow(g_pLogFrame);
+    QVERIFY(Windows().LogFrame()->Doc()->IsModified());
+    Windows().LogFrame()->showNormal();
+    m_p->Frame().MdiArea()->setActiveSubWindow(Windows().LogFrame());
     log->setFocus();
-    QCOMPARE(g_pFocusView, log);
+    QCOMPARE(Windows().FocusView(), log);
     PlaceCaret(log, 1, 0, 4);  // "TWO" and its break
     QTest::keyClick(log, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(log->toPlainText(), QStringLiteral("ONE\nTHREE\n"));
     QCOMPARE(log->Monitor()->LineCount(), 2);
-    QVERIFY(!g_pLogFrame->Doc()->IsModified());
+    QVERIFY(!Windows().LogFrame()->Doc()->IsModified());
     // No selection: everything goes.
     QTest::keyClick(log, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(log->toPlainText(), QString());
@@ -278,24 +278,25 @@ void EditorTest::clearInDataWindowRemovesSelectionOnly() {
     log->Monitor()->AppendLine("FOUR");
     log->FlushPending();
     QCOMPARE(log->toPlainText(), QStringLiteral("FOUR\n"));
-    QVERIFY(g_pLogFrame->Doc()->IsModified());
+    QVERIFY(Windows().LogFrame()->Doc()->IsModified());
     log->Monitor()->Clear();
-    g_pLogFrame->showMinimized();
+    Windows().LogFrame()->showMinimized();
 }
 
 void EditorTest::clearInSequenceWindowDoesNothing() {
-    g_pSeqView->setPlainText("KEEP");
-    QTest::keyClick(g_pSeqView, Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("KEEP"));
+    Windows().SeqView()->setPlainText("KEEP");
+    QTest::keyClick(Windows().SeqView(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("KEEP"));
 }
 
 void EditorTest::replaceAll() {
-    g_pSeqView->setPlainText("SENDS(\"a\")\nsends(\"b\")\nSENDS(\"c\")");
+    Windows().SeqView()->setPlainText("SENDS(\"a\")\nsends(\"b\")\nSENDS(\"c\")");
     CFindReplaceDlg dialog(nullptr);
     dialog.Open(true, "sends(");
     dialog.SetReplaceWith("SENDS(");
-    QCOMPARE(dialog.ReplaceAllIn(g_pSeqView), 3);  // case ignored
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("SENDS(\"a\")\nSENDS(\"b\")\nSENDS(\"c\")"));
+    QCOMPARE(dialog.ReplaceAllIn(Windows().SeqView()), 3);  // case ignored
+    QCOMPARE(Windows().SeqView()->toPlainText(),
+             QStringLiteral("SENDS(\"a\")\nSENDS(\"b\")\nSENDS(\"c\")"));
 }
 
 void EditorTest::dataViewMirrorsItsText() {
@@ -325,7 +326,8 @@ void EditorTest::dataViewMirrorsItsText() {
 }
 
 void EditorTest::everyWindowUsesAJapaneseMonospaceFont() {
-    for (CNewView* view : {g_pSeqView, g_pSendView, g_pRecvView, g_pLogView}) {
+    for (CNewView* view :
+         {Windows().SeqView(), Windows().SendView(), Windows().RecvView(), Windows().LogView()}) {
         QCOMPARE(view->font(), DisplayFont(view->Kind()));
         const QFontInfo info(view->font());
         // (fontconfig calls the CJK monospace faces "dual", not fixed pitch.)
@@ -356,12 +358,12 @@ void EditorTest::highlighting() {
     QFETCH(int, start);
     QFETCH(int, length);
     QFETCH(int, part);
-    g_pSeqView->setPlainText(line);
-    auto* highlighter = g_pSeqView->document()->findChild<CSequenceHighlighter*>();
+    Windows().SeqView()->setPlainText(line);
+    auto* highlighter = Windows().SeqView()->document()->findChild<CSequenceHighlighter*>();
     QVERIFY(highlighter);
     const QTextCharFormat expected =
         highlighter->FormatOf(static_cast<CSequenceHighlighter::Part>(part));
-    const auto formats = g_pSeqView->document()->firstBlock().layout()->formats();
+    const auto formats = Windows().SeqView()->document()->firstBlock().layout()->formats();
     bool bFound = false;
     for (const QTextLayout::FormatRange& r : formats)
         bFound = bFound || (r.start == start && r.length == length && r.format == expected);

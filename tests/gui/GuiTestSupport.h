@@ -62,6 +62,14 @@ struct Prompts {
     }
 };
 
+// The window registry of the running program, found through its main frame.
+inline CWindowRegistry& Windows() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* pFrame = qobject_cast<CMainFrame*>(w)) return pFrame->Windows();
+    static CWindowRegistry none;  // no program: every window is null
+    return none;
+}
+
 inline QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
@@ -97,7 +105,7 @@ struct Program {
         if (bOk && app->MainFrame()) {
             app->MainFrame()->activateWindow();
             QApplication::setActiveWindow(app->MainFrame());
-            if (g_pSeqView) g_pSeqView->setFocus();
+            if (Windows().SeqView()) Windows().SeqView()->setFocus();
         }
         return bOk;
     }
@@ -113,8 +121,8 @@ struct Program {
     CMainFrame& Frame() { return *app->MainFrame(); }
     // Types a sequence into the sequence window.
     void SetSequence(const QString& text) {
-        g_pSeqView->setPlainText(text);
-        g_pSeqView->setFocus();
+        Windows().SeqView()->setPlainText(text);
+        Windows().SeqView()->setFocus();
     }
     bool WaitStopped(int nMs = 5000) {
         return QTest::qWaitFor([this] { return !Frame().Engine().IsRunning(); }, nMs);

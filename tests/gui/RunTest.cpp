@@ -45,7 +45,7 @@ class RunTest : public QObject {
   private:
     std::unique_ptr<Program> m_p;
     void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(g_pSeqView, static_cast<Qt::Key>(key), mods);
+        QTest::keyClick(Windows().SeqView(), static_cast<Qt::Key>(key), mods);
     }
 };
 
@@ -61,13 +61,16 @@ void RunTest::f5RunFillsTheThreeWindows() {
     QVERIFY(m_p->WaitStopped());
     QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
     QTest::qWait(20);  // the views take their batches on the next turn
-    QVERIFY2(g_pSendView->toPlainText().contains("0x48"), qPrintable(g_pSendView->toPlainText()));
-    QVERIFY2(g_pRecvView->toPlainText().contains("0x4F"), qPrintable(g_pRecvView->toPlainText()));
-    QVERIFY2(g_pLogView->toPlainText().contains("checked"), qPrintable(g_pLogView->toPlainText()));
+    QVERIFY2(Windows().SendView()->toPlainText().contains("0x48"),
+             qPrintable(Windows().SendView()->toPlainText()));
+    QVERIFY2(Windows().RecvView()->toPlainText().contains("0x4F"),
+             qPrintable(Windows().RecvView()->toPlainText()));
+    QVERIFY2(Windows().LogView()->toPlainText().contains("checked"),
+             qPrintable(Windows().LogView()->toPlainText()));
     // Each entry ends with a line break, so the data windows end in an empty line.
-    QVERIFY(g_pRecvView->toPlainText().endsWith('\n'));
-    QVERIFY(g_pRecvFrame->Doc()->IsModified());
-    QVERIFY(!g_pSeqView->isReadOnly());
+    QVERIFY(Windows().RecvView()->toPlainText().endsWith('\n'));
+    QVERIFY(Windows().RecvFrame()->Doc()->IsModified());
+    QVERIFY(!Windows().SeqView()->isReadOnly());
     QVERIFY(m_p->Frame().IsCommandEnabled(cmd::Run));
     QVERIFY(!m_p->Frame().IsCommandEnabled(cmd::Stop));
     QVERIFY(m_p->Frame().PositionText().contains(U("バイト")));
@@ -76,20 +79,20 @@ void RunTest::f5RunFillsTheThreeWindows() {
 void RunTest::f5TwiceStartsOneRun() {
     m_p->SetSequence("% started\nPORT(1)\nOPEN\nRECEZ(5)\nEND");
     Press(Qt::Key_F5);
-    QTRY_VERIFY(g_pSeqView->isReadOnly());
+    QTRY_VERIFY(Windows().SeqView()->isReadOnly());
     QTRY_COMPARE(m_p->Frame().Engine().m_nPC, 3);
     Press(Qt::Key_F5);
     QTest::qWait(30);
     QVERIFY(m_p->Frame().Engine().IsRunning());
     QCOMPARE(m_p->Frame().Engine().m_nPC, 3);
-    QCOMPARE(g_pLogView->toPlainText().count(QStringLiteral("started")), 1);
+    QCOMPARE(Windows().LogView()->toPlainText().count(QStringLiteral("started")), 1);
     // The receive statement holds the counter on its own line; the status shows it.
     QVERIFY2(m_p->Frame().PositionText().startsWith(U("【実行中】4 行目")),
              qPrintable(m_p->Frame().PositionText()));
     QVERIFY(!m_p->Frame().IsCommandEnabled(cmd::Run));
     Press(Qt::Key_F10);
     QVERIFY(!m_p->Frame().Engine().IsRunning());
-    QVERIFY(!g_pSeqView->isReadOnly());
+    QVERIFY(!Windows().SeqView()->isReadOnly());
 }
 
 void RunTest::userButtonRaisesItsInterrupt() {
@@ -107,7 +110,7 @@ void RunTest::userButtonRaisesItsInterrupt() {
     Press(Qt::Key_F1, Qt::ShiftModifier);
     QVERIFY(m_p->WaitStopped());
     QTest::qWait(10);
-    QVERIFY(g_pLogView->toPlainText().contains("pressed"));
+    QVERIFY(Windows().LogView()->toPlainText().contains("pressed"));
     // After Stop every button is off and has no tip.
     for (int n = 0; n < 9; ++n) {
         QVERIFY(!frame.IsCommandEnabled(cmd::UserButton1 + n));
@@ -121,15 +124,15 @@ void RunTest::compileErrorSelectsItsLineAndLeavesEditorWritable() {
     QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
     QCOMPARE(m_p->prompts.boxes[0].icon, MsgIcon::Stop);
     QVERIFY(!m_p->Frame().Engine().IsRunning());
-    QVERIFY(!g_pSeqView->isReadOnly());
+    QVERIFY(!Windows().SeqView()->isReadOnly());
     QVERIFY(m_p->Frame().Engine().CommDlg() == nullptr);
-    const QTextCursor cursor = g_pSeqView->textCursor();
+    const QTextCursor cursor = Windows().SeqView()->textCursor();
     QCOMPARE(cursor.selectedText(), QStringLiteral("NOT_A_STATEMENT(1)"));
     QCOMPARE(cursor.block().blockNumber(), 2);
     QVERIFY(m_p->Frame().IsCommandEnabled(cmd::Run));
     // Still editable: typing goes into the text.
-    QTest::keyClicks(g_pSeqView, "X");
-    QVERIFY(g_pSeqView->toPlainText().contains('X'));
+    QTest::keyClicks(Windows().SeqView(), "X");
+    QVERIFY(Windows().SeqView()->toPlainText().contains('X'));
 }
 
 void RunTest::windowStatementsChangeWindowStates_data() {
@@ -151,7 +154,8 @@ void RunTest::windowStatementsChangeWindowStates() {
     m_p->SetSequence(statement + "\nEND");
     Press(Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());
-    CChildFrame* frames[] = {g_pSeqFrame, g_pSendFrame, g_pRecvFrame, g_pLogFrame};
+    CChildFrame* frames[] = {Windows().SeqFrame(), Windows().SendFrame(), Windows().RecvFrame(),
+                             Windows().LogFrame()};
     CChildFrame* f = frames[kind];
     QCOMPARE(f->isMinimized(), state == 0);
     QCOMPARE(f->isMaximized(), state == 2);
@@ -162,17 +166,17 @@ void RunTest::clsClearsTheWindowAndItsModifiedFlag() {
     Press(Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());
     QTest::qWait(10);
-    const QString log = g_pLogView->toPlainText();
+    const QString log = Windows().LogView()->toPlainText();
     QVERIFY2(!log.contains("one") && log.contains("three") && !log.contains("hidden"),
              qPrintable(log));
     // Cleared, then written again: modified again.
-    QVERIFY(g_pLogFrame->Doc()->IsModified());
+    QVERIFY(Windows().LogFrame()->Doc()->IsModified());
     m_p->SetSequence("% one\nWIN_LOG(CLS)\nEND");
     Press(Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());
     QTest::qWait(10);
-    QCOMPARE(g_pLogView->toPlainText(), QString());
-    QVERIFY(!g_pLogFrame->Doc()->IsModified());
+    QCOMPARE(Windows().LogView()->toPlainText(), QString());
+    QVERIFY(!Windows().LogFrame()->Doc()->IsModified());
 }
 
 void RunTest::commInfoStatementShowsAndHides() {
@@ -195,7 +199,7 @@ void RunTest::lockedCommandsWhileRunning() {
     CMainFrame& frame = m_p->Frame();
     m_p->SetSequence("PORT(1)\nOPEN\nRECEZ(5)\nEND");
     Press(Qt::Key_F5);
-    QTRY_VERIFY(g_pSeqView->isReadOnly());
+    QTRY_VERIFY(Windows().SeqView()->isReadOnly());
     for (int nCommand :
          {cmd::AppExit, cmd::AppAbout, cmd::FilePrint, cmd::SeqFont, cmd::LogFont, cmd::FileNew,
           cmd::FileOpen, cmd::FileSave, cmd::SystemEnvironment, cmd::EditPaste})
@@ -204,11 +208,11 @@ void RunTest::lockedCommandsWhileRunning() {
     frame.close();
     QVERIFY(frame.isVisible());
     // Line commands change nothing while running.
-    const QString before = g_pSeqView->toPlainText();
+    const QString before = Windows().SeqView()->toPlainText();
     Press(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(g_pSeqView->toPlainText(), before);
+    QCOMPARE(Windows().SeqView()->toPlainText(), before);
     // The context menu still opens.
-    std::unique_ptr<QMenu> menu(g_pSeqView->CreateContextMenu(nullptr));
+    std::unique_ptr<QMenu> menu(Windows().SeqView()->CreateContextMenu(nullptr));
     QVERIFY(!menu->actions().isEmpty());
     Press(Qt::Key_F10);
     QVERIFY(frame.IsCommandEnabled(cmd::AppExit));
@@ -242,18 +246,19 @@ void RunTest::doubleClickInLogJumpsToItsSequenceLine() {
     Press(Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());
     QTest::qWait(10);
-    g_pLogFrame->showNormal();
-    m_p->Frame().MdiArea()->setActiveSubWindow(g_pLogFrame);
-    g_pLogView->setFocus();
+    Windows().LogFrame()->showNormal();
+    m_p->Frame().MdiArea()->setActiveSubWindow(Windows().LogFrame());
+    Windows().LogView()->setFocus();
     // The second entry was written by sequence line 3.
-    const QTextBlock entry = g_pLogView->document()->findBlockByNumber(1);
+    const QTextBlock entry = Windows().LogView()->document()->findBlockByNumber(1);
     QVERIFY(entry.text().contains("beta"));
     QTextCursor c(entry);
     c.movePosition(QTextCursor::EndOfBlock);
-    g_pLogView->setTextCursor(c);
-    const QRect r = g_pLogView->cursorRect();
-    QTest::mouseDClick(g_pLogView->viewport(), Qt::LeftButton, {}, r.center() - QPoint(4, 0));
-    QTRY_COMPARE(g_pSeqView->textCursor().selectedText(), QStringLiteral("% beta"));
+    Windows().LogView()->setTextCursor(c);
+    const QRect r = Windows().LogView()->cursorRect();
+    QTest::mouseDClick(Windows().LogView()->viewport(), Qt::LeftButton, {},
+                       r.center() - QPoint(4, 0));
+    QTRY_COMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("% beta"));
 }
 
 void RunTest::stopWhileReceivingFromAPtyPair() {
@@ -280,7 +285,7 @@ void RunTest::stopWhileReceivingFromAPtyPair() {
         "PORT(1)\nCTS_FLOW(0)\nDSR_FLOW(0)\nOPEN\n:LOOP\nRECEZ(4096)\nRBUFF_CLR(1)\nGOTO("
         "\"LOOP\")");
     Press(Qt::Key_F5);
-    QTRY_VERIFY(g_pRecvView->toPlainText().contains("0x30(0)"));
+    QTRY_VERIFY(Windows().RecvView()->toPlainText().contains("0x30(0)"));
     QVERIFY(m_p->Frame().Engine().IsRunning());
     Press(Qt::Key_F10);
     QVERIFY(!m_p->Frame().Engine().IsRunning());
@@ -301,12 +306,12 @@ void RunTest::runWithTheCompileProgressWindow() {
     m_p->SetSequence("% compiled with the window\nEND");
     Press(Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());
-    QTRY_VERIFY(g_pLogView->toPlainText().contains("compiled with the window"));
+    QTRY_VERIFY(Windows().LogView()->toPlainText().contains("compiled with the window"));
     QVERIFY(m_p->Frame().isEnabled());  // the window gave the frame back
     QVERIFY(!g_bSeqChanged);
     // Unchanged text: the next Run reuses the compiled program; an edit asks for a new code pass.
-    QTest::keyClick(g_pSeqView, Qt::Key_End);
-    QTest::keyClicks(g_pSeqView, " ");
+    QTest::keyClick(Windows().SeqView(), Qt::Key_End);
+    QTest::keyClicks(Windows().SeqView(), " ");
     QVERIFY(g_bSeqChanged);
 }
 

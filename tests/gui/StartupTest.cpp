@@ -47,27 +47,29 @@ class StartupTest : public QObject {
 void StartupTest::chainBuildsFourWindowsInOrder() {
     Program p;
     QVERIFY(p.Start());
-    QVERIFY(g_pSeqFrame && g_pSendFrame && g_pRecvFrame && g_pLogFrame);
-    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[新規作成]"));
-    QCOMPARE(g_pSendFrame->windowTitle(), U("送信データ"));
-    QCOMPARE(g_pRecvFrame->windowTitle(), U("受信データ"));
-    QCOMPARE(g_pLogFrame->windowTitle(), U("ログデータ"));
+    QVERIFY(Windows().SeqFrame() && Windows().SendFrame() && Windows().RecvFrame() &&
+            Windows().LogFrame());
+    QCOMPARE(Windows().SeqFrame()->windowTitle(), U("シーケンス-[新規作成]"));
+    QCOMPARE(Windows().SendFrame()->windowTitle(), U("送信データ"));
+    QCOMPARE(Windows().RecvFrame()->windowTitle(), U("受信データ"));
+    QCOMPARE(Windows().LogFrame()->windowTitle(), U("ログデータ"));
     QCOMPARE(p.Frame().windowTitle(),
              U("Ｐｅｌｎｏｒ 【ＲＳ２３２Ｃ汎用シュミレータ】-[新規作成]"));
-    for (CChildFrame* f : {g_pSendFrame, g_pRecvFrame, g_pLogFrame}) QVERIFY(f->isMinimized());
-    QVERIFY(!g_pSeqFrame->isMinimized());
-    QCOMPARE(g_nNextKind, 9);
+    for (CChildFrame* f : {Windows().SendFrame(), Windows().RecvFrame(), Windows().LogFrame()})
+        QVERIFY(f->isMinimized());
+    QVERIFY(!Windows().SeqFrame()->isMinimized());
+    QCOMPARE(Windows().NextKind(), 9);
     // Creation order is the counter's order.
     const auto windows = p.Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder);
     QCOMPARE(windows.size(), 4);
-    QCOMPARE(windows[0], g_pSeqFrame);
-    QCOMPARE(windows[3], g_pLogFrame);
+    QCOMPARE(windows[0], Windows().SeqFrame());
+    QCOMPARE(windows[3], Windows().LogFrame());
     // The sequence window is active, so New and Open are offered.
-    QCOMPARE(p.Frame().MdiArea()->activeSubWindow(), g_pSeqFrame);
+    QCOMPARE(p.Frame().MdiArea()->activeSubWindow(), Windows().SeqFrame());
     QVERIFY(p.Frame().IsCommandEnabled(cmd::FileNew));
     QVERIFY(p.prompts.boxes.empty());
     // With a data window active, New and Open are not offered; Save is.
-    p.Frame().MdiArea()->setActiveSubWindow(g_pRecvFrame);
+    p.Frame().MdiArea()->setActiveSubWindow(Windows().RecvFrame());
     QVERIFY(!p.Frame().IsCommandEnabled(cmd::FileNew));
     QVERIFY(!p.Frame().IsCommandEnabled(cmd::FileOpen));
     QVERIFY(p.Frame().IsCommandEnabled(cmd::FileSave));
@@ -77,14 +79,14 @@ void StartupTest::missingFileOpensEmptySequenceOfThatName() {
     Program p;
     const QString path = p.Path("absent.seq");
     QVERIFY(p.Start({path}));
-    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[absent.seq]"));
+    QCOMPARE(Windows().SeqFrame()->windowTitle(), U("シーケンス-[absent.seq]"));
     QCOMPARE(p.Frame().windowTitle(),
              U("Ｐｅｌｎｏｒ 【ＲＳ２３２Ｃ汎用シュミレータ】-[absent.seq]"));
-    QVERIFY(g_pSeqView->document()->isEmpty());
+    QVERIFY(Windows().SeqView()->document()->isEmpty());
     QVERIFY(!QFileInfo::exists(path));
     // Saving creates it at that name without a dialog.
     p.SetSequence("END");
-    g_pActiveChild = g_pSeqFrame;
+    Windows().SetActiveChild(Windows().SeqFrame());
     p.Frame().ExecuteCommand(cmd::FileSave);
     QVERIFY(p.prompts.dialogs.empty());
     QCOMPARE(ReadFile(path), QByteArray("END"));
@@ -140,7 +142,7 @@ void StartupTest::autoRunWithCompileErrorStaysOpen() {
     QVERIFY(!g_bAutoRun);
     QCOMPARE(g_nAutoEnd, 0);
     QVERIFY(p.Frame().isVisible());
-    QVERIFY(!g_pSeqView->isReadOnly());
+    QVERIFY(!Windows().SeqView()->isReadOnly());
 }
 
 void StartupTest::profileSettingsTakeEffect() {
@@ -154,7 +156,8 @@ void StartupTest::profileSettingsTakeEffect() {
 void StartupTest::childWindowsCannotBeClosedByTheUser() {
     Program p;
     QVERIFY(p.Start());
-    for (CChildFrame* f : {g_pSeqFrame, g_pSendFrame, g_pRecvFrame, g_pLogFrame}) {
+    for (CChildFrame* f : {Windows().SeqFrame(), Windows().SendFrame(), Windows().RecvFrame(),
+                           Windows().LogFrame()}) {
         QVERIFY(!f->windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!f->close());
     }
@@ -178,7 +181,7 @@ void StartupTest::openedFilesGoToTheRecentList() {
     QVERIFY(profile.contains(("File2=" + first).toUtf8()));
     // Choosing an entry opens it.
     p.Frame().ExecuteCommand(cmd::FileMru1 + 1);
-    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[first.seq]"));
+    QCOMPARE(Windows().SeqFrame()->windowTitle(), U("シーケンス-[first.seq]"));
 }
 
 void StartupTest::menuBarsHoldEveryItem() {
@@ -221,29 +224,29 @@ void StartupTest::newSequenceAsksForTheOldOne() {
     Program p;
     QVERIFY(p.Start());
     p.SetSequence("END");
-    CChildFrame* old = g_pSeqFrame;
+    CChildFrame* old = Windows().SeqFrame();
     QVERIFY(old->Doc()->IsModified());
     p.prompts.answers = {IDNO};
     const QString path = p.Path("next.seq");
     WriteFile(path, "OPEN");
     p.Frame().OpenDocumentFile(path);
     QCOMPARE(p.prompts.Texts(), QStringList{U("シーケンスへの変更を保存しますか？")});
-    QVERIFY(g_pSeqFrame != old);
-    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[next.seq]"));
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("OPEN"));
+    QVERIFY(Windows().SeqFrame() != old);
+    QCOMPARE(Windows().SeqFrame()->windowTitle(), U("シーケンス-[next.seq]"));
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("OPEN"));
     QCOMPARE(p.Frame().MdiArea()->subWindowList().size(), 4);
-    QVERIFY(!g_pSeqFrame->Doc()->IsModified());
+    QVERIFY(!Windows().SeqFrame()->Doc()->IsModified());
 }
 
 void StartupTest::cancellingTheOldPromptKeepsTheOldWindow() {
     Program p;
     QVERIFY(p.Start());
     p.SetSequence("END");
-    CChildFrame* old = g_pSeqFrame;
+    CChildFrame* old = Windows().SeqFrame();
     p.prompts.answers = {IDCANCEL};
     QVERIFY(p.Frame().OnFileNew() == nullptr);
-    QCOMPARE(g_pSeqFrame, old);
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("END"));
+    QCOMPARE(Windows().SeqFrame(), old);
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("END"));
     QCOMPARE(p.Frame().MdiArea()->subWindowList().size(), 4);
 }
 
@@ -253,16 +256,16 @@ void StartupTest::windowMenuArrangesIconsAndTiles() {
     QMdiArea* area = p.Frame().MdiArea();
     const QRect viewport = area->viewport()->rect();
     const QRect place(10, 10, 200, 150);
-    g_pSeqFrame->setGeometry(place);
-    g_pSendFrame->move(120, 40);
-    g_pLogFrame->move(30, 90);
+    Windows().SeqFrame()->setGeometry(place);
+    Windows().SendFrame()->move(120, 40);
+    Windows().LogFrame()->move(30, 90);
 
     // Arranging the icons lines the minimised windows up along the bottom
     // edge and leaves every other window where it stands.
     p.Frame().ExecuteCommand(cmd::WindowArrange);
-    QCOMPARE(g_pSeqFrame->geometry(), place);
+    QCOMPARE(Windows().SeqFrame()->geometry(), place);
     QRect previous;
-    for (CChildFrame* f : {g_pSendFrame, g_pRecvFrame, g_pLogFrame}) {
+    for (CChildFrame* f : {Windows().SendFrame(), Windows().RecvFrame(), Windows().LogFrame()}) {
         QVERIFY(f->isMinimized());
         QCOMPARE(f->geometry().bottom(), viewport.bottom());
         QVERIFY(!f->geometry().intersects(previous));
@@ -271,8 +274,9 @@ void StartupTest::windowMenuArrangesIconsAndTiles() {
 
     // Tiling one above the other gives the only open window the whole area.
     p.Frame().ExecuteCommand(cmd::WindowTile);
-    QCOMPARE(g_pSeqFrame->geometry(), QRect(0, 0, viewport.width(), viewport.height()));
-    for (CChildFrame* f : {g_pSendFrame, g_pRecvFrame, g_pLogFrame}) QVERIFY(f->isMinimized());
+    QCOMPARE(Windows().SeqFrame()->geometry(), QRect(0, 0, viewport.width(), viewport.height()));
+    for (CChildFrame* f : {Windows().SendFrame(), Windows().RecvFrame(), Windows().LogFrame()})
+        QVERIFY(f->isMinimized());
 }
 
 void StartupTest::fileThatCannotBeOpenedOrCreatedIsRefused_data() {
@@ -297,12 +301,12 @@ void StartupTest::fileThatCannotBeOpenedOrCreatedIsRefused() {
     QVERIFY(QDir(p.dir.path()).mkdir("folder"));
     QVERIFY(p.Start());
     p.SetSequence("END");
-    CChildFrame* old = g_pSeqFrame;
+    CChildFrame* old = Windows().SeqFrame();
     QVERIFY(p.Frame().OpenDocumentFile(p.Path(name)) == nullptr);
     QCOMPARE(p.prompts.boxes.size(), size_t(1));
     QVERIFY(p.prompts.boxes[0].text.contains(U(" を開けません。")));
-    QCOMPARE(g_pSeqFrame, old);
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("END"));
+    QCOMPARE(Windows().SeqFrame(), old);
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("END"));
     QCOMPARE(p.Frame().MdiArea()->subWindowList().size(), 4);
     QVERIFY(!QFileInfo::exists(p.Path("absent")));
 }
@@ -325,14 +329,14 @@ void StartupTest::droppedFileOpensAsTheSequence() {
     mime.setUrls({QUrl::fromLocalFile(path)});
     mime.setText(QUrl::fromLocalFile(path).toString());
     QWidget* widget = target == 0 ? static_cast<QWidget*>(&p.Frame())
-                                  : RegisteredView(WindowKind(target - 1))->viewport();
+                                  : Windows().View(WindowKind(target - 1))->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &drop);
     QCOMPARE(p.prompts.Texts(), QStringList{U("シーケンスへの変更を保存しますか？")});
-    QCOMPARE(g_pSeqFrame->windowTitle(), U("シーケンス-[dropped.seq]"));
-    QCOMPARE(g_pSeqView->toPlainText(), QStringLiteral("OPEN\nCLOSE"));
+    QCOMPARE(Windows().SeqFrame()->windowTitle(), U("シーケンス-[dropped.seq]"));
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("OPEN\nCLOSE"));
 }
 
 void StartupTest::aboutBoxShowsTheProgramIconAndVersion() {

@@ -76,12 +76,12 @@ int main(int argc, char** argv) {
     CloseStartupWindow();
     CMainFrame& frame = *app.MainFrame();
     frame.setGeometry(20, 40, 1180, 760);
-    g_pSeqView->setPlainText(QString::fromUtf8(kDemo));
+    frame.Windows().SeqView()->setPlainText(QString::fromUtf8(kDemo));
     int nResult = 1;
     QTimer::singleShot(300, [&] {
         frame.ExecuteCommand(cmd::Run);
         QTimer::singleShot(4500, [&] {
-            g_pSeqView->setFocus();
+            frame.Windows().SeqView()->setFocus();
             QScreen* screen = QGuiApplication::primaryScreen();
             nResult = screen->grabWindow(0).save(output) ? 0 : 1;
             frame.ExecuteCommand(cmd::Stop);
