@@ -2,13 +2,20 @@
 // user buttons, Run and Stop, the status bar, both menu bars and the
 // accelerator table. It owns the engine and is its host: timers, the
 // sequence window, message boxes, window states and run notifications.
+// It owns the window registry too, through which every window is found.
+// Its parts live in files by role: MainFrame.cpp (building, own events),
+// MainFrameWindows.cpp, MainFrameFiles.cpp, MainFrameRun.cpp,
+// MainFrameCommands.cpp (the command table), MainFrameHost.cpp (the engine's
+// host, dispatcher and communication-information sink) and MainFrameUi.cpp.
 #pragma once
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QPrinter>
+#include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "comm/CommHost.h"
@@ -23,6 +30,7 @@ class QToolBar;
 
 namespace pelnor {
 
+struct FixedText;
 class CChildFrame;
 class CCommInfoDlg;
 class CFindReplaceDlg;
@@ -107,6 +115,11 @@ class CMainFrame : public QMainWindow,
     void CreateActions();
     QAction* NewAction(int nCommand, const QString& text, const QString& statusTip = {});
     void BuildMenus();
+    void BuildIdleMenus();
+    void BuildDocumentMenus();
+    QMenu* NewMenu(const FixedText& title);
+    QAction* AddMenuItem(QMenu* pMenu, int nCommand, const FixedText& text,
+                         const FixedText* pTip = nullptr);
     void ShowMenuBar(bool bDocuments);
     void RebuildRecentMenu();
     void CreateToolBar();
@@ -115,7 +128,7 @@ class CMainFrame : public QMainWindow,
     void UpdateUserButtonTips();
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-    // Windows (MainFrame.cpp).
+    // Windows (MainFrameWindows.cpp).
     CChildFrame* CreateChild(const QString& path);
     void OnFirstShown(CChildFrame* pFrame);
     CNewView* ActiveView() const;
@@ -124,10 +137,22 @@ class CMainFrame : public QMainWindow,
     void TileHorizontally(bool bSideBySide);
     void ArrangeIcons();
 
-    // Command handlers.
+    // File commands (MainFrameFiles.cpp).
+    void OnFileOpen();
+    void OnOpenRecent(int nIndex);
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnPrint();
+    void OnPrintSetup();
+
+    // Run, Stop and the user-buttons-only display (MainFrameRun.cpp).
     void OnRun();
     void OnStop();
-    void OnFileOpen();
+    void EnterUserButtonMode();
+    void LeaveUserButtonMode();
+
+    // Command dispatch and the other handlers (MainFrameCommands.cpp).
+    void BuildCommandHandlers();
     void OnEditCommand(int nCommand);
     void OnFind(bool bReplace);
     void OnFindNext();
@@ -135,12 +160,8 @@ class CMainFrame : public QMainWindow,
     void OnSystemEnvironment();
     void OnPortMap();
     void OnAbout();
-    void OnPrint();
-    void OnPrintSetup();
     void OnCommInfoCommand();
     void OnLineJump(bool bFromDoubleClick);
-    void EnterUserButtonMode();
-    void LeaveUserButtonMode();
 
     CProfile& m_profile;
     CPortMap& m_ports;
@@ -156,9 +177,10 @@ class CMainFrame : public QMainWindow,
     QLabel* m_pClockPane = nullptr;
     QTimer* m_pClockTimer = nullptr;
     std::map<uint32_t, QTimer*> m_timers;
-    std::multimap<int, QAction*> m_actions;  // every action of a command
-    std::vector<QMenu*> m_docMenus;          // menu bar while windows are open
-    std::vector<QMenu*> m_idleMenus;         // menu bar while none is
+    std::unordered_map<int, std::function<void()>> m_handlers;  // by command id
+    std::multimap<int, QAction*> m_actions;                     // every action of a command
+    std::vector<QMenu*> m_docMenus;                             // menu bar while windows are open
+    std::vector<QMenu*> m_idleMenus;                            // menu bar while none is
     struct RecentBlock {
         QMenu* pMenu = nullptr;
         QAction* pAnchor = nullptr;  // the separator after the entries

@@ -49,16 +49,34 @@ void CMainFrame::CreateActions() {
     }
 }
 
-void CMainFrame::BuildMenus() {
-    auto menu = [this](const FixedText& title) { return new QMenu(Text(title), this); };
-    auto item = [this](QMenu* pMenu, int nCommand, const FixedText& text,
-                       const FixedText* pTip = nullptr) {
-        QAction* action = NewAction(nCommand, Text(text), pTip ? Text(*pTip) : QString());
-        pMenu->addAction(action);
-        return action;
-    };
+QMenu* CMainFrame::NewMenu(const FixedText& title) {
+    return new QMenu(Text(title), this);
+}
 
-    // Menu bar while no window is open.
+QAction* CMainFrame::AddMenuItem(QMenu* pMenu, int nCommand, const FixedText& text,
+                                 const FixedText* pTip) {
+    QAction* action = NewAction(nCommand, Text(text), pTip ? Text(*pTip) : QString());
+    pMenu->addAction(action);
+    return action;
+}
+
+void CMainFrame::BuildMenus() {
+    BuildIdleMenus();
+    BuildDocumentMenus();
+    for (QMenu* pMenu : m_idleMenus)
+        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    for (QMenu* pMenu : m_docMenus)
+        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    RebuildRecentMenu();
+    ShowMenuBar(false);
+}
+
+// Menu bar while no window is open.
+void CMainFrame::BuildIdleMenus() {
+    auto menu = [this](const FixedText& title) { return NewMenu(title); };
+    auto item = [this](QMenu* pMenu, int nCommand, const FixedText& text) {
+        return AddMenuItem(pMenu, nCommand, text);
+    };
     QMenu* file0 = menu(ui::kMenuFile);
     item(file0, cmd::FileNew, ui::kItemNewIdle);
     item(file0, cmd::FileOpen, ui::kItemOpen);
@@ -73,8 +91,15 @@ void CMainFrame::BuildMenus() {
     help0->addSeparator();
     item(help0, cmd::AppAbout, ui::kItemAboutIdle);
     m_idleMenus = {file0, help0};
+}
 
-    // Menu bar while windows are open.
+// Menu bar while windows are open.
+void CMainFrame::BuildDocumentMenus() {
+    auto menu = [this](const FixedText& title) { return NewMenu(title); };
+    auto item = [this](QMenu* pMenu, int nCommand, const FixedText& text,
+                       const FixedText* pTip = nullptr) {
+        return AddMenuItem(pMenu, nCommand, text, pTip);
+    };
     QMenu* file = menu(ui::kMenuFile);
     item(file, cmd::FileNew, ui::kItemNew);
     item(file, cmd::FileOpen, ui::kItemOpen);
@@ -122,13 +147,6 @@ void CMainFrame::BuildMenus() {
     help->addSeparator();
     item(help, cmd::AppAbout, ui::kItemAbout);
     m_docMenus = {file, edit, window, options, help};
-
-    for (QMenu* pMenu : m_idleMenus)
-        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-    for (QMenu* pMenu : m_docMenus)
-        connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
-    RebuildRecentMenu();
-    ShowMenuBar(false);
 }
 
 void CMainFrame::ShowMenuBar(bool bDocuments) {

@@ -1,0 +1,97 @@
+// File commands: new, open (also from the recent list), save, save as,
+// print and print setup.
+#include <QFile>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+
+#include "app/MainFrame.h"
+#include "app/RecentFiles.h"
+#include "doc/ChildFrame.h"
+#include "doc/Doc.h"
+#include "doc/NewView.h"
+#include "res/UiMessages.h"
+#include "ui/QtText.h"
+#include "ui/UiPrompts.h"
+
+namespace pelnor {
+
+CChildFrame* CMainFrame::OnFileNew() {
+    return CreateChild(QString());
+}
+
+namespace {
+
+// Whether the file can be read, or, when it does not exist, created (the
+// trial file is removed again); *pError tells why not.
+bool CanReadOrCreate(const QString& path, QString* pError) {
+    QFile file(path);
+    if (file.exists()) {
+        if (file.open(QIODevice::ReadOnly)) return true;
+        *pError = file.errorString();
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *pError = file.errorString();
+        return false;
+    }
+    file.close();
+    file.remove();
+    return true;
+}
+
+}  // namespace
+
+CChildFrame* CMainFrame::OpenDocumentFile(const QString& path) {
+    if (path.isEmpty()) return OnFileNew();
+    // Refused before the current sequence window closes, so it stays.
+    QString error;
+    if (!CanReadOrCreate(path, &error)) {
+        ShowMessageBox(
+            this, Format(ui::kSeqOpenError, path.toUtf8().constData(), error.toUtf8().constData()),
+            MsgIcon::Stop, PromptButtons::Ok);
+        return nullptr;
+    }
+    return CreateChild(path);
+}
+
+void CMainFrame::OnFileOpen() {
+    FileDialogRequest request;
+    request.bSave = false;
+    request.filter = Text(ui::kSeqFilter);
+    request.defaultSuffix = QStringLiteral("seq");
+    const QString path = ShowFileDialog(this, request);
+    if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+void CMainFrame::OnOpenRecent(int nIndex) {
+    if (nIndex < m_pRecent->Files().size()) OpenDocumentFile(m_pRecent->Files()[nIndex]);
+}
+
+void CMainFrame::OnFileSave() {
+    m_windows.SetActiveChild(ActiveChild());
+    pelnor::OnFileSave(m_windows);
+    RebuildRecentMenu();
+}
+
+void CMainFrame::OnFileSaveAs() {
+    m_windows.SetActiveChild(ActiveChild());
+    pelnor::OnFileSaveAs(m_windows);
+    if (CChildFrame* pSeq = m_windows.SeqFrame();
+        pSeq && m_windows.ActiveChild() == pSeq && !pSeq->Doc()->PathName().isEmpty())
+        m_pRecent->Add(pSeq->Doc()->PathName());
+    RebuildRecentMenu();
+}
+
+void CMainFrame::OnPrint() {
+    CNewView* pView = ActiveView();
+    if (!pView) return;
+    QPrintDialog dialog(&m_printer, this);
+    if (dialog.exec() == QDialog::Accepted) pView->print(&m_printer);
+}
+
+void CMainFrame::OnPrintSetup() {
+    QPageSetupDialog dialog(&m_printer, this);
+    dialog.exec();
+}
+
+}  // namespace pelnor

@@ -1,0 +1,40 @@
+// Run, Stop and the user-buttons-only display.
+#include <QToolBar>
+
+#include "app/MainFrame.h"
+#include "exec/AppSettings.h"
+#include "exec/SeqEngine.h"
+
+namespace pelnor {
+
+void CMainFrame::OnRun() {
+    m_pEngine->OnRun();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnStop() {
+    m_pEngine->OnStop();
+    UpdateCommandStates();
+}
+
+void CMainFrame::EnterUserButtonMode() {
+    if (!g_bUserB) return;
+    if (!m_bUserButtonMode) {
+        // The tool bar becomes a window of its own at the frame's top-left corner.
+        const QPoint corner = normalGeometry().topLeft();
+        removeToolBar(m_pToolBar);
+        m_pToolBar->setParent(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+        m_pToolBar->setOrientation(Qt::Horizontal);
+        m_pToolBar->move(corner);
+        m_pToolBar->adjustSize();
+        m_pToolBar->show();
+        m_bUserButtonMode = true;
+    }
+    if (!isMinimized()) showMinimized();
+}
+
+void CMainFrame::LeaveUserButtonMode() {
+    if (g_bUserB && isMinimized()) showNormal();  // the tool bar stays floating
+}
+
+}  // namespace pelnor

@@ -1,0 +1,187 @@
+// The child windows: building the four at start-up and each later
+// sequence window, finding the active one, closing and arranging them.
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/MainFrame.h"
+#include "app/RecentFiles.h"
+#include "doc/ChildFrame.h"
+#include "doc/Doc.h"
+#include "doc/NewView.h"
+#include "exec/AppSettings.h"
+#include "exec/SeqEngine.h"
+#include "ui/CommandIds.h"
+#include "ui/ToolbarIcons.h"
+
+namespace pelnor {
+
+CChildFrame* CMainFrame::CreateChild(const QString& path) {
+    const int nCounter = m_windows.NextKind();
+    const WindowKind kind = KindOfCounter(nCounter);
+    if (nCounter == 9 && m_windows.SeqFrame()) {
+        // The old sequence window closes first, with its prompt; cancelling
+        // it keeps the old window and builds no new one.
+        QPointer<CChildFrame> old = m_windows.SeqFrame();
+        old->AllowClose(true);
+        const bool bClosed = old->close();
+        if (!bClosed && old) {
+            old->AllowClose(false);
+            return nullptr;
+        }
+        m_windows.Register(WindowKind::Seq, nullptr, nullptr);
+    }
+    auto pDoc = std::make_unique<CDoc>(nCounter);
+    CDoc* pDocRaw = pDoc.get();
+    auto* pView = new CNewView(kind);
+    auto* pFrame = new CChildFrame(m_windows, std::move(pDoc), pView);
+    if (kind == WindowKind::Seq) {
+        if (!path.isEmpty() && !pDocRaw->OpenSequence(path)) {
+            pFrame->SetDiscardOnClose(true);
+            pFrame->AllowClose(true);
+            delete pFrame;
+            if (nCounter == 0) m_windows.SetNextKind(0);
+            return nullptr;
+        }
+        pDocRaw->SetTitle(path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path).fileName());
+        if (!path.isEmpty()) {
+            pDocRaw->SetPathName(QFileInfo(path).absoluteFilePath());
+            m_pRecent->Add(path);
+            RebuildRecentMenu();
+        }
+    } else {
+        pDocRaw->SetTitle(QString());
+        pFrame->setWindowTitle(pDocRaw->Title());
+        pView->AttachMonitor(&m_pEngine->Monitor(kind));
+    }
+    pDocRaw->SetModifiedFlag(false);
+    connect(pView, &CNewView::caretFiguresChanged, this, [this] { UpdateStatusPanes(); });
+    connect(pView, &CNewView::commandRequested, this,
+            [this](int nCommand) { ExecuteCommand(nCommand); });
+    connect(pView, &CNewView::lineJumpRequested, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { OnLineJump(true); }, Qt::QueuedConnection);
+    });
+    connect(pFrame, &CChildFrame::firstShown, this, &CMainFrame::OnFirstShown);
+    connect(pFrame, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { ShowMenuBar(!m_pMdiArea->subWindowList().isEmpty()); },
+            Qt::QueuedConnection);
+    });
+    m_frames.push_back(pFrame);
+    m_pMdiArea->addSubWindow(pFrame);
+    if (kind == WindowKind::Seq) {
+        pFrame->setWindowIcon(ApplicationIcon());
+        pFrame->move(0, 0);
+    }
+    ShowMenuBar(true);
+    pFrame->show();
+    pView->setFocus();
+    return pFrame;
+}
+
+void CMainFrame::OnFirstShown(CChildFrame* pFrame) {
+    if (pFrame->Kind() == WindowKind::Seq) {
+        // The main caption: the application title up to its first "】", then
+        // the sequence's "-[name]".
+        QString main = windowTitle();
+        const qsizetype nEnd = main.indexOf(QStringLiteral("】"));
+        if (nEnd >= 0) main.truncate(nEnd + 1);
+        QString own = pFrame->windowTitle();
+        const qsizetype nLast = own.lastIndexOf(QLatin1Char(']'));
+        if (nLast >= 0) own.truncate(nLast);
+        const qsizetype nOpen = own.indexOf(QStringLiteral("-["));
+        if (nOpen >= 0) main += QStringLiteral("-[") + own.mid(nOpen + 2) + QLatin1Char(']');
+        setWindowTitle(main);
+    } else {
+        pFrame->setWindowTitle(pFrame->Doc()->Title());
+        switch (pFrame->Kind()) {
+            case WindowKind::Send:
+                pFrame->setWindowIcon(DataWindowIcon('S', QColor(0x1e, 0x88, 0xe5)));
+                break;
+            case WindowKind::Recv:
+                pFrame->setWindowIcon(DataWindowIcon('R', QColor(0x43, 0xa0, 0x47)));
+                break;
+            default:
+                pFrame->setWindowIcon(DataWindowIcon('L', QColor(0x6d, 0x4c, 0x41)));
+                break;
+        }
+        pFrame->showMinimized();
+    }
+    m_windows.SetNextKind(m_windows.NextKind() + 1);
+    if (m_windows.NextKind() <= 3) {
+        OnFileNew();
+        return;
+    }
+    m_windows.SetNextKind(9);
+    if (m_windows.SeqFrame()) {
+        m_pMdiArea->setActiveSubWindow(m_windows.SeqFrame());
+        if (m_windows.SeqView()) m_windows.SeqView()->setFocus();
+    }
+    if (g_bAutoRun)
+        QMetaObject::invokeMethod(
+            this, [this] { ExecuteCommand(cmd::Run); }, Qt::QueuedConnection);
+}
+
+CChildFrame* CMainFrame::ActiveChild() const {
+    return qobject_cast<CChildFrame*>(m_pMdiArea->currentSubWindow());
+}
+
+CNewView* CMainFrame::ActiveView() const {
+    if (m_windows.FocusView()) return m_windows.FocusView();
+    CChildFrame* pFrame = ActiveChild();
+    return pFrame ? pFrame->View() : nullptr;
+}
+
+bool CMainFrame::CloseAllWindows() {
+    std::vector<QPointer<CChildFrame>> frames;
+    for (const auto& p : m_frames)
+        if (p) frames.push_back(p);
+    for (const auto& p : frames)
+        if (p && !p->Doc()->SaveModified()) return false;
+    for (const auto& p : frames) {
+        if (!p) continue;
+        p->SetDiscardOnClose(true);
+        p->AllowClose(true);
+        p->close();
+    }
+    return true;
+}
+
+// Tiles the windows that are not minimised: side by side, or one above the other.
+void CMainFrame::TileHorizontally(bool bSideBySide) {
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_pMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized() && w->isEnabled()) windows.push_back(w);
+    if (windows.empty()) return;
+    const QRect area = m_pMdiArea->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (bSideBySide) {
+            const int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
+            windows[i]->setGeometry(x0, 0, x1 - x0, area.height());
+        } else {
+            const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
+            windows[i]->setGeometry(0, y0, area.width(), y1 - y0);
+        }
+    }
+}
+
+// Lines the minimised windows up along the bottom of the MDI area.
+void CMainFrame::ArrangeIcons() {
+    const QRect area = m_pMdiArea->viewport()->rect();
+    int x = 0, y = area.height();
+    for (QMdiSubWindow* w : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!w->isMinimized()) continue;
+        const QSize size = w->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= size.height();
+        }
+        w->move(x, y - size.height());
+        x += size.width();
+    }
+}
+
+}  // namespace pelnor
