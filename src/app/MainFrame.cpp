@@ -11,8 +11,9 @@
 #include "app/RecentFiles.h"
 #include "dialogs/CommInfoDlg.h"
 #include "dialogs/StartupWindow.h"
+#include "doc/DataView.h"
 #include "doc/FindReplaceDlg.h"
-#include "doc/NewView.h"
+#include "doc/SeqEditView.h"
 #include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
@@ -36,7 +37,7 @@ class CSeqViewProxy : public ISequenceView {
     }
 
   private:
-    CNewView* Seq() const { return m_windows.SeqView(); }
+    CSeqEditView* Seq() const { return m_windows.SeqView(); }
     const CWindowRegistry& m_windows;
 };
 
@@ -79,7 +80,7 @@ CMainFrame::~CMainFrame() {
         QObject::disconnect(child, nullptr, this, nullptr);
     for (auto& [nId, pTimer] : m_timers) pTimer->stop();
     // The data views mirror texts the engine owns: they let go first.
-    for (CNewView* pView : findChildren<CNewView*>()) pView->DetachMonitor();
+    for (CDataView* pView : findChildren<CDataView*>()) pView->DetachMonitor();
     m_pEngine.reset();  // closes the port before the windows go
     // The windows go before the registry they report to.
     delete m_pMdiArea;

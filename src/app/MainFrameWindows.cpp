@@ -7,8 +7,9 @@
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
 #include "doc/ChildFrame.h"
+#include "doc/DataView.h"
 #include "doc/Doc.h"
-#include "doc/NewView.h"
+#include "doc/SeqEditView.h"
 #include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "ui/CommandIds.h"
@@ -33,7 +34,9 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
     }
     auto pDoc = std::make_unique<CDoc>(nCounter);
     CDoc* pDocRaw = pDoc.get();
-    auto* pView = new CNewView(kind);
+    CSeqEditView* pSeqView = kind == WindowKind::Seq ? new CSeqEditView : nullptr;
+    CDataView* pDataView = pSeqView ? nullptr : new CDataView(kind);
+    CNewView* pView = pSeqView ? static_cast<CNewView*>(pSeqView) : pDataView;
     auto* pFrame = new CChildFrame(m_windows, std::move(pDoc), pView);
     if (kind == WindowKind::Seq) {
         if (!path.isEmpty() && !pDocRaw->OpenSequence(path)) {
@@ -52,7 +55,7 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
     } else {
         pDocRaw->SetTitle(QString());
         pFrame->setWindowTitle(pDocRaw->Title());
-        pView->AttachMonitor(&m_pEngine->Monitor(kind));
+        pDataView->AttachMonitor(&m_pEngine->Monitor(kind));
     }
     pDocRaw->SetModifiedFlag(false);
     connect(pView, &CNewView::caretFiguresChanged, this, [this] { UpdateStatusPanes(); });

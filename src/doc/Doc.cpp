@@ -8,7 +8,8 @@
 #include <cstdint>
 
 #include "doc/ChildFrame.h"
-#include "doc/NewView.h"
+#include "doc/DataView.h"
+#include "doc/SeqEditView.h"
 #include "doc/WindowRegistry.h"
 #include "exec/AppSettings.h"
 #include "exec/MonitorText.h"
@@ -136,14 +137,16 @@ bool CDoc::OpenSequence(const QString& path) {
                        Format(ui::kSeqBadBytes, path.toUtf8().constData(), nLine),
                        MsgIcon::Information, PromptButtons::Ok);
     }
-    if (m_pView) m_pView->SetTextCp932(text);
+    if (auto* pSeq = qobject_cast<CSeqEditView*>(m_pView)) pSeq->SetTextCp932(text);
     m_bModified = false;
     return true;
 }
 
 bool CDoc::WriteSequenceFile(const QString& path) {
     bool bLossless = true;
-    const std::string bytes = m_pView->TextCp932(&bLossless);
+    auto* pSeq = qobject_cast<CSeqEditView*>(m_pView);
+    if (!pSeq) return false;
+    const std::string bytes = pSeq->TextCp932(&bLossless);
     if (!bLossless) {
         int nLine = 1;
         for (QTextBlock block = m_pView->document()->begin(); block.isValid();
@@ -222,7 +225,7 @@ bool CDoc::SaveModified() {
     }
 }
 
-bool WriteDataFile(const QString& path, CNewView* pView) {
+bool WriteDataFile(const QString& path, CDataView* pView) {
     std::string bytes;
     if (CMonitorText* pMonitor = pView->Monitor()) {
         pView->FlushPending();
@@ -281,7 +284,7 @@ void SaveBeforeClose(CChildFrame* pFrame) {
         return;
     }
     // A write that failed keeps the window open, so its contents are not lost.
-    pDoc->m_bSaveOk = WriteDataFile(path, pFrame->Windows().View(pFrame->Kind()));
+    pDoc->m_bSaveOk = WriteDataFile(path, pFrame->Windows().DataView(pFrame->Kind()));
 }
 
 void OnFileSaveAs(CWindowRegistry& windows) {
@@ -294,7 +297,8 @@ void OnFileSaveAs(CWindowRegistry& windows) {
     if (!pFrame->IsDataWindow()) return;
     const QString path = DataDialog(pFrame, pFrame->Kind(), StarName(pFrame->Kind()));
     if (path.isEmpty()) return;
-    if (WriteDataFile(path, pFrame->View())) SetSavedCaption(pFrame, path);
+    if (WriteDataFile(path, qobject_cast<CDataView*>(pFrame->View())))
+        SetSavedCaption(pFrame, path);
 }
 
 void OnFileSave(CWindowRegistry& windows) {
@@ -311,7 +315,8 @@ void OnFileSave(CWindowRegistry& windows) {
         return;
     }
     const QString path = BracketedPath(caption);
-    if (WriteDataFile(path, pFrame->View())) SetSavedCaption(pFrame, path);
+    if (WriteDataFile(path, qobject_cast<CDataView*>(pFrame->View())))
+        SetSavedCaption(pFrame, path);
 }
 
 }  // namespace pelnor

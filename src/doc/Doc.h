@@ -13,6 +13,7 @@ class QWidget;
 namespace pelnor {
 
 class CChildFrame;
+class CDataView;
 class CNewView;
 class CWindowRegistry;
 
@@ -69,7 +70,7 @@ void OnFileSaveAs(CWindowRegistry& windows);
 // The save offered before a window closes; sets the document's m_bSaveOk.
 void SaveBeforeClose(CChildFrame* pFrame);
 // Writes a data view in the data-file format; reports a failure itself.
-bool WriteDataFile(const QString& path, CNewView* pView);
+bool WriteDataFile(const QString& path, CDataView* pView);
 // The file name a data window's close-time save proposes.
 QString ProposedDataFileName(CChildFrame* pFrame);
 

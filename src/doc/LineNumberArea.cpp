@@ -1,10 +1,10 @@
 #include "doc/LineNumberArea.h"
 
-#include "doc/NewView.h"
+#include "doc/SeqEditView.h"
 
 namespace pelnor {
 
-CLineNumberArea::CLineNumberArea(CNewView* view) : QWidget(view), m_pView(view) {}
+CLineNumberArea::CLineNumberArea(CSeqEditView* view) : QWidget(view), m_pView(view) {}
 
 int CLineNumberArea::AreaWidth() const {
     int nDigits = 1;

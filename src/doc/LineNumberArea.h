@@ -5,12 +5,12 @@
 
 namespace pelnor {
 
-class CNewView;
+class CSeqEditView;
 
 class CLineNumberArea : public QWidget {
     Q_OBJECT
   public:
-    explicit CLineNumberArea(CNewView* view);
+    explicit CLineNumberArea(CSeqEditView* view);
     QSize sizeHint() const override;
     int AreaWidth() const;
 
@@ -18,7 +18,7 @@ class CLineNumberArea : public QWidget {
     void paintEvent(QPaintEvent* e) override;
 
   private:
-    CNewView* m_pView;
+    CSeqEditView* m_pView;
 };
 
 }  // namespace pelnor

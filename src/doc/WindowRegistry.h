@@ -10,7 +10,9 @@
 namespace pelnor {
 
 class CChildFrame;
+class CDataView;
 class CNewView;
+class CSeqEditView;
 
 // Caret figures of a view (CP932 bytes, CR LF as two).
 struct CaretFigures {
@@ -34,10 +36,12 @@ class CWindowRegistry {
     CChildFrame* SendFrame() const { return Frame(WindowKind::Send); }
     CChildFrame* RecvFrame() const { return Frame(WindowKind::Recv); }
     CChildFrame* LogFrame() const { return Frame(WindowKind::Log); }
-    CNewView* SeqView() const { return View(WindowKind::Seq); }
-    CNewView* SendView() const { return View(WindowKind::Send); }
-    CNewView* RecvView() const { return View(WindowKind::Recv); }
-    CNewView* LogView() const { return View(WindowKind::Log); }
+    CSeqEditView* SeqView() const;
+    // The view of a data window kind (null for the sequence kind).
+    CDataView* DataView(WindowKind kind) const;
+    CDataView* SendView() const { return DataView(WindowKind::Send); }
+    CDataView* RecvView() const { return DataView(WindowKind::Recv); }
+    CDataView* LogView() const { return DataView(WindowKind::Log); }
 
     // Records the window of a kind, replacing the one recorded before.
     void Register(WindowKind kind, CChildFrame* pFrame, CNewView* pView);

@@ -131,7 +131,7 @@ void EditorTest::duplicateLineGoesThroughTheClipboard() {
 }
 
 void EditorTest::lineCommandsDoNothingInDataWindows() {
-    CNewView* log = Windows().LogView();
+    CDataView* log = Windows().LogView();
     log->Monitor()->AppendLine("ABC");
     log->Monitor()->AppendLine("DEF");
     log->FlushPending();
@@ -209,7 +209,7 @@ void EditorTest::sequenceContextMenuGreying() {
 }
 
 void EditorTest::dataContextMenuGreying() {
-    CNewView* log = Windows().LogView();
+    CDataView* log = Windows().LogView();
     QMap<int, bool> s = MenuStates(log);
     QCOMPARE(s.keys(),
              (QList<int>{cmd::EditClear, cmd::EditCopy, cmd::EditFind, cmd::EditSelectAll}));
@@ -257,7 +257,7 @@ void EditorTest::textLimitCountsCp932Bytes() {
 }
 
 void EditorTest::clearInDataWindowRemovesSelectionOnly() {
-    CNewView* log = Windows().LogView();
+    CDataView* log = Windows().LogView();
     for (const char* line : {"ONE", "TWO", "THREE"}) log->Monitor()->AppendLine(line);
     log->FlushPending();
     QVERIFY(Windows().LogFrame()->Doc()->IsModified());
@@ -303,7 +303,7 @@ void EditorTest::dataViewMirrorsItsText() {
     // A small window that keeps dropping its oldest lines while entries arrive
     // between the view's updates and right after them.
     CMonitorText text(300);
-    CNewView view(WindowKind::Recv);
+    CDataView view(WindowKind::Recv);
     view.AttachMonitor(&text);
     auto expected = [&] {
         return QString::fromStdString(cp932::ToUtf8(text.Text())).replace("\r\n", "\n");
@@ -326,8 +326,8 @@ void EditorTest::dataViewMirrorsItsText() {
 }
 
 void EditorTest::everyWindowUsesAJapaneseMonospaceFont() {
-    for (CNewView* view :
-         {Windows().SeqView(), Windows().SendView(), Windows().RecvView(), Windows().LogView()}) {
+    for (WindowKind kind : {WindowKind::Seq, WindowKind::Send, WindowKind::Recv, WindowKind::Log}) {
+        CNewView* view = Windows().View(kind);
         QCOMPARE(view->font(), DisplayFont(view->Kind()));
         const QFontInfo info(view->font());
         // (fontconfig calls the CJK monospace faces "dual", not fixed pitch.)

@@ -1,0 +1,62 @@
+// The sequence editor: the text the compiler and the executor read line by
+// line in CP932, the text limit, the highlighting and the line-number
+// margin, the line commands and the sequence's context menu.
+#pragma once
+
+#include <QHash>
+#include <string>
+
+#include "doc/NewView.h"
+#include "seq/SequenceView.h"
+
+namespace pelnor {
+
+class CLineNumberArea;
+
+class CSeqEditView : public CNewView, public ISequenceView {
+    Q_OBJECT
+  public:
+    explicit CSeqEditView(QWidget* parent = nullptr);
+
+    // ISequenceView: the sequence text in CP932, line by line.
+    int GetLineCount() const override;
+    std::string GetLine(int nLine) const override;
+    void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override;
+    void SetReadOnly(bool bReadOnly) override;
+
+    // The whole text in CP932 with CR LF; *pLossless tells whether every
+    // character had a CP932 form.
+    std::string TextCp932(bool* pLossless = nullptr) const;
+    // Replaces the text (file load); not an edit of the user.
+    void SetTextCp932(std::string_view textCp932);
+
+    bool RunCommand(int nCommand) override;
+    void ApplyDisplayFont() override;
+    QMenu* CreateContextMenu(QWidget* parent) override;
+    // The line-number margin.
+    void PaintLineNumbers(QWidget* area, const QRect& rect);
+
+  protected:
+    void OnUserEdit() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    bool AllowsInsertion(const QString& text) const;
+    void DeleteLine();
+    void DeleteToLineEnd();
+    void DeleteToLineStart();
+    void DuplicateLine();
+    int CharPosition(int nLine, int nByteColumn) const;
+    void UpdateLineNumberWidth();
+
+    CLineNumberArea* m_pLineNumbers = nullptr;
+    // Lines whose CP932 bytes do not survive a round trip through Unicode
+    // (bytes that are not CP932, duplicate codes): their text maps back to the
+    // bytes read, so an unchanged line is written and re-read byte for byte.
+    QHash<QString, std::string> m_originalLines;
+};
+
+}  // namespace pelnor
