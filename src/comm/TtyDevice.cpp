@@ -13,6 +13,7 @@
 
 #include "comm/CommDlg.h"
 #include "comm/Termios2Rate.h"
+#include "comm/TtyFlags.h"
 
 namespace pelnor {
 
@@ -37,68 +38,6 @@ bool FindStandardRate(uint32_t nRate, speed_t& speed) {
             return true;
         }
     return false;
-}
-
-int SizeFlag(uint8_t nByteSize, tcflag_t& flag) {
-    switch (nByteSize) {
-        case 5:
-            flag = CS5;
-            return 0;
-        case 6:
-            flag = CS6;
-            return 0;
-        case 7:
-            flag = CS7;
-            return 0;
-        case 8:
-            flag = CS8;
-            return 0;
-        default:
-            return EINVAL;
-    }
-}
-
-int ParityFlags(uint8_t nParity, tcflag_t& flags) {
-    switch (nParity) {
-        case 0:
-            flags = 0;
-            return 0;
-        case 1:
-            flags = PARENB | PARODD;
-            return 0;
-        case 2:
-            flags = PARENB;
-            return 0;
-        case 3:
-            flags = PARENB | CMSPAR | PARODD;
-            return 0;
-        case 4:
-            flags = PARENB | CMSPAR;
-            return 0;
-        default:
-            return EINVAL;
-    }
-}
-
-// One and a half stop bits exist only with 5 data bits, where the UART
-// sends them for CSTOPB.
-int StopFlags(uint8_t nStopBits, uint8_t nByteSize, tcflag_t& flags) {
-    if (nStopBits == 0)
-        flags = 0;
-    else if (nStopBits == 2 || (nStopBits == 1 && nByteSize == 5))
-        flags = CSTOPB;
-    else
-        return EINVAL;
-    return 0;
-}
-
-uint32_t ModemBits(int lines) {
-    uint32_t bits = 0;
-    if (lines & TIOCM_CTS) bits |= MS_CTS_ON;
-    if (lines & TIOCM_DSR) bits |= MS_DSR_ON;
-    if (lines & TIOCM_RNG) bits |= MS_RING_ON;
-    if (lines & TIOCM_CAR) bits |= MS_RLSD_ON;
-    return bits;
 }
 
 }  // namespace
@@ -137,23 +76,14 @@ int CTtyDevice::OpenExclusive() {
 }
 
 int CTtyDevice::ApplySettings(const CommSettings& settings) {
-    tcflag_t sizeFlag = 0, parityFlags = 0, stopFlags = 0;
     if (settings.BaudRate == 0) return EINVAL;
-    if (int err = SizeFlag(settings.ByteSize, sizeFlag)) return err;
-    if (int err = ParityFlags(settings.Parity, parityFlags)) return err;
-    if (int err = StopFlags(settings.StopBits, settings.ByteSize, stopFlags)) return err;
+    TtyFlags flags;
+    if (int err = TtyFlagsFor(settings, flags)) return err;
 
     termios tio{};
     if (tcgetattr(m_fd, &tio) != 0) return errno;
     cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CLOCAL | CREAD | sizeFlag | parityFlags | stopFlags;
-    if (settings.fOutxCtsFlow) tio.c_cflag |= CRTSCTS;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    if (settings.fOutX) tio.c_iflag |= IXON;
-    if (settings.fInX) tio.c_iflag |= IXOFF;
-    tio.c_cc[VSTART] = settings.XonChar;
-    tio.c_cc[VSTOP] = settings.XoffChar;
+    ApplyTtyFlags(flags, tio);
     // With O_NONBLOCK, VMIN 1 makes an empty read EAGAIN, so 0 means hang-up.
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
@@ -168,8 +98,7 @@ int CTtyDevice::ApplySettings(const CommSettings& settings) {
     // tcsetattr succeeds when any part was taken: check that the frame format was.
     termios applied{};
     if (tcgetattr(m_fd, &applied) != 0) return errno;
-    const tcflag_t frameMask = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
-    if ((applied.c_cflag & frameMask) != (tio.c_cflag & frameMask)) return EINVAL;
+    if ((applied.c_cflag & kTtyFrameMask) != (tio.c_cflag & kTtyFrameMask)) return EINVAL;
     m_nRate = settings.BaudRate;
     return 0;
 }
@@ -256,7 +185,7 @@ int CTtyDevice::GetModemLines(uint32_t& dwModemStatus) {
     if (m_fd < 0) return EBADF;
     int lines = 0;
     if (ioctl(m_fd, TIOCMGET, &lines) != 0) return errno;
-    dwModemStatus = ModemBits(lines);
+    dwModemStatus = ModemStatusOfTiocm(lines);
     return 0;
 }
 
