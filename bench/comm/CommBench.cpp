@@ -1,6 +1,7 @@
 // comm_bench: bytes per second through an openpty pair with Write and polled
 // Read, and the delay from a byte's arrival at the port to its notification
-// on the UI side (targets: 50 MB/s, median under 100 us).
+// on the UI side (targets: 50 MB/s, median under 100 us), and from the far
+// end closing to the failed-wait notification (target: under 100 ms).
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -150,6 +151,45 @@ void BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int m
                 delays.size(), at(0.5), at(0.9), at(0.99));
 }
 
+// The far end closing, to the failed-wait notification on the UI side, each
+// round on a pair of its own.
+void BenchHangUp(int nRounds) {
+    class HangUps : public ICommEventHandler {
+      public:
+        void OnCommNotify(uintptr_t wParam, uint32_t) override {
+            if (!wParam) notified = Clock::now(), bSeen = true;
+        }
+        Clock::time_point notified;
+        bool bSeen = false;
+    };
+    std::vector<double> delays;
+    for (int i = 0; i < nRounds; ++i) {
+        Pty pty;
+        CPortMap ports;
+        ports.SetDevice(1, pty.path);
+        BenchDispatcher ui;
+        HangUps handler;
+        CCommDlg port(ports, ui, nullptr);
+        if (!port.Open(&handler)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto closed = Clock::now();
+        ::close(pty.master);
+        pty.master = -1;
+        const auto limit = closed + std::chrono::seconds(5);
+        while (!handler.bSeen && Clock::now() < limit) ui.Pump(std::chrono::microseconds(200000));
+        if (!handler.bSeen) {
+            std::printf("hang-up not notified\n");
+            return;
+        }
+        delays.push_back(Seconds(handler.notified - closed) * 1e6);
+    }
+    if (delays.empty()) return;
+    std::sort(delays.begin(), delays.end());
+    const auto at = [&](double q) { return delays[static_cast<size_t>(q * (delays.size() - 1))]; };
+    std::printf("Far end closing to failed wait (%zu rounds): median %.1f us, p99 %.1f us\n",
+                delays.size(), at(0.5), at(0.99));
+}
+
 }  // namespace
 
 int main() {
@@ -171,5 +211,7 @@ int main() {
     BenchWrite(port, pty.master, size_t(512) << 20);
     BenchRead(port, ui, pty.master, size_t(512) << 20);
     BenchLatency(port, ui, arrivals, pty.master, 2000);
+    port.Close();
+    BenchHangUp(200);
     return 0;
 }

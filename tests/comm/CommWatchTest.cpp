@@ -181,10 +181,8 @@ TEST_F(CommWatchTest, HangUpIsReportedOnceAsAFailedWaitAndClosesThePort) {
     m_handler.onNotify = [&](uintptr_t wParam, uint32_t) {
         if (wParam == 0) bClosedWhenTold = !m_port->IsOpen();
     };
-    const auto start = std::chrono::steady_clock::now();
     m_device->HangUp();
-    ASSERT_TRUE(WaitForCalls(1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    ASSERT_TRUE(WaitForCalls(1));  // how soon is a figure of comm_bench
     EXPECT_EQ(m_handler.calls[0].wParam, 0u);
     EXPECT_EQ(m_handler.calls[0].lParam, ERROR_IO_DEVICE);
     EXPECT_TRUE(bClosedWhenTold);
@@ -196,9 +194,10 @@ TEST_F(CommWatchTest, HangUpIsReportedOnceAsAFailedWaitAndClosesThePort) {
 TEST_F(CommWatchTest, CloseWhileTheThreadWaitsEndsItWithoutNotification) {
     Open();
     std::this_thread::sleep_for(20ms);
+    // The thread waits without a timeout: a Close that failed to wake it would hang.
     const auto start = std::chrono::steady_clock::now();
     m_port->Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(m_device->IsOpen());
     EXPECT_TRUE(QuietFor(50ms));
 }

@@ -73,16 +73,20 @@ TEST_F(PortTest, ExecStartsAProgramWithArgumentsWithoutAShell) {
     ASSERT_TRUE(RunToEnd("EXEC(\"touch " + path +
                          " ;\")\nEXEC(\"pelnor-no-such-program x\")\n"
                          "IF_ERR(\"\", \"E\")\nEND\n:E\n%failed as expected"));
-    bool bMade = false;
-    for (int i = 0; i < 200 && !bMade; ++i) {
-        bMade = access(path.c_str(), F_OK) == 0;
-        if (!bMade) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // touch makes its files one after the other while the run goes on: wait
+    // for both, with a bound that only a program that never ran reaches.
+    const std::string semicolonInTemp = ::testing::TempDir() + "/;";
+    auto exists = [](const std::string& name) { return access(name.c_str(), F_OK) == 0; };
+    bool bMade = false, bSemicolon = false;
+    for (int i = 0; i < 1000 && !(bMade && bSemicolon); ++i) {
+        bMade = exists(path);
+        bSemicolon = exists(semicolonInTemp) || exists(";");  // ";" reached touch as an argument
+        if (!(bMade && bSemicolon)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(bMade);
-    EXPECT_EQ(access((::testing::TempDir() + "/;").c_str(), F_OK) == 0 || access(";", F_OK) == 0,
-              true);  // ";" reached touch as a plain argument
+    EXPECT_TRUE(bSemicolon);
     std::remove(";");
-    std::remove((::testing::TempDir() + "/;").c_str());
+    std::remove(semicolonInTemp.c_str());
     EXPECT_EQ(Log(), (Lines{"【コマンド実行(EXEC)エラー[2]】", "failed as expected"}));
 }
 

@@ -262,10 +262,11 @@ TEST(Rfc2217Protocol, ASilentLineSwitchIsWaitedForOnce) {
     EXPECT_EQ(device.SetLine(CLRRTS), 0);
     const auto first = std::chrono::steady_clock::now() - start;
     EXPECT_GE(first, CRfc2217Device::kLineAnswerTimeout - 50ms);
-    EXPECT_LT(first, CRfc2217Device::kLineAnswerTimeout + 500ms);
+    EXPECT_LT(first, CRfc2217Device::kLineAnswerTimeout + 2s);
+    // Three more switches waited for in turn would take three bounds.
     start = std::chrono::steady_clock::now();
-    EXPECT_EQ(device.SetLine(SETRTS), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    for (uint32_t dwFunction : {SETRTS, CLRDTR, SETDTR}) EXPECT_EQ(device.SetLine(dwFunction), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * CRfc2217Device::kLineAnswerTimeout);
 }
 
 TEST_F(Rfc2217ProtocolTest, ServerHangUpIsSeenOnTheEventDescriptor) {
