@@ -302,13 +302,6 @@ TEST_F(CommDlgTest, LoopbackAcceptsEveryFrameFormat) {
     EXPECT_EQ(ReadAll(), "7M1.5");
 }
 
-TEST_F(CommDlgTest, LoopbackPurgeDropsReceivedBytes) {
-    ASSERT_EQ(OpenPort(kLoopPort), 1);
-    EXPECT_TRUE(WriteText("stale"));
-    ASSERT_EQ(m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1);
-    EXPECT_EQ(ReadAll(), "");
-}
-
 TEST_F(CommDlgTest, LoopbackOverflowLosesBytesAndReportsReceiveOverflow) {
     ASSERT_EQ(OpenPort(kLoopPort), 1);
     const std::string block(4096, 'x');

@@ -1,5 +1,7 @@
 // The port object on a real tty: the slave of a pseudo-terminal pair, with the
 // test on the master. Settings are read back from the master side.
+// Purge, hang-up and closed-device errors, alike on every device, are in
+// tests/net/DeviceContractTest.cpp.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
@@ -194,15 +196,6 @@ TEST_F(TtyPortTest, FarEndThatNeverReadsMakesTheWriteTimeOut) {
     EXPECT_EQ(m_port->m_dwError, ERROR_TIMEOUT);
 }
 
-TEST_F(TtyPortTest, PurgeDropsWhatWaitsInTheDriver) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
-    ASSERT_EQ(::write(m_pty.Master(), "old", 3), 3);
-    ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_handler.calls.empty(); }));
-    ASSERT_EQ(m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1);
-    uint8_t buffer[8];
-    EXPECT_EQ(m_port->Read(sizeof buffer, buffer), 0);
-}
-
 TEST_F(TtyPortTest, PseudoTerminalHasNoModemLines) {
     ASSERT_EQ(m_port->Open(&m_handler), 1);
     EXPECT_EQ(m_info.nSettingsShown, 1);
@@ -223,20 +216,6 @@ TEST_F(TtyPortTest, ArrivalIsNotifiedAndUnreadDataIsNotNotifiedAgain) {
     ASSERT_EQ(::write(m_pty.Master(), "b", 1), 1);
     ASSERT_TRUE(m_ui.PumpUntil([&] { return m_handler.calls.size() == 2; }));
     EXPECT_EQ(ReadPort(2), "ab");
-}
-
-TEST_F(TtyPortTest, FarEndClosingIsAFailedWaitWithin100Ms) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
-    std::this_thread::sleep_for(10ms);
-    const auto start = std::chrono::steady_clock::now();
-    m_pty.CloseMaster();
-    ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_handler.calls.empty(); }, 1000ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
-    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
-    EXPECT_EQ(m_handler.calls[0].lParam, ERROR_IO_DEVICE);
-    EXPECT_FALSE(m_port->IsOpen());
-    m_ui.PumpUntil([] { return false; }, 50ms);
-    EXPECT_EQ(m_handler.calls.size(), 1u);
 }
 
 }  // namespace

@@ -154,33 +154,6 @@ TEST(Rfc2217Device, RefusesSettingsNoLineHas) {
     }
 }
 
-TEST_F(Rfc2217DeviceTest, PurgeDropsWhatWaits) {
-    CRfc2217Device device(m_server.Address());
-    ASSERT_EQ(device.Open(CommSettings{}), 0);
-    ASSERT_TRUE(test::WriteAll(device, "stale"));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        size_t n = 0;
-        return device.BytesWaiting(n) == 0 && n == 5;
-    }));
-    EXPECT_EQ(device.Purge(true, true), 0);
-    ASSERT_TRUE(test::WriteAll(device, "new"));
-    EXPECT_EQ(test::ReadBytes(device, 3), "new");
-}
-
-TEST_F(Rfc2217DeviceTest, ADroppedConnectionHangsUp) {
-    CRfc2217Device device(m_server.Address());
-    ASSERT_EQ(device.Open(CommSettings{}), 0);
-    m_server.Kill();
-    EXPECT_TRUE(
-        test::WaitUntil([&] { return test::WaitFd(device.EventFd(), POLLIN, 10) & POLLHUP; }));
-    uint8_t byte = 0;
-    size_t n = 0;
-    EXPECT_EQ(device.Read(&byte, 1, n), EIO);
-    uint32_t dwLines = 0;
-    EXPECT_EQ(device.GetModemLines(dwLines), EIO);
-    EXPECT_EQ(device.Write(&byte, 1, n), EIO);
-}
-
 // The server takes one client at a time; a second port on it is queued by
 // the kernel and never answered, so its Open ends at the bound.
 TEST_F(Rfc2217DeviceTest, ASecondClientTimesOutAtTheBound) {

@@ -57,46 +57,6 @@ TEST_F(TcpDeviceTest, HasNoModemLinesAndKeepsTheSettings) {
     EXPECT_EQ(device.StatusIntervalMs(), -1);
 }
 
-TEST_F(TcpDeviceTest, PurgeDropsWhatWaits) {
-    CTcpDevice device(m_echo.Address());
-    ASSERT_EQ(device.Open(CommSettings{}), 0);
-    ASSERT_TRUE(test::WriteAll(device, "stale"));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        size_t n = 0;
-        return device.BytesWaiting(n) == 0 && n == 5;
-    }));
-    EXPECT_EQ(device.Purge(true, false), 0);
-    ASSERT_TRUE(test::WriteAll(device, "new"));
-    EXPECT_EQ(test::ReadBytes(device, 3), "new");
-}
-
-// The far end going away shows as a hang-up on the event descriptor and EIO.
-TEST_F(TcpDeviceTest, ADroppedConnectionHangsUp) {
-    CTcpDevice device(m_echo.Address());
-    ASSERT_EQ(device.Open(CommSettings{}), 0);
-    m_echo.Kill();
-    EXPECT_TRUE(
-        test::WaitUntil([&] { return test::WaitFd(device.EventFd(), POLLIN, 10) & POLLHUP; }));
-    uint8_t byte = 0;
-    size_t nRead = 0;
-    EXPECT_EQ(device.Read(&byte, 1, nRead), EIO);
-    size_t nWritten = 0;
-    EXPECT_EQ(device.Write(&byte, 1, nWritten), EIO);
-    device.Close();
-    EXPECT_EQ(device.Read(&byte, 1, nRead), EBADF);
-}
-
-TEST_F(TcpDeviceTest, ClosedOrOpenTwice) {
-    CTcpDevice device(m_echo.Address());
-    uint8_t byte = 0;
-    size_t n = 0;
-    EXPECT_EQ(device.Read(&byte, 1, n), EBADF);
-    EXPECT_EQ(device.Write(&byte, 1, n), EBADF);
-    EXPECT_EQ(device.Purge(true, true), EBADF);
-    ASSERT_EQ(device.Open(CommSettings{}), 0);
-    EXPECT_EQ(device.Open(CommSettings{}), EBUSY);
-}
-
 // A far end that reads nothing: once the socket and the queue are full, Write
 // takes nothing more instead of buffering without end.
 TEST(TcpDevice, OutputIsHeldWhenTheFarEndDoesNotRead) {
