@@ -19,6 +19,31 @@ TEST_F(FlowTest, OneStatementPerTickAndSkippedLinesCostNothing) {
     EXPECT_FALSE(engine.IsRunning());
 }
 
+// When each statement ran, with the host's timer firing on time or late: the
+// n-th statement never before n ms after the start (no tick early), and late
+// timers cost no ticks (the grid catches up instead of drifting).
+class TickGrid : public ExecFixture, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(TickGrid, NoTickComesEarlyAndLateTimersCostNoTicks) {
+    const int64_t nLate = GetParam();
+    host.m_nTimerLateMicros = nLate;
+    constexpr int kStatements = 30;
+    std::string text;
+    for (int i = 1; i <= kStatements; ++i) text += "%" + std::to_string(i) + "\n";
+    ASSERT_TRUE(Start(text + "END\n"));
+    const int64_t nStart = host.MonotonicMicros();
+    std::vector<int64_t> ranAt;
+    while (engine.IsRunning() && host.MonotonicMicros() - nStart < 1000000) {
+        host.AdvanceMicros(50);
+        while (ranAt.size() < Log().size()) ranAt.push_back(host.MonotonicMicros() - nStart);
+    }
+    ASSERT_EQ(ranAt.size(), static_cast<size_t>(kStatements));
+    for (int n = 1; n <= kStatements; ++n) EXPECT_GE(ranAt[n - 1], n * 1000) << "statement " << n;
+    EXPECT_LE(ranAt.back(), kStatements * 1000 + 2 * nLate + 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimerLateMicros, TickGrid, ::testing::Values(0, 300, 999, 1500, 4000));
+
 TEST_F(FlowTest, EndOfTextEndsLikeEndAfterTrailingComments) {
     ASSERT_TRUE(Start("%a\n* last comment\n:TAIL\n"));
     host.Advance(1);

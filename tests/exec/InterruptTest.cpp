@@ -78,6 +78,26 @@ TEST_F(InterruptTest, InterruptRaisedInAHandlerIsTakenRightAfterItsRet) {
     EXPECT_EQ(Lines(log.begin(), log.begin() + 4), (Lines{"h1 start", "h1 end", "h2", "main"}));
 }
 
+// Raised while a handler runs, in neither number order nor its reverse: at
+// the RET they are taken in the order they were raised, one after another.
+TEST_F(InterruptTest, InterruptsPendingWhenTheMaskLiftsAreTakenOldestFirst) {
+    ASSERT_TRUE(
+        Start("INT_B1(\"H1\")\nINT_B2(\"H2\")\nINT_B3(\"H3\")\nINT_B4(\"H4\")\n"
+              ":L\nSLEEP(0)\n%main\nGOTO(\"L\")\n"
+              ":H1\n%h1 start\n%h1 end\nRET\n:H2\n%h2\nRET\n:H3\n%h3\nRET\n:H4\n%h4\nRET\n"));
+    host.Advance(5);
+    engine.PressUserButton(1);
+    host.Advance(2);  // handler H1 has started
+    engine.PressUserButton(4);
+    engine.PressUserButton(2);
+    engine.PressUserButton(3);
+    host.Advance(30);
+    const Lines log = Log();
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(Lines(log.begin(), log.begin() + 6),
+              (Lines{"h1 start", "h1 end", "h4", "h2", "h3", "main"}));
+}
+
 TEST_F(InterruptTest, CallInsideAHandlerUnmasksInterruptsAtItsRet) {
     ASSERT_TRUE(
         Start("INT_B1(\"H1\")\nINT_B2(\"H2\")\n:L\nSLEEP(0)\nGOTO(\"L\")\n"

@@ -86,6 +86,71 @@ TEST_F(ReceiveTest, TwoSizeReceivesStackUpAndRbuffClrStartsAgainAtOne) {
     EXPECT_EQ(Log(), (Lines{"ok"}));
 }
 
+// "abcdef" arrives and RECEZ(3) takes "abc"; "def" waits in the driver. Then
+// RBUFF_CLR( and a one-byte receive while "g" arrives: 1 empties the buffer
+// only, 0 drops the driver's queue only, 9 does both.
+struct RbuffClrCase {
+    const char* name;
+    int nWhich;
+    const char* buffer;  // the receive buffer at the end
+};
+
+class RbuffClr : public ReceiveTest, public ::testing::WithParamInterface<RbuffClrCase> {};
+
+TEST_P(RbuffClr, EmptiesTheBufferTheDriverQueueOrBoth) {
+    const RbuffClrCase& c = GetParam();
+    const std::string buffer = c.buffer;
+    StartReceiving("RECEZ(3)\nRBUFF_CLR(" + std::to_string(c.nWhich) + ")\nRECEZ(1)\nIF_RECEBZ(" +
+                   std::to_string(buffer.size()) + ", \"\", \"BAD\")\nIF_RECES(1, \"" + buffer +
+                   "\", \"\", \"BAD\")\n%ok\nEND\n:BAD\n%bad");
+    ASSERT_TRUE(dev->Receive("abcdef"));
+    for (int i = 0; i < 10; ++i) {
+        host.RunPosted(5);
+        host.Advance(1);
+    }
+    if (engine.IsRunning()) {  // with the queue kept, "d" has ended the receive
+        ASSERT_TRUE(dev->Receive("g"));
+    }
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(Log(), (Lines{"ok"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RbuffClr,
+                         ::testing::Values(RbuffClrCase{"BufferOnly", 1, "d"},
+                                           RbuffClrCase{"DriverQueueOnly", 0, "abcg"},
+                                           RbuffClrCase{"Both", 9, "g"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// IF_RECEZ( counts the bytes of the last receive, not the buffer, which holds
+// those of every receive since the last RBUFF_CLR(.
+struct LastCountCase {
+    const char* name;
+    const char* receives;
+    const char* input;
+    int nLastCount, nBufferLength;
+};
+
+class LastReceiveCount : public ReceiveTest, public ::testing::WithParamInterface<LastCountCase> {};
+
+TEST_P(LastReceiveCount, IfRecezTestsTheLastReceive) {
+    const LastCountCase& c = GetParam();
+    const std::string last = std::to_string(c.nLastCount);
+    const std::string length = std::to_string(c.nBufferLength);
+    StartReceiving(std::string(c.receives) + "\nIF_RECEZ(" + last + ", \"\", \"BAD\")\nIF_RECEZ(" +
+                   length + ", \"BAD\", \"\")\nIF_RECEBZ(" + length +
+                   ", \"\", \"BAD\")\n%ok\nEND\n:BAD\n%bad");
+    ASSERT_TRUE(dev->Receive(c.input));
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(Log(), (Lines{"ok"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LastReceiveCount,
+    ::testing::Values(LastCountCase{"TwoSizeReceives", "RECEZ(3)\nRECEZ(2)", "abcde", 2, 5},
+                      LastCountCase{"SizeThenString", "RECEZ(2)\nRECES(\"XY\")", "ab12XY", 4, 6},
+                      LastCountCase{"SizeThenControl", "RECEZ(4)\nRECE_ETX", "abcd\x03", 1, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ReceiveTest, ControlCharacterSetEndsOnAnyOfItsCharacters) {
     StartReceiving(
         "RECE_CTRL(\"ACK\", \"NAK\", \"\", \"\", \"\")\nIF_NAK(2, \"\", \"BAD\")\n%nak "
@@ -130,6 +195,37 @@ TEST_F(ReceiveTest, FileReceiveAppendsTheBytesToTheFile) {
               "ab\x03");
 }
 
+// Every file receive appends what it received to its copy file.
+struct CopyFileCase {
+    const char* name;
+    const char* statement;  // with FILE for the file name
+    std::string input, copied;
+};
+
+class CopyFile : public ReceiveTest, public ::testing::WithParamInterface<CopyFileCase> {};
+
+TEST_P(CopyFile, HoldsWhatTheReceiveTook) {
+    const CopyFileCase& c = GetParam();
+    const std::string path = ::testing::TempDir() + "/recv_copy_" + c.name + ".bin";
+    std::remove(path.c_str());
+    std::string statement = c.statement;
+    statement.replace(statement.find("FILE"), 4, path);
+    StartReceiving(statement);
+    ASSERT_TRUE(dev->Receive(c.input));
+    ASSERT_TRUE(host.RunUntilStopped());
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyFile,
+    ::testing::Values(CopyFileCase{"ControlSet",
+                                   "RECEF_CTRL(\"ACK\", \"NAK\", \"\", \"\", \"\", \"FILE\")",
+                                   "x\x15", "x\x15"},
+                      CopyFileCase{"Size", "RECEZF(3, \"FILE\")", "abc", "abc"},
+                      CopyFileCase{"String", "RECESF(\"OK\", \"FILE\")", "12OK", "12OK"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ReceiveTest, UnwritableFileIsReportedAtEveryPollAndReceptionGoesOn) {
     StartReceiving("RECEZF(2, \"/no/such/dir/f\")");
     host.Advance(2);
@@ -162,6 +258,20 @@ TEST_F(ReceiveTest, BufferThatFillsDuringAReceiveEndsTheRun) {
     EXPECT_EQ(Log().back(), "【受信バッファオーバーフローエラー】");
     EXPECT_EQ(host.m_boxes.back().textUtf8,
               "受信バッファがいっぱいです。（受信バッファオーバーフローエラー）");
+}
+
+// The last byte of the buffer is a byte like any other: only one beyond it overflows.
+TEST_F(ReceiveTest, ReceiveThatExactlyFillsTheBufferIsAccepted) {
+    StartReceiving("RECEZ(1000000)\nIF_RECEZ(1000000, \"\", \"BAD\")\n%full\nEND\n:BAD\n%bad");
+    const std::string bulk(1000000, 'x');
+    for (size_t i = 0; i < bulk.size(); i += 4096) {
+        ASSERT_TRUE(dev->Receive(std::string_view(bulk).substr(i, 4096)));
+        host.Advance(1);
+    }
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_FALSE(engine.EndedByFatalError());
+    EXPECT_EQ(Log(), (Lines{"full"}));
+    EXPECT_TRUE(host.m_boxes.empty());
 }
 
 TEST_F(ReceiveTest, PatternThatCannotFitEndsTheRunAtSetUp) {

@@ -1,5 +1,6 @@
 // Send statements against the test device: bytes on the line, the send
 // window, the send buffer, BCC and the failures.
+#include <cstring>
 #include <fstream>
 
 #include "ExecFixture.h"
@@ -87,6 +88,42 @@ TEST_F(SendTest, SendrEchoesReceivedBytesAndRefusesARangeBeyondThem) {
     EXPECT_EQ(Sent().back(), "【送信する為の受信バッファデータ不足エラー】【送信中止】");
     EXPECT_EQ(Log().back(), "【送信する為の受信バッファデータ不足エラー】【送信中止】");
 }
+
+// Ranges at the end of the five received bytes: the last byte can be sent
+// alone or as the end of the whole buffer; one byte beyond is refused.
+struct SendrCase {
+    const char* name;
+    const char* range;
+    const char* sent;  // nullptr: refused
+};
+
+class SendrRange : public ExecFixture, public ::testing::WithParamInterface<SendrCase> {};
+
+TEST_P(SendrRange, SendsTheBytesOrRefusesTheRange) {
+    const SendrCase& c = GetParam();
+    ASSERT_TRUE(Start(std::string("SPEED_ON\nOPEN\nRECEZ(5)\nSENDR(") + c.range + ")\nEND\n"));
+    host.Advance(1);
+    ASSERT_TRUE(dev->Receive("HELLO"));
+    ASSERT_TRUE(host.RunUntilStopped());
+    if (c.sent) {
+        EXPECT_EQ(dev->TakeWritten(), c.sent);
+        EXPECT_EQ(Sent().back(),
+                  "【送信終了】 " + std::to_string(std::strlen(c.sent)) + " バイト送信");
+    } else {
+        EXPECT_EQ(dev->TakeWritten(), "");
+        EXPECT_EQ(Log().back(), "【送信する為の受信バッファデータ不足エラー】【送信中止】");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SendrRange,
+                         ::testing::Values(SendrCase{"WholeBuffer", "1, 5", "HELLO"},
+                                           SendrCase{"LastByteAlone", "5, 1", "O"},
+                                           SendrCase{"FirstByteAlone", "1, 1", "H"},
+                                           SendrCase{"LastTwoBytes", "4, 2", "LO"},
+                                           SendrCase{"OneBeyondTheWhole", "1, 6", nullptr},
+                                           SendrCase{"OneBeyondFromTheLast", "5, 2", nullptr},
+                                           SendrCase{"StartBehindTheLast", "6, 1", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SendTest, SendfSendsItsRangeInChunksOf256) {
     std::string content(700, '\0');
