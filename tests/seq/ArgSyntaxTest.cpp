@@ -27,6 +27,21 @@ TEST(TrimBlank, RemovesSpacesTabsAndFullWidthSpacesAtBothEnds) {
         {"\x88\x81\x40 ", "\x88\x81\x40"},
         // A full-width character whose second byte is 0x40 is no blank either.
         {"\x82\x40", "\x82\x40"},
+        // The ends of both lead-byte ranges take the next byte with them; the
+        // bytes just outside them stand alone, so 0x81 0x40 after them is a blank.
+        {"\x81\x81\x40", "\x81\x81\x40"},
+        {"\x9F\x81\x40", "\x9F\x81\x40"},
+        {"\xE0\x81\x40", "\xE0\x81\x40"},
+        {"\xFC\x81\x40", "\xFC\x81\x40"},
+        {"\x80\x81\x40", "\x80"},
+        {"\xA0\x81\x40", "\xA0"},
+        {"\xDF\x81\x40", "\xDF"},
+        {"\xFD\x81\x40", "\xFD"},
+        // A 0x5C second byte before trailing blanks.
+        {"\x81\x40\x81\x5C\x81\x40", "\x81\x5C"},
+        {" \x9F\x5C ", "\x9F\x5C"},
+        {"\t\xE0\x5C\x81\x40", "\xE0\x5C"},
+        {"\xFC\x5C\t", "\xFC\x5C"},
     };
     for (const TrimCase& c : cases) {
         std::string s = c.in;
@@ -90,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"X(\"\x95\x5C\")", 1, {"\"\x95\x5C\""}},
         SplitCase{"X(\x95\x5C)", 1, {"\x95\x5C"}},
         SplitCase{"X(\"\x95\x5Cn\")", 1, {"\"\x95\x5Cn\""}},
+        // The same at the ends of both lead-byte ranges.
+        SplitCase{"X(\"\x81\x5C\")", 1, {"\"\x81\x5C\""}},
+        SplitCase{"X(\"\x9F\x5C\")", 1, {"\"\x9F\x5C\""}},
+        SplitCase{"X(\"\xE0\x5C\",\xE0\x5C)", 2, {"\"\xE0\x5C\"", "\xE0\x5C"}},
+        SplitCase{"X(\xFC\x5C,\"\xFC\x5C\")", 2, {"\xFC\x5C", "\"\xFC\x5C\""}},
         SplitCase{
             "X(1,2,3,4,5,6,7,8,9,10)", 10, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
         SplitCase{
@@ -99,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"X(a) b", -1, {}}, SplitCase{"X(a)*", -1, {}}, SplitCase{"X)(", -1, {}},
         SplitCase{"X(\"abc)", -1, {}}, SplitCase{"X(\"a\\q\")", -1, {}},
         SplitCase{"X(a\\b)", -1, {}}, SplitCase{"X(\"a\\)", -1, {}}, SplitCase{"X(\"a\"b)", -1, {}},
-        SplitCase{"X(\"a\"\"b\")", -1, {}}, SplitCase{"X(1,2,3,4,5,6,7,8,9,10,11)", -1, {}},
+        SplitCase{"X(\"a\"\"b\")", -1, {}},
+        // Just outside the lead-byte ranges 0x5C is a backslash: it escapes the quote.
+        SplitCase{"X(\"\x80\x5C\")", -1, {}}, SplitCase{"X(\"\xA0\x5C\")", -1, {}},
+        SplitCase{"X(\"\xDF\x5C\")", -1, {}}, SplitCase{"X(\"\xFD\x5C\")", -1, {}},
+        SplitCase{"X(1,2,3,4,5,6,7,8,9,10,11)", -1, {}},
         SplitCase{
             "X(\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\")", -1, {}}));
 
