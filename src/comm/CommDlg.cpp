@@ -339,7 +339,7 @@ bool CCommDlg::DsrDropsInput() {
 
 // Called on both threads (it reads only what Open set before the thread
 // started): with the DTR or RTS handshake, lowers that line when the input
-// queue is three quarters full and raises it again below a quarter.
+// queue is three quarters full and raises it again at a quarter or less.
 void CCommDlg::UpdateInputFlow() {
     const bool bDtr = m_openDcb.fDtrControl == 2, bRts = m_openDcb.fRtsControl == 2;
     if (!m_bModemLines || (!bDtr && !bRts)) return;

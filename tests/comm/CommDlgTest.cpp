@@ -157,6 +157,7 @@ TEST_F(CommDlgTest, FailedOpenReportsTheCodeAndLeavesNothingOpen) {
     std::ofstream(plainFile) << "x";
     const OpenFailure cases[] = {
         {"permission", [](CCommDlg&, CTestDevice& d, CPortMap&) { d.FailOpen(EACCES); }, 5, true},
+        {"not permitted", [](CCommDlg&, CTestDevice& d, CPortMap&) { d.FailOpen(EPERM); }, 5, true},
         {"held elsewhere", [](CCommDlg&, CTestDevice& d, CPortMap&) { d.FailOpen(EBUSY); }, 5,
          false},
         {"unknown test device",
@@ -412,6 +413,48 @@ TEST_F(CommDlgTest, HandshakeLineIsLowWhileTheInputQueueIsFull) {
         device->SetModemLines(MS_CTS_ON);
         EXPECT_EQ(port.Read(sizeof buffer, buffer), 0) << c.name;
         EXPECT_TRUE(line()) << c.name;
+    }
+}
+
+// The levels of a 16-byte input queue at which the handshake line switches:
+// down at three quarters (12), up at a quarter (4), kept in between on the way
+// down and on the way up.
+TEST_F(CommDlgTest, HandshakeLineSwitchesAtThreeQuartersAndAtAQuarter) {
+    struct Step {
+        int nReceive, nRead;  // bytes that arrive, bytes read
+        size_t nLevel;        // the queue after the step
+        bool bUp;
+    };
+    const Step steps[] = {{11, 0, 11, true}, {1, 0, 12, false}, {0, 1, 11, false},
+                          {0, 6, 5, false},  {0, 1, 4, true},   {1, 0, 5, true},
+                          {6, 0, 11, true},  {1, 0, 12, false}, {4, 0, 16, false},
+                          {0, 12, 4, true}};
+    for (const HandshakeCase& c : {HandshakeCase{"DTR", true}, HandshakeCase{"RTS", false}}) {
+        auto device = std::make_shared<CTestDevice>();
+        m_ports.AttachDevice("test:levels", device);
+        m_ports.SetDevice(3, "test:levels");
+        CCommDlg port(m_ports, m_ui, nullptr);
+        port.m_nPort = 3;
+        (c.bDtr ? port.m_dcb.fDtrControl : port.m_dcb.fRtsControl) = 2;
+        port.m_dwInQueue = 16;
+        RecordingHandler handler;
+        ASSERT_EQ(port.Open(&handler), 1) << c.name;
+        auto line = [&] { return c.bDtr ? device->Dtr() : device->Rts(); };
+        for (const Step& step : steps) {
+            if (step.nReceive) {
+                const size_t nCalls = handler.calls.size();
+                ASSERT_TRUE(device->Receive(std::string(step.nReceive, 'q')));
+                ASSERT_TRUE(m_ui.PumpUntil([&] { return handler.calls.size() > nCalls; }));
+            }
+            uint8_t buffer[16];
+            if (step.nRead) {
+                ASSERT_EQ(port.Read(step.nRead, buffer), step.nRead);
+            }
+            CommStat stat;
+            ASSERT_EQ(port.ClearError(nullptr, &stat), 1);
+            ASSERT_EQ(stat.cbInQue, step.nLevel) << c.name;
+            EXPECT_EQ(line(), step.bUp) << c.name << " at " << step.nLevel;
+        }
     }
 }
 

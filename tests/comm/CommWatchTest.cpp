@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -165,6 +167,50 @@ TEST_F(CommWatchTest, ModemChangesAndLineErrorsAreNotified) {
         }
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.name;
         EXPECT_EQ(handler.calls[0].lParam, c.dwMask) << c.name;
+    }
+}
+
+// Some drivers answer the counter query with EINVAL or ENOTTY once the port is
+// open: that is a device without counters, not one that failed. Any other
+// error is a failure of the device.
+TEST_F(CommWatchTest, CounterQueryErrorsOtherThanNoCountersAreDeviceFailures) {
+    class CCountersFailLater : public CTestDevice {
+      public:
+        int GetCounters(LineCounters& counters) override {
+            const int err = CTestDevice::GetCounters(counters);
+            return err ? err : nErrno.load();
+        }
+        std::atomic<int> nErrno{0};
+    };
+    const struct {
+        int nErrno;
+        bool bFailure;
+    } cases[] = {{EINVAL, false}, {ENOTTY, false}, {EIO, true}, {ENXIO, true}};
+    for (const auto& c : cases) {
+        auto device = std::make_shared<CCountersFailLater>();
+        m_ports.AttachDevice("test:counters", device);
+        m_ports.SetDevice(2, "test:counters");
+        CCommDlg port(m_ports, m_ui, &m_info);
+        port.m_nPort = 2;
+        RecordingHandler handler;
+        ASSERT_EQ(port.Open(&handler), 1) << c.nErrno;
+        device->nErrno = c.nErrno;
+        device->SetModemLines(MS_DSR_ON | MS_RLSD_ON);  // wakes the thread to sample
+        if (c.bFailure) {
+            ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.nErrno;
+            EXPECT_EQ(handler.calls[0].wParam, 0u) << c.nErrno;
+            EXPECT_FALSE(port.IsOpen()) << c.nErrno;
+            continue;
+        }
+        // Still watched: data that arrives later is notified.
+        ASSERT_TRUE(device->Receive("x"));
+        ASSERT_TRUE(m_ui.PumpUntil([&] {
+            for (const Notification& call : handler.calls)
+                if (call.lParam & EV_RXCHAR) return true;
+            return false;
+        })) << c.nErrno;
+        for (const Notification& call : handler.calls) EXPECT_NE(call.wParam, 0u) << c.nErrno;
+        EXPECT_TRUE(port.IsOpen()) << c.nErrno;
     }
 }
 
