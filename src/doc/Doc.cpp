@@ -119,6 +119,7 @@ void CDoc::SetTitle(const QString& title) {
 
 bool CDoc::OpenSequence(const QString& path) {
     m_pathName = path;
+    m_fileFormat = {};
     QFile file(path);
     if (!file.exists()) return true;  // a new sequence of that name; saving creates the file
     if (!file.open(QIODevice::ReadOnly)) {
@@ -130,35 +131,58 @@ bool CDoc::OpenSequence(const QString& path) {
     }
     const QByteArray bytes = file.readAll();
     const std::string_view text(bytes.constData(), bytes.size());
-    long nBad = -1;
-    if (!cp932::IsValid(text, &nBad) && nBad >= 0) {
-        const int nLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + nBad, '\n'));
-        ShowMessageBox(DialogOwner(m_pFrame),
-                       Format(ui::kSeqBadBytes, path.toUtf8().constData(), nLine),
-                       MsgIcon::Information, PromptButtons::Ok);
+    const textfile::Contents contents = textfile::Read(text);
+    m_fileFormat = contents.format;
+    auto* pSeq = qobject_cast<CSeqEditView*>(m_pView);
+    if (m_fileFormat.encoding == textfile::Encoding::Utf8) {
+        QStringList lines;
+        for (std::string_view line : contents.lines)
+            lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        if (pSeq) pSeq->SetTextLines(lines);
+    } else {
+        long nBad = -1;
+        if (!cp932::IsValid(text, &nBad) && nBad >= 0) {
+            const int nLine = static_cast<int>(textfile::SplitLines(text.substr(0, nBad)).size());
+            ShowMessageBox(DialogOwner(m_pFrame),
+                           Format(ui::kSeqBadBytes, path.toUtf8().constData(), nLine),
+                           MsgIcon::Information, PromptButtons::Ok);
+        }
+        if (pSeq) pSeq->SetTextCp932(text);
     }
-    if (auto* pSeq = qobject_cast<CSeqEditView*>(m_pView)) pSeq->SetTextCp932(text);
     m_bModified = false;
     return true;
 }
 
-bool CDoc::WriteSequenceFile(const QString& path) {
-    bool bLossless = true;
+// The lines of the sequence in the file's encoding; false when the user
+// declined to save a CP932 file with characters CP932 cannot hold.
+bool CDoc::FileLines(std::vector<std::string>* pLines) {
+    pLines->clear();
     auto* pSeq = qobject_cast<CSeqEditView*>(m_pView);
     if (!pSeq) return false;
+    if (m_fileFormat.encoding == textfile::Encoding::Utf8) {
+        for (QTextBlock block = m_pView->document()->begin(); block.isValid(); block = block.next())
+            pLines->push_back(block.text().toStdString());
+        return true;
+    }
+    bool bLossless = true;
     const std::string bytes = pSeq->TextCp932(&bLossless);
     if (!bLossless) {
         int nLine = 1;
         for (QTextBlock block = m_pView->document()->begin(); block.isValid();
-             block = block.next(), ++nLine) {
-            bool bLine = true;
-            ToCp932(block.text(), &bLine);
-            if (!bLine) break;
-        }
+             block = block.next(), ++nLine)
+            if (!pSeq->HasCp932Form(block.blockNumber())) break;
         if (ShowMessageBox(DialogOwner(m_pFrame), Format(ui::kSeqLossySave, nLine),
                            MsgIcon::Question, PromptButtons::YesNo) != IDYES)
             return false;
     }
+    for (std::string_view line : textfile::SplitLines(bytes)) pLines->emplace_back(line);
+    return true;
+}
+
+bool CDoc::WriteSequenceFile(const QString& path) {
+    std::vector<std::string> lines;
+    if (!FileLines(&lines)) return false;
+    const std::string bytes = textfile::Write(lines, m_fileFormat);
     // Written to a temporary file and renamed: a failed save leaves the old file whole.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||

@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "exec/ExecHost.h"
+#include "text/TextFile.h"
 
 class QWidget;
 
@@ -38,17 +40,22 @@ class CDoc {
     QString PathName() const { return m_pathName; }
     void SetPathName(const QString& path) { m_pathName = path; }
 
+    // What the sequence file was read as (a new one: CP932 with CR LF).
+    const textfile::Format& FileFormat() const { return m_fileFormat; }
+
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified) { m_bModified = bModified; }
 
-    // Loads a sequence file byte for byte; a name whose file does not exist
-    // gives an empty sequence of that name. False when the file exists but
-    // cannot be read (reported).
+    // Loads a sequence file as every host reads it (text/TextFile.h): CP932
+    // byte for byte or UTF-8, lines at CR LF, LF or CR. A name whose file does
+    // not exist gives an empty sequence of that name. False when the file
+    // exists but cannot be read (reported).
     bool OpenSequence(const QString& path);
     // The sequence's Save (its path, or Save As without one) and Save As.
     bool SaveSequence();
     bool SaveSequenceAs();
-    // Writes the sequence text atomically; reports a failure itself.
+    // Writes the sequence text atomically, in the encoding, BOM and line break
+    // the file was read with; reports a failure itself.
     bool WriteSequenceFile(const QString& path);
 
     // True when the window may close: the prompt and the save it may lead to.
@@ -56,12 +63,15 @@ class CDoc {
     bool m_bSaveOk = false;
 
   private:
+    bool FileLines(std::vector<std::string>* pLines);
+
     int m_nCounter;
     CNewView* m_pView = nullptr;
     CChildFrame* m_pFrame = nullptr;
     QString m_szTitle;
     QString m_pathName;
     bool m_bModified = false;
+    textfile::Format m_fileFormat;
 };
 
 // Save and Save As of the active window as the registry records it.

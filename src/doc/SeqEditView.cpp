@@ -15,6 +15,7 @@
 #include "res/UiMessages.h"
 #include "seq/SeqCompiler.h"
 #include "text/Cp932.h"
+#include "text/TextFile.h"
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
 
@@ -99,6 +100,14 @@ std::string CSeqEditView::GetLine(int nLine) const {
     return ToCp932(text);
 }
 
+bool CSeqEditView::HasCp932Form(int nLine) const {
+    const QString text = document()->findBlockByNumber(nLine).text();
+    if (m_originalLines.contains(text)) return true;
+    bool bLossless = true;
+    ToCp932(text, &bLossless);
+    return bLossless;
+}
+
 int CSeqEditView::CharPosition(int nLine, int nByteColumn) const {
     const QTextBlock block = document()->findBlockByNumber(nLine);
     if (!block.isValid()) return document()->characterCount() - 1;
@@ -156,18 +165,20 @@ std::string CSeqEditView::TextCp932(bool* pLossless) const {
 void CSeqEditView::SetTextCp932(std::string_view textCp932) {
     m_originalLines.clear();
     QStringList lines;
-    size_t nStart = 0;
-    while (true) {
-        size_t nEnd = textCp932.find("\r\n", nStart);
-        const std::string_view line = textCp932.substr(
-            nStart, nEnd == std::string_view::npos ? std::string_view::npos : nEnd - nStart);
+    for (std::string_view line : textfile::SplitLines(textCp932)) {
         QString text = FromCp932(line);
-        text.replace(QLatin1Char('\r'), QChar(0x240D)).replace(QLatin1Char('\n'), QChar(0x240A));
         if (ToCp932(text) != line) m_originalLines.insert(text, std::string(line));
         lines << text;
-        if (nEnd == std::string_view::npos) break;
-        nStart = nEnd + 2;
     }
+    ReplaceText(lines);
+}
+
+void CSeqEditView::SetTextLines(const QStringList& lines) {
+    m_originalLines.clear();
+    ReplaceText(lines);
+}
+
+void CSeqEditView::ReplaceText(const QStringList& lines) {
     m_bLoading = true;
     setPlainText(lines.join(QLatin1Char('\n')));
     m_bLoading = false;

@@ -21,6 +21,7 @@ class CSeqEditView : public CNewView, public ISequenceView {
     // ISequenceView: the sequence text in CP932, line by line.
     int GetLineCount() const override;
     std::string GetLine(int nLine) const override;
+    bool HasCp932Form(int nLine) const override;
     void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override;
     void SetReadOnly(bool bReadOnly) override;
 
@@ -29,6 +30,8 @@ class CSeqEditView : public CNewView, public ISequenceView {
     std::string TextCp932(bool* pLossless = nullptr) const;
     // Replaces the text (file load); not an edit of the user.
     void SetTextCp932(std::string_view textCp932);
+    // Replaces the text with Unicode lines (a UTF-8 file's load).
+    void SetTextLines(const QStringList& lines);
 
     bool RunCommand(int nCommand) override;
     void ApplyDisplayFont() override;
@@ -51,6 +54,7 @@ class CSeqEditView : public CNewView, public ISequenceView {
     void DuplicateLine();
     int CharPosition(int nLine, int nByteColumn) const;
     void UpdateLineNumberWidth();
+    void ReplaceText(const QStringList& lines);
 
     CLineNumberArea* m_pLineNumbers = nullptr;
     // Lines whose CP932 bytes do not survive a round trip through Unicode

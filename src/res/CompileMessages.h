@@ -19,6 +19,8 @@ inline const FixedText kMsgDuplicateLabel{
     "ラベル名[%s]が重複しています。\nラベル名を変更して下さい。\n【%dと%d:行目】"};
 
 // Code pass and family parsers.
+inline const FixedText kMsgNoCp932Form{
+    "シフトJIS(CP932)で表せない文字があります。\n文字を置き換えて下さい。\n【%d:行目】"};
 inline const FixedText kMsgUnrecognized{"解析不可能です。\n【%d:行目】"};
 inline const FixedText kMsgSyntaxError{"文法エラーです。\n【%d:行目】"};
 inline const FixedText kMsgUndefinedLabel{"ラベルが定義されていません。\n【%d:行目】"};

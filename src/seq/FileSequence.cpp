@@ -47,23 +47,34 @@ bool FileSequence::LoadFile(const std::string& path, std::string* pError) {
         }
     }
     ::close(fd);
-    LoadBytes(bytes);
+    LoadFileBytes(bytes);
     return true;
+}
+
+void FileSequence::LoadFileBytes(std::string_view fileBytes) {
+    const textfile::Format format = textfile::Read(fileBytes).format;
+    if (format.encoding == textfile::Encoding::Cp932) {
+        LoadBytes(fileBytes);  // byte for byte, as it was read
+    } else {
+        textfile::Cp932Text text = textfile::ReadAsCp932(fileBytes);
+        LoadBytes(text.bytes);
+        m_lossyLines = std::move(text.lossyLines);
+    }
+    m_format = format;
 }
 
 void FileSequence::LoadBytes(std::string_view bytes) {
     m_bytes.assign(bytes);
     m_lines.clear();
-    size_t start = 0;
-    for (size_t i = 0; i < m_bytes.size(); ++i) {
-        char c = m_bytes[i];
-        if (c != '\n' && c != '\r') continue;
-        m_lines.push_back({start, i - start});
-        if (c == '\r' && i + 1 < m_bytes.size() && m_bytes[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    m_lines.push_back({start, m_bytes.size() - start});
+    for (std::string_view line : textfile::SplitLines(m_bytes))
+        m_lines.push_back({static_cast<size_t>(line.data() - m_bytes.data()), line.size()});
     m_anchor = m_caret = {};
+    m_format = {};
+    m_lossyLines.clear();
+}
+
+bool FileSequence::HasCp932Form(int nLine) const {
+    return !std::binary_search(m_lossyLines.begin(), m_lossyLines.end(), nLine);
 }
 
 std::string_view FileSequence::LineView(int nLine) const {

@@ -9,17 +9,23 @@
 #include <vector>
 
 #include "seq/SequenceView.h"
+#include "text/TextFile.h"
 
 namespace pelnor {
 
 class FileSequence : public ISequenceView, public IMessageBoxes {
   public:
-    // Loads the text of a file; false with the reason (the system's error
-    // text) in *pError when it cannot be read.
+    // Loads the text of a file as every host reads it (text/TextFile.h): a
+    // UTF-8 file is converted to CP932. False with the reason (the system's
+    // error text) in *pError when it cannot be read.
     bool LoadFile(const std::string& path, std::string* pError);
-    // Takes the bytes as the text. Lines end at CR LF, LF or CR alone, as the
+    // Takes the bytes of a file in either encoding as the text.
+    void LoadFileBytes(std::string_view fileBytes);
+    // Takes CP932 bytes as the text. Lines end at CR LF, LF or CR alone, as the
     // editor reads them; a text ending in a line break has an empty last line.
     void LoadBytes(std::string_view bytes);
+    // What the last loaded file was read as.
+    const textfile::Format& FileFormat() const { return m_format; }
     const std::string& Bytes() const { return m_bytes; }
 
     int GetLineCount() const override { return static_cast<int>(m_lines.size()); }
@@ -27,6 +33,7 @@ class FileSequence : public ISequenceView, public IMessageBoxes {
     std::string_view ReadLine(int nLine, std::string&) const override { return LineView(nLine); }
     // The bytes of a line without its line break; empty for a line that does not exist.
     std::string_view LineView(int nLine) const;
+    bool HasCp932Form(int nLine) const override;
 
     void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override;
     void SetReadOnly(bool bReadOnly) override { m_bReadOnly = bReadOnly; }
@@ -51,6 +58,8 @@ class FileSequence : public ISequenceView, public IMessageBoxes {
     };
     std::string m_bytes;
     std::vector<Line> m_lines{{0, 0}};
+    textfile::Format m_format;
+    std::vector<int> m_lossyLines;  // sorted
     TextPos m_anchor, m_caret;
     bool m_bReadOnly = false;
     int m_answer = IDNO;

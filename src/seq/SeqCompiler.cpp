@@ -73,6 +73,11 @@ bool CSeqCompiler::CompileLines() {
         return false;
     }
     start[n] = start[n - 1] + lastLength;
+    for (int i = 0; i < n; ++i)
+        if (!m_view.HasCp932Form(i)) {
+            ReportLineError(i, kMsgNoCp932Form);
+            return false;
+        }
     return true;
 }
 

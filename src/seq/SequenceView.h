@@ -31,6 +31,9 @@ public:
         buffer = GetLine(nLine);
         return buffer;
     }
+    // False when the line has a character CP932 cannot hold (GetLine gives a
+    // '?' for it): the compiler refuses such a line rather than send a '?'.
+    virtual bool HasCp932Form(int /*nLine*/) const { return true; }
     // Selects from anchor to caret (caret == anchor puts the caret only) and,
     // when bScroll, scrolls the caret into view. Columns past the end of a
     // line mean the end of that line.

@@ -18,6 +18,8 @@ class DocFilesTest : public QObject {
     void cleanup() { m_p.reset(); }
     void sequenceRoundTripsByteForByte_data();
     void sequenceRoundTripsByteForByte();
+    void editsKeepTheFilesEncodingAndLineBreak_data();
+    void editsKeepTheFilesEncodingAndLineBreak();
     void badBytesWarnWithTheirLine();
     void textCp932CannotHoldAsksBeforeSaving();
     void failedSequenceSaveIsReported();
@@ -48,30 +50,79 @@ void DocFilesTest::init() {
 
 void DocFilesTest::sequenceRoundTripsByteForByte_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("ascii with CR LF") << QByteArray("PORT(1)\r\nOPEN\r\nEND");
-    QTest::newRow("ends in CR LF") << QByteArray("END\r\n");
-    QTest::newRow("Japanese text")
-        << QByteArray("% \x83\x65\x83\x58\x83\x67\r\nMBOX(\"\x82\xa0\")\r\n");
-    QTest::newRow("backslash and tilde stay ASCII") << QByteArray("SENDS(\"\\~\")\r\n");
-    QTest::newRow("NEC and IBM duplicates")
-        << QByteArray("% \x87\x90\x81\xe0 \xed\x40\xfa\x5c\r\n");
-    QTest::newRow("lone LF and CR inside") << QByteArray("A\nB\rC\r\nD");
-    QTest::newRow("empty file") << QByteArray();
+    QTest::addColumn<QString>("shown");     // the editor's text
+    QTest::addColumn<QByteArray>("saved");  // an unchanged Save As
+    auto same = [](const char* name, const QByteArray& bytes, const QString& shown) {
+        QTest::newRow(name) << bytes << shown << bytes;
+    };
+    same("ascii with CR LF", "PORT(1)\r\nOPEN\r\nEND", "PORT(1)\nOPEN\nEND");
+    same("ends in CR LF", "END\r\n", "END\n");
+    same("Japanese text", "% \x83\x65\x83\x58\x83\x67\r\nMBOX(\"\x82\xa0\")\r\n",
+         U("% テスト\nMBOX(\"あ\")\n"));
+    same("backslash and tilde stay ASCII", "SENDS(\"\\~\")\r\n", "SENDS(\"\\~\")\n");
+    same("NEC and IBM duplicates", "% \x87\x90\x81\xe0 \xed\x40\xfa\x5c\r\n", U("% ≒≒ 纊纊\n"));
+    same("half-width kana", "% \xb1\xb2\xb3\r\n", U("% ｱｲｳ\n"));
+    // Half-width kana that happen to be valid UTF-8 ("ý") stay CP932.
+    same("half-width kana valid as UTF-8", "% \xc3\xbd\r\n", U("% ﾃｽ\n"));
+    same("LF as Linux writes it", "PORT(1)\nOPEN\nEND\n", "PORT(1)\nOPEN\nEND\n");
+    same("CR alone", "OPEN\rEND", "OPEN\nEND");
+    same("UTF-8 with LF", "% \xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\nEND\n", U("% テスト\nEND\n"));
+    same("UTF-8 with BOM and CR LF", "\xef\xbb\xbf% \xe3\x80\x9c\xe2\x91\xa0\r\nEND",
+         U("% 〜①\nEND"));
+    same("empty file", QByteArray(), QString());
+    // Mixed breaks all break lines; the save uses the most frequent, on a tie the first.
+    QTest::newRow("mixed line breaks")
+        << QByteArray("A\nB\rC\r\nD") << QString("A\nB\nC\nD") << QByteArray("A\nB\nC\nD");
+    QTest::newRow("mostly CR LF") << QByteArray("A\nB\r\nC\r\nD") << QString("A\nB\nC\nD")
+                                  << QByteArray("A\r\nB\r\nC\r\nD");
 }
 
 void DocFilesTest::sequenceRoundTripsByteForByte() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, saved);
     const QString in = m_p->Path("in.seq"), out = m_p->Path("out.seq");
     WriteFile(in, bytes);
     QVERIFY(m_p->Start({in}));
     QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
     QVERIFY(!Windows().SeqFrame()->Doc()->IsModified());
-    QCOMPARE(QByteArray::fromStdString(Windows().SeqView()->TextCp932()), bytes);
+    QCOMPARE(Windows().SeqView()->toPlainText(), shown);
+    QCOMPARE(Windows().SeqView()->GetLineCount(), static_cast<int>(shown.count('\n')) + 1);
     m_p->prompts.paths = {out};
     Activate(Windows().SeqFrame());
     m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
-    QCOMPARE(ReadFile(out), bytes);
+    QCOMPARE(ReadFile(out), saved);
     QCOMPARE(Windows().SeqFrame()->windowTitle(), U("シーケンス-[out.seq]"));
+}
+
+void DocFilesTest::editsKeepTheFilesEncodingAndLineBreak_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("UTF-8 LF") << QByteArray("% \xe3\x81\x84\nEND\n")
+                              << QByteArray("% \xe3\x81\x82\n% \xe3\x81\x84\nEND\n");
+    // ASCII alone says nothing of the encoding: the program's own, CP932.
+    QTest::newRow("ASCII LF") << QByteArray("END\n") << QByteArray("% \x82\xa0\nEND\n");
+    QTest::newRow("UTF-8 BOM") << QByteArray("\xef\xbb\xbf\xe3\x81\x82")
+                               << QByteArray("\xef\xbb\xbf% \xe3\x81\x82\r\n\xe3\x81\x82");
+    QTest::newRow("CP932 CR") << QByteArray("END\r") << QByteArray("% \x82\xa0\rEND\r");
+    QTest::newRow("new file") << QByteArray() << QByteArray("% \x82\xa0\r\n");
+}
+
+// A line typed into a file gets the file's own line break and encoding; a
+// new file is CP932 with CR LF.
+void DocFilesTest::editsKeepTheFilesEncodingAndLineBreak() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    const QString path = m_p->Path("edit.seq");
+    if (!bytes.isEmpty()) WriteFile(path, bytes);
+    QVERIFY(m_p->Start({path}));
+    QTextCursor cursor(Windows().SeqView()->document());
+    cursor.insertText(U("% あ\n"));
+    QVERIFY(Windows().SeqFrame()->Doc()->IsModified());
+    Activate(Windows().SeqFrame());
+    m_p->Frame().ExecuteCommand(cmd::FileSave);
+    QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
+    QCOMPARE(ReadFile(path), saved);
 }
 
 void DocFilesTest::badBytesWarnWithTheirLine() {

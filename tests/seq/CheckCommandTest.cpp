@@ -110,6 +110,27 @@ TEST_F(CheckCommand, WritesTheFirstMessageInUtf8AndExitsOne) {
     EXPECT_EQ(r.err, "ラベル名[A]が重複しています。\nラベル名を変更して下さい。\n【1と3:行目】");
 }
 
+// A file as Linux editors write it (UTF-8, LF) compiles as its CP932 twin, and
+// messages name its characters as they are.
+TEST_F(CheckCommand, ReadsUtf8FilesAndNamesTheirCharacters) {
+    Outcome r = Run({WriteSequence("utf8.seq",
+                                   ":\xe5\xa7\x8b\nSENDS(\"\xe3\x81\x82\")\n"
+                                   ":\xe5\xa7\x8b\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ラベル名[始]が重複しています。\nラベル名を変更して下さい。\n【1と3:行目】");
+
+    const std::string utf8 = WriteSequence("same.seq", ":\xe5\xa7\x8b\nGOTO(\"\xe5\xa7\x8b\")\n");
+    const std::string cp932 = WriteSequence("same932.seq", ":\x8e\x6e\r\nGOTO(\"\x8e\x6e\")\r\n");
+    const Outcome a = Run({"--dump", utf8}), b = Run({"--dump", cp932});
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+
+    r = Run({WriteSequence("emoji.seq", "END\n% \xf0\x9f\x98\x80\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "シフトJIS(CP932)で表せない文字があります。\n文字を置き換えて下さい。\n【2:行目】");
+}
+
 TEST_F(CheckCommand, NamesAFileItCannotReadAndExitsTwo) {
     std::string missing = m_dir + "/missing.seq";
     Outcome r = Run({missing});
