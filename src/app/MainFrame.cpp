@@ -30,7 +30,7 @@ class CSeqViewProxy : public ISequenceView {
         return Seq() ? Seq()->GetLine(nLine) : std::string();
     }
     bool HasCp932Form(int nLine) const override {
-        return !g_pSeqView || g_pSeqView->HasCp932Form(nLine);
+        return !Seq() || Seq()->HasCp932Form(nLine);
     }
     void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override {
         if (Seq()) Seq()->SetSelection(anchor, caret, bScroll);

@@ -27,11 +27,11 @@ bool CanReadOrCreate(const QString& path, QString* pError) {
     QFile file(path);
     if (file.exists()) {
         if (file.open(QIODevice::ReadOnly)) return true;
-        *pError = file.errorString();
+        *pError = JapaneseSystemError(file.errorString());
         return false;
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *pError = file.errorString();
+        *pError = JapaneseSystemError(file.errorString());
         return false;
     }
     file.close();

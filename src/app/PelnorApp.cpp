@@ -13,6 +13,7 @@
 #include "profile/Profile.h"
 #include "res/UiMessages.h"
 #include "ui/DisplayFonts.h"
+#include "ui/JapaneseUi.h"
 #include "ui/QtText.h"
 #include "ui/ToolbarIcons.h"
 #include "ui/UiPrompts.h"
@@ -38,6 +39,8 @@ QString CPelnorApp::CommandLineFile() const {
 bool CPelnorApp::InitInstance() {
     const QString file = CommandLineFile();
     AllowStartupWindow(true);
+    InstallQtJapaneseTranslations();
+    UseJapaneseUiFont();
 
     // The profile: fonts, then the system environment.
     m_pProfile->Load(m_profilePath.empty() ? CProfile::DefaultPath() : m_profilePath);

@@ -125,7 +125,7 @@ bool CDoc::OpenSequence(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         ShowMessageBox(DialogOwner(m_pFrame),
                        Format(ui::kSeqOpenError, path.toUtf8().constData(),
-                              file.errorString().toUtf8().constData()),
+                              JapaneseSystemError(file.errorString()).toUtf8().constData()),
                        MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }
@@ -191,7 +191,7 @@ bool CDoc::WriteSequenceFile(const QString& path) {
         !file.commit()) {
         ShowMessageBox(DialogOwner(m_pFrame),
                        Format(ui::kSeqSaveError, path.toUtf8().constData(),
-                              file.errorString().toUtf8().constData()),
+                              JapaneseSystemError(file.errorString()).toUtf8().constData()),
                        MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }

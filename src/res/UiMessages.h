@@ -96,6 +96,7 @@ inline const FixedText kSeqFontPrompt{"ｼｰｹﾝｽ画面のフォントを�
 inline const FixedText kSendFontPrompt{"送信画面のフォントを変更します。"};
 inline const FixedText kRecvFontPrompt{"受信画面のフォントを変更します。"};
 inline const FixedText kLogFontPrompt{"ログ画面のフォントを変更します。"};
+inline const FixedText kFontSample{"あア亜ｱ 送信 0x02(STX) AaBb"};
 
 // Context menus of the views.
 inline const FixedText kCtxUndo{"元に戻す(&U)"};

@@ -4,6 +4,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +12,9 @@
 
 #include "profile/Profile.h"
 #include "res/HelpMessages.h"
+#include "res/UiMessages.h"
 #include "ui/ProfileWriteWarning.h"
+#include "ui/QtText.h"
 
 namespace pelnor {
 
@@ -190,10 +193,23 @@ bool StoreDisplayFont(WindowKind kind, const QFont& font, CProfile& profile) {
     return WriteFontProfile(kind, profile);
 }
 
+namespace {
+
+// The dialog's sample shows Latin letters only; the program's texts are Japanese.
+void ShowJapaneseSample(QFontDialog& dialog) {
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (edit->text() == QLatin1String("AaBbYyZz")) edit->setText(Text(ui::kFontSample));
+}
+
+}  // namespace
+
 bool ChooseDisplayFont(QWidget* parent, WindowKind kind, CProfile& profile) {
-    bool bOk = false;
-    const QFont chosen = QFontDialog::getFont(&bOk, DisplayFont(kind), parent);
-    if (!bOk) return false;
+    QFontDialog dialog(DisplayFont(kind), parent);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    ShowJapaneseSample(dialog);
+    dialog.setCurrentFont(DisplayFont(kind));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QFont chosen = dialog.selectedFont();
     if (!StoreDisplayFont(kind, chosen, profile)) ReportProfileNotWritten(parent, profile);
     return true;
 }

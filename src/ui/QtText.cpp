@@ -2,12 +2,22 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "res/SystemErrorTexts.h"
 
 namespace pelnor {
 
 size_t Cp932Length(const QString& text) {
     return ToCp932(text).size();
+}
+
+QString JapaneseSystemError(const QString& systemText) {
+    for (const SystemErrorText& entry : kSystemErrorTexts)
+        if (systemText == QString::fromLocal8Bit(std::strerror(entry.error)))
+            return Text(entry.text);
+    return systemText;
 }
 
 QString Format(const FixedText& format, ...) {

@@ -21,6 +21,9 @@ size_t Cp932Length(const QString& text);
 inline QString Text(const FixedText& text) {
     return QString::fromUtf8(text.utf8);
 }
+// The Japanese text of a system error as Qt reports it (its errorString() is the
+// system's English text of an errno value); other texts unchanged.
+QString JapaneseSystemError(const QString& systemText);
 // printf-style formatting of a fixed text; %s arguments are UTF-8.
 QString Format(const FixedText& format, ...);
 

@@ -2,13 +2,16 @@
 // every key, and used again at the next start.
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ModalAnswer.h"
 #include "profile/Profile.h"
+#include "res/UiMessages.h"
 #include "ui/DisplayFonts.h"
+#include "ui/QtText.h"
 
 using namespace pelnor;
 using pelnor::test::ModalAnswer;
@@ -93,14 +96,18 @@ void DisplayFontsTest::dialogStoresEveryKeyWithCharSet128() {
     QFont western(QStringLiteral("DejaVu Sans"));
     western.setPointSize(12);
     QFont startedWith;
+    QStringList samples;
     ModalAnswer<QFontDialog> answer([&](QFontDialog* dialog) {
         startedWith = dialog->currentFont();
+        for (const QLineEdit* edit : dialog->findChildren<QLineEdit*>()) samples << edit->text();
         dialog->setCurrentFont(western);
         dialog->accept();
     });
     QVERIFY(ChooseDisplayFont(nullptr, WindowKind::Log, profile));
     QVERIFY(answer.Seen());
     QCOMPARE(startedWith.family(), DefaultDisplayFont().family());  // first use: the default
+    // The sample shows Japanese text, in the program's own words.
+    QVERIFY2(samples.contains(Text(ui::kFontSample)), qPrintable(samples.join('|')));
     for (const char* key : kIntKeys) QVERIFY2(profile.HasKey(kLogSection, key), key);
     QCOMPARE(profile.GetInt(kLogSection, "lfCharSet", 0), 128);
     QCOMPARE(QString::fromStdString(profile.GetString(kLogSection, "lfFaceName", "")),
