@@ -63,7 +63,7 @@ Outputs RunDesktop(const QByteArray& file) {
     if (!p.Start({path}) || !p.WaitStopped(10000)) return {};
     QTest::qWait(20);  // the views take their last batch on the next turn
     if (!p.prompts.boxes.empty()) qWarning() << p.prompts.Texts();
-    return {Masked(g_pSendView->toPlainText()), Masked(g_pLogView->toPlainText())};
+    return {Masked(Windows().View(WindowKind::Send)->toPlainText()), Masked(Windows().View(WindowKind::Log)->toPlainText())};
 }
 
 }  // namespace
@@ -103,14 +103,14 @@ void LinuxFilesTest::characterCp932CannotHoldStopsTheDesktopRun() {
     const QString path = p.Path("emoji.seq");
     WriteFile(path, "PORT(1)\nOPEN\nSENDS(\"\xe3\x81\x82\xf0\x9f\x98\x80\")\nEND\n");
     QVERIFY(p.Start({path}));
-    QCOMPARE(g_pSeqView->document()->findBlockByNumber(2).text(), U("SENDS(\"あ😀\")"));
-    QTest::keyClick(g_pSeqView, Qt::Key_F5);
+    QCOMPARE(Windows().SeqView()->document()->findBlockByNumber(2).text(), U("SENDS(\"あ😀\")"));
+    QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
     QCOMPARE(p.prompts.boxes.size(), size_t(1));
     QVERIFY2(p.prompts.boxes[0].text.contains(U("CP932")) &&
                  p.prompts.boxes[0].text.contains(U("【3:行目】")),
              qPrintable(p.prompts.boxes[0].text));
     QVERIFY(!p.Frame().Engine().IsRunning());
-    QCOMPARE(g_pSeqView->textCursor().block().blockNumber(), 2);
+    QCOMPARE(Windows().SeqView()->textCursor().block().blockNumber(), 2);
 }
 
 QTEST_MAIN(LinuxFilesTest)
