@@ -8,11 +8,11 @@
 #include "dialogs/PortMapDlg.h"
 #include "dialogs/SysEnvDlg.h"
 #include "doc/ChildFrame.h"
+#include "doc/DataView.h"
 #include "doc/FindReplaceDlg.h"
 #include "doc/HelpWindow.h"
 #include "doc/KeywordHelp.h"
 #include "doc/LineJump.h"
-#include "doc/DataView.h"
 #include "doc/NewView.h"
 #include "doc/SeqEditView.h"
 #include "exec/AppSettings.h"
@@ -182,7 +182,7 @@ void CMainFrame::OnFindNext() {
         OnFind(false);
         return;
     }
-    if (!pView->FindText(m_pFindDlg->FindWhat(), m_pFindDlg->MatchCase()))
+    if (!pView->find(m_pFindDlg->FindWhat(), m_pFindDlg->FindFlags()))
         ShowMessageBox(this, Format(ui::kNotFound, m_pFindDlg->FindWhat().toUtf8().constData()),
                        MsgIcon::Information, PromptButtons::Ok);
 }

@@ -1,11 +1,15 @@
 #include "doc/FindReplaceDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextCursor>
 
 #include "res/UiMessages.h"
@@ -23,24 +27,47 @@ CFindReplaceDlg::CFindReplaceDlg(QWidget* parent) : QDialog(parent) {
     m_pReplaceLabel = new QLabel(Text(ui::kReplaceWith), this);
     m_pReplaceLabel->setBuddy(m_pReplace);
     m_pMatchCase = new QCheckBox(Text(ui::kMatchCase), this);
-    auto* findButton = new QPushButton(Text(ui::kFindNextButton), this);
+    auto* direction = new QGroupBox(Text(ui::kDirection), this);
+    auto* directionLayout = new QHBoxLayout(direction);
+    m_pUp = new QRadioButton(Text(ui::kDirectionUp), direction);
+    m_pDown = new QRadioButton(Text(ui::kDirectionDown), direction);
+    m_pDown->setChecked(true);
+    directionLayout->addWidget(m_pUp);
+    directionLayout->addWidget(m_pDown);
+    m_pFindButton = new QPushButton(Text(ui::kFindNextButton), this);
     m_pReplaceButton = new QPushButton(Text(ui::kReplaceButton), this);
     m_pReplaceAllButton = new QPushButton(Text(ui::kReplaceAllButton), this);
     auto* closeButton = new QPushButton(Text(ui::kCloseButton), this);
-    findButton->setDefault(true);
+    // Enter is 次を検索 whichever button had the focus last.
+    for (QPushButton* button : {m_pFindButton, m_pReplaceButton, m_pReplaceAllButton, closeButton})
+        button->setAutoDefault(false);
+    m_pFindButton->setDefault(true);
     layout->addWidget(findLabel, 0, 0);
     layout->addWidget(m_pFind, 0, 1);
-    layout->addWidget(findButton, 0, 2);
+    layout->addWidget(m_pFindButton, 0, 2);
     layout->addWidget(m_pReplaceLabel, 1, 0);
     layout->addWidget(m_pReplace, 1, 1);
     layout->addWidget(m_pReplaceButton, 1, 2);
     layout->addWidget(m_pMatchCase, 2, 0, 1, 2);
     layout->addWidget(m_pReplaceAllButton, 2, 2);
+    layout->addWidget(direction, 3, 0, 1, 2);
     layout->addWidget(closeButton, 3, 2);
-    connect(findButton, &QPushButton::clicked, this, &CFindReplaceDlg::findNext);
-    connect(m_pReplaceButton, &QPushButton::clicked, this, &CFindReplaceDlg::replaceOne);
-    connect(m_pReplaceAllButton, &QPushButton::clicked, this, &CFindReplaceDlg::replaceAll);
+    connect(m_pFindButton, &QPushButton::clicked, this,
+            [this] { RunThenKeepFocus(&CFindReplaceDlg::findNext); });
+    connect(m_pReplaceButton, &QPushButton::clicked, this,
+            [this] { RunThenKeepFocus(&CFindReplaceDlg::replaceOne); });
+    connect(m_pReplaceAllButton, &QPushButton::clicked, this,
+            [this] { RunThenKeepFocus(&CFindReplaceDlg::replaceAll); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+void CFindReplaceDlg::RunThenKeepFocus(void (CFindReplaceDlg::*signal)()) {
+    emit(this->*signal)();
+    if (!isVisible()) return;
+    raise();
+    activateWindow();
+    QApplication::setActiveWindow(this);
+    m_pFind->setFocus();
 }
 
 void CFindReplaceDlg::Open(bool bReplace, const QString& initial) {
@@ -51,6 +78,7 @@ void CFindReplaceDlg::Open(bool bReplace, const QString& initial) {
           static_cast<QWidget*>(m_pReplaceButton), static_cast<QWidget*>(m_pReplaceAllButton)})
         w->setVisible(bReplace);
     if (!initial.isEmpty()) m_pFind->setText(initial);
+    m_pFindButton->setDefault(true);
     show();
     raise();
     activateWindow();
@@ -70,6 +98,18 @@ void CFindReplaceDlg::SetReplaceWith(const QString& text) {
 bool CFindReplaceDlg::MatchCase() const {
     return m_pMatchCase->isChecked();
 }
+bool CFindReplaceDlg::SearchUp() const {
+    return m_pUp->isChecked();
+}
+void CFindReplaceDlg::SetSearchUp(bool bUp) {
+    (bUp ? m_pUp : m_pDown)->setChecked(true);
+}
+QTextDocument::FindFlags CFindReplaceDlg::FindFlags() const {
+    QTextDocument::FindFlags flags;
+    if (MatchCase()) flags |= QTextDocument::FindCaseSensitively;
+    if (SearchUp()) flags |= QTextDocument::FindBackward;
+    return flags;
+}
 
 bool CFindReplaceDlg::SelectionMatches(QPlainTextEdit* view) const {
     const QString selected = view->textCursor().selectedText();
@@ -80,8 +120,7 @@ bool CFindReplaceDlg::SelectionMatches(QPlainTextEdit* view) const {
 bool CFindReplaceDlg::ReplaceIn(QPlainTextEdit* view) {
     if (FindWhat().isEmpty()) return false;
     if (SelectionMatches(view)) view->textCursor().insertText(ReplaceWith());
-    return view->find(
-        FindWhat(), MatchCase() ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags());
+    return view->find(FindWhat(), FindFlags());
 }
 
 int CFindReplaceDlg::ReplaceAllIn(QPlainTextEdit* view) {

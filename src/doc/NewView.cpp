@@ -172,9 +172,4 @@ bool CNewView::RunCommand(int nCommand) {
     }
 }
 
-bool CNewView::FindText(const QString& what, bool bMatchCase) {
-    if (what.isEmpty()) return false;
-    return find(what, bMatchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags());
-}
-
 }  // namespace pelnor

@@ -47,8 +47,6 @@ class CNewView : public QPlainTextEdit {
     virtual void ApplyDisplayFont();
     // The context menu as it would open now (for the greying rules).
     virtual QMenu* CreateContextMenu(QWidget* parent) = 0;
-    // Finds text from the caret; true when found (selected).
-    bool FindText(const QString& what, bool bMatchCase);
 
   signals:
     void lineJumpRequested();

@@ -118,6 +118,9 @@ inline const FixedText kFindNextButton{"次を検索(&F)"};
 inline const FixedText kReplaceButton{"置換して次に(&R)"};
 inline const FixedText kReplaceAllButton{"すべて置換(&A)"};
 inline const FixedText kCloseButton{"閉じる"};
+inline const FixedText kDirection{"検索する方向"};
+inline const FixedText kDirectionUp{"上へ(&U)"};
+inline const FixedText kDirectionDown{"下へ(&D)"};
 inline const FixedText kNotFound{"\"%s\" が見つかりません。"};
 
 // Port map.

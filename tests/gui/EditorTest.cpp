@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -59,6 +60,9 @@ class EditorTest : public QObject {
     void clearInDataWindowRemovesSelectionOnly();
     void clearInSequenceWindowDoesNothing();
     void replaceAll();
+    void findDialogKeysNeverEditTheText_data();
+    void findDialogKeysNeverEditTheText();
+    void findDirectionUp();
     void dataViewMirrorsItsText();
     void everyWindowUsesAJapaneseMonospaceFont();
     void highlighting_data();
@@ -297,6 +301,81 @@ void EditorTest::replaceAll() {
     QCOMPARE(dialog.ReplaceAllIn(Windows().SeqView()), 3);  // case ignored
     QCOMPARE(Windows().SeqView()->toPlainText(),
              QStringLiteral("SENDS(\"a\")\nSENDS(\"b\")\nSENDS(\"c\")"));
+}
+
+void EditorTest::findDialogKeysNeverEditTheText_data() {
+    QTest::addColumn<bool>("bReplace");
+    QTest::newRow("find") << false;
+    QTest::newRow("replace") << true;
+}
+
+// Enter, again and again, in the find window: it finds, says when nothing is
+// left, and the keys stay the window's, even after a message box gave the
+// focus to the main window; after 閉じる and reopening, Enter still finds.
+void EditorTest::findDialogKeysNeverEditTheText() {
+    QFETCH(bool, bReplace);
+    CSeqEditView* seq = Windows().SeqView();
+    seq->setPlainText("AB\nAB");
+    seq->moveCursor(QTextCursor::Start);
+    seq->setFocus();
+    m_p->prompts.onBoxClosed = [this] {  // as a real box does when it closes
+        QApplication::setActiveWindow(&m_p->Frame());
+        Windows().SeqView()->setFocus();
+    };
+    m_p->prompts.boxes.clear();
+    m_p->Frame().ExecuteCommand(bReplace ? cmd::EditReplace : cmd::EditFind);
+    auto* dialog = m_p->Frame().findChild<CFindReplaceDlg*>();
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClicks(QApplication::focusWidget(), "AB");
+    auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    enter();
+    QCOMPARE(seq->textCursor().blockNumber(), 0);
+    QCOMPARE(seq->textCursor().selectedText(), QString("AB"));
+    enter();
+    QCOMPARE(seq->textCursor().blockNumber(), 1);
+    enter();  // nothing more: the box
+    QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
+    enter();
+    enter();
+    QCOMPARE(seq->toPlainText(), QString("AB\nAB"));
+    QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+
+    QPushButton* close = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == U("閉じる")) close = button;
+    QVERIFY(close);
+    close->setFocus();
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    seq->moveCursor(QTextCursor::Start);
+    m_p->Frame().ExecuteCommand(bReplace ? cmd::EditReplace : cmd::EditFind);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    enter();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(seq->textCursor().selectedText(), QString("AB"));
+    QCOMPARE(seq->toPlainText(), QString("AB\nAB"));
+    m_p->prompts.onBoxClosed = nullptr;
+    dialog->hide();
+}
+
+void EditorTest::findDirectionUp() {
+    CSeqEditView* seq = Windows().SeqView();
+    seq->setPlainText("AB1\nAB2\nAB3");
+    seq->moveCursor(QTextCursor::End);
+    m_p->Frame().ExecuteCommand(cmd::EditFind);
+    auto* dialog = m_p->Frame().findChild<CFindReplaceDlg*>();
+    QVERIFY(dialog && QTest::qWaitForWindowActive(dialog));
+    dialog->SetSearchUp(true);
+    QTest::keyClicks(QApplication::focusWidget(), "AB");
+    for (int nLine : {2, 1, 0}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(seq->textCursor().blockNumber(), nLine);
+    }
+    dialog->SetSearchUp(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(seq->textCursor().blockNumber(), 1);
+    dialog->hide();
 }
 
 void EditorTest::dataViewMirrorsItsText() {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +37,13 @@ struct Prompts {
     int nDefaultAnswer = IDNO;
     std::vector<FileDialogRequest> dialogs;
     std::deque<QString> paths;
+    // Runs as each box closes (to do what a real box does to the focus).
+    std::function<void()> onBoxClosed;
 
     Prompts() {
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r);
+            if (onBoxClosed) onBoxClosed();
             if (answers.empty()) return r.buttons == PromptButtons::Ok ? IDOK : nDefaultAnswer;
             const int n = answers.front();
             answers.pop_front();
