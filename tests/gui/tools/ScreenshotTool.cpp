@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,11 +16,14 @@
 #include "dialogs/StartupWindow.h"
 #include "doc/ChildFrame.h"
 #include "doc/DataView.h"
+#include "doc/FindReplaceDlg.h"
 #include "doc/NewView.h"
 #include "doc/SeqEditView.h"
 #include "doc/WindowRegistry.h"
 #include "exec/AppSettings.h"
+#include "res/UiMessages.h"
 #include "ui/CommandIds.h"
+#include "ui/QtText.h"
 #include "ui/UiPrompts.h"
 
 using namespace pelnor;
@@ -84,6 +88,18 @@ int main(int argc, char** argv) {
         frame.ExecuteCommand(cmd::Run);
         QTimer::singleShot(4500, [&] {
             frame.Windows().SeqView()->setFocus();
+            // Qt's own buttons and the program's dialogs, all in Japanese.
+            auto* find = new CFindReplaceDlg(&frame);
+            find->Open(true, QString::fromUtf8("温度"));
+            find->move(330, 500);
+            auto* box = new QMessageBox(
+                QMessageBox::Question, Text(ui::kAppTitle), Text(ui::kSaveSeqPrompt),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &frame);
+            box->setModal(false);
+            box->show();
+            box->move(760, 300);
+        });
+        QTimer::singleShot(5000, [&] {
             QScreen* screen = QGuiApplication::primaryScreen();
             nResult = screen->grabWindow(0).save(output) ? 0 : 1;
             frame.ExecuteCommand(cmd::Stop);
