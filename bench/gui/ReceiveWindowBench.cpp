@@ -21,13 +21,13 @@
 
 #include "app/MainFrame.h"
 #include "app/PelnorApp.h"
+#include "dialogs/DesktopSettings.h"
 #include "dialogs/StartupWindow.h"
 #include "doc/ChildFrame.h"
 #include "doc/DataView.h"
 #include "doc/NewView.h"
 #include "doc/SeqEditView.h"
 #include "doc/WindowRegistry.h"
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "ui/CommandIds.h"
 #include "ui/UiPrompts.h"
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     socat.terminate();
     socat.waitForFinished(2000);
     writer.join();
-    g_bAutoRun = false;
-    g_nAutoEnd = 0;
+    TheDesktopSettings().autoRun.bAutoRun = false;
+    TheDesktopSettings().autoRun.autoEnd = AutoEndState::Off;
     return nStopAnsweredMs >= 0 && nStopAnsweredMs <= 100 ? 0 : 1;
 }

@@ -10,11 +10,11 @@
 
 #include "app/RecentFiles.h"
 #include "dialogs/CommInfoDlg.h"
+#include "dialogs/DesktopSettings.h"
 #include "dialogs/StartupWindow.h"
 #include "doc/DataView.h"
 #include "doc/FindReplaceDlg.h"
 #include "doc/SeqEditView.h"
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
 #include "ui/QtText.h"
@@ -49,9 +49,11 @@ CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
       m_ports(ports),
       m_pSeqViewProxy(std::make_unique<CSeqViewProxy>(m_windows)) {
     setWindowTitle(Text(ui::kAppTitle));
-    if (g_bTopMost) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (TheDesktopSettings().bTopMost) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_pCommInfoDlg = new CCommInfoDlg(this);
     m_pEngine = std::make_unique<CSeqEngine>(*this, *this, m_ports, this);
+    m_pEngine->SetSettings(TheDesktopSettings().engine);
+    m_pEngine->UseAutoRun(TheDesktopSettings().autoRun);
     m_pRecent = std::make_unique<CRecentFiles>(m_profile);
 
     m_pMdiArea = new QMdiArea(this);

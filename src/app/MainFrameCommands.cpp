@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
 #include "dialogs/CommInfoDlg.h"
+#include "dialogs/DesktopSettings.h"
 #include "dialogs/PortMapDlg.h"
 #include "dialogs/SysEnvDlg.h"
 #include "doc/ChildFrame.h"
@@ -15,7 +16,6 @@
 #include "doc/LineJump.h"
 #include "doc/NewView.h"
 #include "doc/SeqEditView.h"
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
 #include "ui/CommandIds.h"
@@ -196,10 +196,12 @@ void CMainFrame::OnFontCommand(WindowKind kind) {
 void CMainFrame::OnSystemEnvironment() {
     CSysEnvDlg dialog(m_profile, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    m_pEngine->SetSettings(TheDesktopSettings().engine);  // in force for a run going on, too
+    const bool bTopMost = TheDesktopSettings().bTopMost;
     const bool bOnTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (bOnTop != g_bTopMost) {
+    if (bOnTop != bTopMost) {
         const QRect place = geometry();
-        setWindowFlag(Qt::WindowStaysOnTopHint, g_bTopMost);
+        setWindowFlag(Qt::WindowStaysOnTopHint, bTopMost);
         setGeometry(place);
         show();
     }

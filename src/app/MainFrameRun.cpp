@@ -2,12 +2,13 @@
 #include <QToolBar>
 
 #include "app/MainFrame.h"
-#include "exec/AppSettings.h"
+#include "dialogs/DesktopSettings.h"
 #include "exec/SeqEngine.h"
 
 namespace pelnor {
 
 void CMainFrame::OnRun() {
+    m_pEngine->SetSettings(TheDesktopSettings().engine);
     m_pEngine->OnRun();
     UpdateCommandStates();
 }
@@ -18,7 +19,7 @@ void CMainFrame::OnStop() {
 }
 
 void CMainFrame::EnterUserButtonMode() {
-    if (!g_bUserB) return;
+    if (!TheDesktopSettings().bUserB) return;
     if (!m_bUserButtonMode) {
         // The tool bar becomes a window of its own at the frame's top-left corner.
         const QPoint corner = normalGeometry().topLeft();
@@ -34,7 +35,7 @@ void CMainFrame::EnterUserButtonMode() {
 }
 
 void CMainFrame::LeaveUserButtonMode() {
-    if (g_bUserB && isMinimized()) showNormal();  // the tool bar stays floating
+    if (TheDesktopSettings().bUserB && isMinimized()) showNormal();  // the tool bar stays floating
 }
 
 }  // namespace pelnor

@@ -283,9 +283,9 @@ QString CMainFrame::ClockText() const {
 
 QString CMainFrame::PositionText() const {
     if (m_pEngine->IsRunning()) {
-        const int nOpcode = m_pEngine->m_nOpcode;
+        const int nOpcode = m_pEngine->State().m_nOpcode;
         // A waiting receive statement holds the counter on its own line.
-        const long nLine = m_pEngine->m_nPC + ((nOpcode >= 600 && nOpcode <= 623) ? 1 : 0);
+        const long nLine = m_pEngine->State().m_nPC + ((nOpcode >= 600 && nOpcode <= 623) ? 1 : 0);
         return Format(ui::kRunningStatus, nLine, static_cast<int>(m_windows.Caret().nCaretLine));
     }
     const CaretFigures& caret = m_windows.Caret();

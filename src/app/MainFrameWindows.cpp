@@ -6,11 +6,11 @@
 
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
+#include "dialogs/DesktopSettings.h"
 #include "doc/ChildFrame.h"
 #include "doc/DataView.h"
 #include "doc/Doc.h"
 #include "doc/SeqEditView.h"
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "ui/CommandIds.h"
 #include "ui/ToolbarIcons.h"
@@ -121,7 +121,7 @@ void CMainFrame::OnFirstShown(CChildFrame* pFrame) {
         m_pMdiArea->setActiveSubWindow(m_windows.SeqFrame());
         if (m_windows.SeqView()) m_windows.SeqView()->setFocus();
     }
-    if (g_bAutoRun)
+    if (TheDesktopSettings().autoRun.bAutoRun)
         QMetaObject::invokeMethod(
             this, [this] { ExecuteCommand(cmd::Run); }, Qt::QueuedConnection);
 }

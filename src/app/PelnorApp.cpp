@@ -7,9 +7,9 @@
 #include "app/MainFrame.h"
 #include "cli/ProfilePorts.h"
 #include "comm/PortMap.h"
+#include "dialogs/DesktopSettings.h"
 #include "dialogs/StartupWindow.h"
 #include "dialogs/SysEnvDlg.h"
-#include "exec/AppSettings.h"
 #include "profile/Profile.h"
 #include "res/UiMessages.h"
 #include "ui/DisplayFonts.h"
@@ -48,8 +48,10 @@ bool CPelnorApp::InitInstance() {
     const SysEnvSettings settings = ReadSysEnvSettings(*m_pProfile);
     ApplySysEnvSettings(settings);
     // Automatic run only for a file named at start; automatic end only with it.
-    g_bAutoRun = settings.bAutoRun && !file.isEmpty();
-    g_nAutoEnd = g_bAutoRun && settings.bAutoEnd ? 1 : 0;
+    AutoRunState& autoRun = TheDesktopSettings().autoRun;
+    autoRun.bAutoRun = settings.bAutoRun && !file.isEmpty();
+    autoRun.autoEnd =
+        autoRun.bAutoRun && settings.bAutoEnd ? AutoEndState::Armed : AutoEndState::Off;
     LoadPortMap(*m_pPorts, *m_pProfile);
 
     try {

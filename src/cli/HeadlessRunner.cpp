@@ -151,6 +151,8 @@ int RunHeadless(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     CSeqEngine engine(host, host, ports, nullptr);
+    // No compile-progress window and no automatic end: the run ends the process anyway.
+    engine.SetSettings(EngineSettings{.bComp = false, .bLine = true, .bRunLine = true});
     host.Attach(&engine);
     CLivePrinter sendPrinter("SND "), recvPrinter("RCV "), logPrinter("LOG ");
     engine.SendMonitor().SetListener(&sendPrinter);

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "exec/AppSettings.h"
+#include "dialogs/DesktopSettings.h"
 #include "profile/Profile.h"
 #include "res/HelpMessages.h"
 #include "ui/ProfileWriteWarning.h"
@@ -53,11 +53,12 @@ SysEnvSettings ReadSysEnvSettings(CProfile& profile) {
 }
 
 void ApplySysEnvSettings(const SysEnvSettings& settings) {
-    g_bTopMost = settings.bTopMost;
-    g_bComp = settings.bComp;
-    g_bLine = settings.bLine;
-    g_bRunLine = settings.bRunLine;
-    g_bUserB = settings.bUserB;
+    DesktopSettings& desktop = TheDesktopSettings();
+    desktop.bTopMost = settings.bTopMost;
+    desktop.engine.bComp = settings.bComp;
+    desktop.engine.bLine = settings.bLine;
+    desktop.engine.bRunLine = settings.bRunLine;
+    desktop.bUserB = settings.bUserB;
 }
 
 CSysEnvDlg::CSysEnvDlg(CProfile& profile, QWidget* parent)
@@ -145,7 +146,7 @@ void CSysEnvDlg::OnAutoRunClicked(bool bChecked) {
 }
 
 void CSysEnvDlg::accept() {
-    const bool bOldTopMost = g_bTopMost;
+    const bool bOldTopMost = TheDesktopSettings().bTopMost;
     m_stored = BoxSettings();
     ApplySysEnvSettings(m_stored);
     bool bWritten = true;
@@ -154,8 +155,9 @@ void CSysEnvDlg::accept() {
             m_profile.WriteInt(kSysEnvSection.utf8, key.name, m_stored.*key.member ? 1 : 0) &&
             bWritten;
     if (!bWritten) ReportProfileNotWritten(this, m_profile);
-    m_bTopMostChanged = g_bTopMost != bOldTopMost;
-    if (m_bTopMostChanged) emit topMostChanged(g_bTopMost);
+    const bool bTopMost = TheDesktopSettings().bTopMost;
+    m_bTopMostChanged = bTopMost != bOldTopMost;
+    if (m_bTopMostChanged) emit topMostChanged(bTopMost);
     QDialog::accept();
 }
 

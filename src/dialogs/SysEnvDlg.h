@@ -26,7 +26,7 @@ struct SysEnvSettings {
 
 // Reads the section "システム環境" with its defaults.
 SysEnvSettings ReadSysEnvSettings(CProfile& profile);
-// Copies TopMost, Comp, Line, RunLine and UserB into the g_ settings.
+// Makes TopMost, Comp, Line, RunLine and UserB effective (TheDesktopSettings).
 void ApplySysEnvSettings(const SysEnvSettings& settings);
 
 class CSysEnvDlg : public QDialog {

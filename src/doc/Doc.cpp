@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dialogs/DesktopSettings.h"
 #include "doc/ChildFrame.h"
 #include "doc/DataView.h"
 #include "doc/SeqEditView.h"
 #include "doc/WindowRegistry.h"
-#include "exec/AppSettings.h"
 #include "exec/MonitorText.h"
 #include "res/UiMessages.h"
 #include "ui/QtText.h"
@@ -104,8 +104,7 @@ void CDoc::SetTitle(const QString& title) {
         if (title.isEmpty() || title == QLatin1String("Untitled")) {
             m_szTitle = Text(ui::kSeqTitleNew);
             // A new, empty sequence never runs by itself.
-            g_bAutoRun = false;
-            g_nAutoEnd = 0;
+            TheDesktopSettings().autoRun.Cancel();
         } else {
             m_szTitle = Format(ui::kSeqTitle, title.toUtf8().constData());
         }
@@ -220,8 +219,10 @@ bool CDoc::SaveSequenceAs() {
 }
 
 bool CDoc::SaveModified() {
-    if (g_bAutoRun && g_nAutoEnd != 0) return true;  // an automatic end discards everything
-    g_nAutoEnd = 0;
+    AutoRunState& autoRun = TheDesktopSettings().autoRun;
+    if (autoRun.bAutoRun && autoRun.autoEnd != AutoEndState::Off)
+        return true;  // an automatic end discards everything
+    autoRun.autoEnd = AutoEndState::Off;
     m_bSaveOk = false;
     WindowKind kind;
     if (m_szTitle.startsWith(Text(ui::kSeqPrefix)))

@@ -1,7 +1,6 @@
 // Line events from the port object: line errors, received data and a failed wait.
 #include "comm/AccessHint.h"
 #include "comm/CommDlg.h"
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "res/RunMessages.h"
 #include "seq/Opcodes.h"
@@ -26,8 +25,7 @@ const LineErrorText kLineErrors[] = {
 void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
     if (!m_bRunning) return;
     if (wParam == 0) {
-        g_bAutoRun = false;
-        g_nAutoEnd = 0;
+        AutoRun().Cancel();
         OnStop();
         m_bFatalError = true;
         m_host.MessageBox(runmsg::kCommPortFailedBox.cp932, MsgIcon::Stop, MsgButtons::Ok);

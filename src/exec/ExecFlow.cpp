@@ -1,5 +1,4 @@
 // Flow statements: log comments, END, jumps, calls, loops, the stacks and speed mode.
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "res/RunMessages.h"
 #include "seq/ArgSyntax.h"
@@ -47,7 +46,7 @@ CSeqEngine::Flow CSeqEngine::DoLogComment(const SEQ_CODE&) {
 }
 
 CSeqEngine::Flow CSeqEngine::DoEnd(const SEQ_CODE&) {
-    if (g_bAutoRun && g_nAutoEnd != 0) g_nAutoEnd = 2;
+    AutoRun().NoteEnd();
     OnStop();
     return Flow::EndTick;
 }

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "seq/Opcodes.h"
 
@@ -82,13 +81,13 @@ CSeqEngine::Flow CSeqEngine::DoIntButton(const SEQ_CODE& code) {
     const int n = code.nWord[0] - op::INT_B1 + 1;
     const int nHandler = code.nWord[1];
     m_nVector[10 + n] = nHandler;
-    char* pLabel = g_szUserButtonLabel[n - 1];
-    std::memset(pLabel, 0, sizeof g_szUserButtonLabel[0]);
+    char* pLabel = m_szUserButtonLabel[n - 1];
+    std::memset(pLabel, 0, sizeof m_szUserButtonLabel[0]);
     if (nHandler != -1) {
         for (const SEQ_LABEL& label : m_program.m_pLabel) {
             if (label.szName[0] == '\0') break;
             if (label.nLine == nHandler) {
-                std::strncpy(pLabel, label.szName, sizeof g_szUserButtonLabel[0] - 1);
+                std::strncpy(pLabel, label.szName, sizeof m_szUserButtonLabel[0] - 1);
                 break;
             }
         }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "comm/CommDlg.h"
-#include "exec/AppSettings.h"
 #include "res/RunMessages.h"
 #include "seq/ArgSyntax.h"
 #include "seq/Opcodes.h"
@@ -15,7 +14,6 @@ namespace pelnor {
 
 namespace {
 
-constexpr uint8_t kDefaultCtrl[7] = {0x02, 0x17, 0x03, 0x04, 0x05, 0x06, 0x15};
 constexpr int64_t kTickMicros = 1000;
 constexpr int64_t kMaxLagMicros = 20000;      // further behind, the schedule starts afresh
 constexpr int kMaxCatchUpTicks = 20;          // due ticks run back to back at most
@@ -78,16 +76,7 @@ struct CSeqEngine::DispatchTable {
 
 CSeqEngine::CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports,
                        ICommInfoSink* pCommInfo)
-    : m_pRecvBuf(kBufferSize),
-      m_pSendBuf(kBufferSize),
-      m_pCallStack(kStackSize),
-      m_pLoopStack(kStackSize),
-      m_host(host),
-      m_ui(ui),
-      m_ports(ports),
-      m_pCommInfo(pCommInfo) {
-    ResetRunState();
-}
+    : m_host(host), m_ui(ui), m_ports(ports), m_pCommInfo(pCommInfo) {}
 
 CSeqEngine::~CSeqEngine() {
     m_pCommDlg.reset();
@@ -110,43 +99,13 @@ bool CSeqEngine::IsUserButtonOn(int n) const {
 }
 
 const char* CSeqEngine::UserButtonLabel(int n) const {
-    return n >= 1 && n <= kUserButtons ? g_szUserButtonLabel[n - 1] : "";
+    return n >= 1 && n <= kUserButtons ? m_szUserButtonLabel[n - 1] : "";
 }
 
+// A fresh state by assignment: the buffers come zeroed from the allocator
+// instead of being cleared byte by byte.
 void CSeqEngine::ResetRunState() {
-    std::memset(m_bUserButtonOn, 0, sizeof m_bUserButtonOn);
-    std::fill(std::begin(m_nVector), std::end(m_nVector), -1);
-    m_nRecvLen = 0;
-    std::fill(m_pRecvBuf.begin(), m_pRecvBuf.end(), 0);
-    m_nSendLen = 0;
-    std::fill(m_pSendBuf.begin(), m_pSendBuf.end(), 0);
-    m_nCallDepth = 0;
-    std::fill(m_pCallStack.begin(), m_pCallStack.end(), 0);
-    m_nLoopDepth = 0;
-    std::fill(m_pLoopStack.begin(), m_pLoopStack.end(), 0);
-    m_nPending = 0;
-    std::fill(std::begin(m_nPendingQueue), std::end(m_nPendingQueue), 0);
-    std::memcpy(m_cCtrl, kDefaultCtrl, sizeof m_cCtrl);
-    m_nRecvBccType = op::RBCC1;
-    m_nSendBccType = op::SBCC1;
-    m_nRecvBccMode = op::RBCC_SUM;
-    m_nSendBccMode = op::SBCC_SUM;
-    m_nPC = 0;
-    m_nMboxResult = 0;
-    m_nTimeOut = 0;
-    m_nRecvTimer = 0;
-    m_nOpcode = 0;
-    std::memset(m_szRecvFile, 0, sizeof m_szRecvFile);
-    m_nPatternLen = 0;
-    std::memset(m_bPattern, 0, sizeof m_bPattern);
-    m_nRecvCount = 0;
-    m_dwCommErrors = 0;
-    m_bShowLine = 1;
-    m_bLogOut = 1;
-    m_bSendOut = 1;
-    m_bRecvOut = 1;
-    m_bSpeed = 0;
-    m_bInInterrupt = 0;
+    static_cast<RunState&>(*this) = RunState{};
 }
 
 // ---- Run and Stop --------------------------------------------------------------
@@ -158,22 +117,20 @@ bool CSeqEngine::OnRun() {
     CSeqCompiler compiler(m_program, view, m_host);
     bool bOk = compiler.CompileLines() && compiler.CompileLabels();
     if (bOk && g_bSeqChanged) {
-        ICompileProgress* pProgress = g_bComp ? m_host.CreateCompileProgress() : nullptr;
+        ICompileProgress* pProgress = m_settings.bComp ? m_host.CreateCompileProgress() : nullptr;
         bOk = compiler.CompileCode(pProgress);
         if (pProgress) m_host.DestroyCompileProgress(pProgress);
         if (bOk) g_bSeqChanged = false;
     }
     if (!bOk) {
         view.SetReadOnly(false);
-        g_bAutoRun = false;
-        g_nAutoEnd = 0;
+        AutoRun().Cancel();
         return false;
     }
     m_pCommDlg.reset();
     m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
-    m_bRunning = 1;
-    std::memset(g_szUserButtonLabel, 0, sizeof g_szUserButtonLabel);
     ResetRunState();
+    m_bRunning = 1;
     m_bFatalError = false;
     m_host.OnRunStateChanged(true);
     UpdateUserButtons();
@@ -196,16 +153,16 @@ void CSeqEngine::OnStop() {
     m_bRunning = 0;
     UpdateUserButtons();
     m_pCommDlg.reset();
-    std::memset(g_szUserButtonLabel, 0, sizeof g_szUserButtonLabel);
+    std::memset(m_szUserButtonLabel, 0, sizeof m_szUserButtonLabel);
     ReapChildren();
     if (bWasRunning) m_host.OnRunStateChanged(false);
-    if (g_bAutoRun && g_nAutoEnd == 2) {
-        g_nAutoEnd = 1;
+    AutoRunState& autoRun = AutoRun();
+    if (autoRun.bAutoRun && autoRun.autoEnd == AutoEndState::EndReached) {
+        autoRun.autoEnd = AutoEndState::Armed;
         m_host.PostCloseRequest();
         return;
     }
-    g_bAutoRun = false;
-    g_nAutoEnd = 0;
+    autoRun.Cancel();
 }
 
 // ---- Timers and the tick -------------------------------------------------------
@@ -355,11 +312,12 @@ void CSeqEngine::ShowRunningLine() {
     ISequenceView& view = m_host.SequenceView();
     if (LineExists(m_nPC)) {
         const int32_t* pStart = m_program.m_pLineStart.data();
-        const int nEnd = g_bLine ? pStart[m_nPC + 1] - 1 - pStart[m_nPC] : 0;
-        view.SetSelection(TextPos{m_nPC, 0}, TextPos{m_nPC, std::max(nEnd, 0)}, g_bRunLine);
+        const int nEnd = m_settings.bLine ? pStart[m_nPC + 1] - 1 - pStart[m_nPC] : 0;
+        view.SetSelection(TextPos{m_nPC, 0}, TextPos{m_nPC, std::max(nEnd, 0)},
+                          m_settings.bRunLine);
     } else {
         const TextPos end{std::max(m_nPC - 1, 0), 1 << 20};
-        view.SetSelection(end, end, g_bRunLine);
+        view.SetSelection(end, end, m_settings.bRunLine);
     }
 }
 
@@ -378,8 +336,7 @@ CSeqEngine::Flow CSeqEngine::Execute() {
 // ---- Shared procedures -----------------------------------------------------------
 
 CSeqEngine::Flow CSeqEngine::FatalError(std::string_view logCp932, std::string_view messageCp932) {
-    g_bAutoRun = false;
-    g_nAutoEnd = 0;
+    AutoRun().Cancel();
     OnStop();
     m_bFatalError = true;
     LogLine(logCp932);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "comm/CommHost.h"
+#include "exec/EngineSettings.h"
 #include "exec/ExecHost.h"
 #include "exec/MonitorText.h"
+#include "exec/RunState.h"
 #include "seq/SeqCode.h"
 #include "seq/SeqCompiler.h"
 
@@ -28,12 +30,12 @@ constexpr uint32_t kTimerInterval1 = 257;  // 257..265 for INT_T1( .. INT_T9(
 constexpr uint32_t kTimerInterval9 = 265;
 constexpr uint32_t kTimerForever = 0xFFFFFFFFu;  // 0 seconds: a wait without end
 
-constexpr int kBufferSize = 1000000;  // receive and send buffers
-constexpr int kStackSize = 30000;     // return and loop stacks
-constexpr int kInterruptCodes = 21;   // 0 receive, 1..9 timers, 10 line error, 11..19 buttons
-constexpr int kUserButtons = 9;
+struct EngineProbe;  // tests: reaches the run state to set it up
 
-class CSeqEngine : public ICommEventHandler {
+// The run state is a private base, so the handlers name its fields (m_nPC,
+// m_pRecvBuf, ...) directly and a run resets it with one assignment; others
+// read it through State().
+class CSeqEngine : public ICommEventHandler, private RunState {
   public:
     CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports, ICommInfoSink* pCommInfo);
     ~CSeqEngine() override;
@@ -69,6 +71,18 @@ class CSeqEngine : public ICommEventHandler {
 
     // True when the last run ended through a fatal run error or a port failure.
     bool EndedByFatalError() const { return m_bFatalError; }
+    // The run state as it stands (see RunState.h).
+    const RunState& State() const { return *this; }
+
+    // --- What the host hands in -------------------------------------------------
+    // The settings the engine runs with; the host hands in changes at once.
+    void SetSettings(const EngineSettings& settings) { m_settings = settings; }
+    const EngineSettings& Settings() const { return m_settings; }
+    // The automatic run and end. The engine advances the state as a run ends;
+    // by default it keeps its own, a host that shares it with others (the
+    // desktop program) hands in its object, which must outlive the engine.
+    void UseAutoRun(AutoRunState& state) { m_pAutoRun = &state; }
+    AutoRunState& AutoRun() { return *m_pAutoRun; }
 
     // --- Engine operations (also used by the tests) ---------------------------
     // Interrupts: code 0..20 raise, -1 take, -2 cancel receive, -3 cancel line error.
@@ -85,43 +99,8 @@ class CSeqEngine : public ICommEventHandler {
     // 1 while a receive statement waits, 0 otherwise.
     int PollReceive();
 
-    // --- Run state ---------------------------------------------------------------
-    uint8_t m_bUserButtonOn[kUserButtons] = {};
-    uint8_t m_bRunning = 0;
-    int32_t m_nVector[kInterruptCodes];
-    int32_t m_nRecvLen = 0;
-    std::vector<uint8_t> m_pRecvBuf;  // kBufferSize bytes
-    int32_t m_nSendLen = 0;
-    std::vector<uint8_t> m_pSendBuf;  // kBufferSize bytes
-    int32_t m_nCallDepth = 0;
-    std::vector<int32_t> m_pCallStack;  // kStackSize entries
-    int32_t m_nLoopDepth = 0;
-    std::vector<int32_t> m_pLoopStack;  // kStackSize entries
-    int32_t m_nPending = 0;
-    int32_t m_nPendingQueue[kInterruptCodes] = {};
-    uint8_t m_cCtrl[7];  // STX, ETB, ETX, EOT, ENQ, ACK, NAK
-    int32_t m_nRecvBccType = 0;
-    int32_t m_nSendBccType = 0;
-    int32_t m_nRecvBccMode = 0;
-    int32_t m_nSendBccMode = 0;
-    int32_t m_nPC = 0;
-    int32_t m_nMboxResult = 0;
-    int32_t m_nTimeOut = 0;
-    uint32_t m_nRecvTimer = 0;
-    int32_t m_nOpcode = 0;
-    char m_szRecvFile[260] = {};
-    int32_t m_nPatternLen = 0;
-    uint8_t m_bPattern[256] = {};
-    int32_t m_nRecvCount = 0;
-    uint32_t m_dwCommErrors = 0;
-    uint8_t m_bShowLine = 1;
-    uint8_t m_bLogOut = 1;
-    uint8_t m_bSendOut = 1;
-    uint8_t m_bRecvOut = 1;
-    uint8_t m_bSpeed = 0;
-    uint8_t m_bInInterrupt = 0;
-
   private:
+    friend struct EngineProbe;
     enum class Flow { Next, EndTick };  // a handler lets the tick go on, or ended it
     using Handler = Flow (CSeqEngine::*)(const SEQ_CODE&);
     struct DispatchTable;
@@ -208,6 +187,9 @@ class CSeqEngine : public ICommEventHandler {
     ReadEnd ReadForPoll(int& nRead);
 
     IExecHost& m_host;
+    EngineSettings m_settings;
+    AutoRunState m_ownAutoRun;
+    AutoRunState* m_pAutoRun = &m_ownAutoRun;
     IUiDispatcher& m_ui;
     const CPortMap& m_ports;
     ICommInfoSink* m_pCommInfo;
@@ -223,7 +205,7 @@ class CSeqEngine : public ICommEventHandler {
     bool m_bTickWanted = false;
     bool m_bFatalError = false;
     bool m_bPermissionTold = false;  // the device-access hint was shown (once a program life)
-    std::vector<int> m_children;  // processes started by EXEC( not yet collected
+    std::vector<int> m_children;     // processes started by EXEC( not yet collected
 };
 
 }  // namespace pelnor

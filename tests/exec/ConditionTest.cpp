@@ -24,9 +24,9 @@ TEST_P(Conditions, TakeTheirTargets) {
                      "\n%yes\nEND\n:NO\n%no\n");
     g_bSeqChanged = true;
     ASSERT_TRUE(engine.OnRun());
-    std::memcpy(engine.m_pRecvBuf.data(), c.received.data(), c.received.size());
-    engine.m_nRecvLen = static_cast<int>(c.received.size());
-    engine.m_nRecvCount = engine.m_nRecvLen;
+    std::memcpy(State().m_pRecvBuf.data(), c.received.data(), c.received.size());
+    State().m_nRecvLen = static_cast<int>(c.received.size());
+    State().m_nRecvCount = State().m_nRecvLen;
     ASSERT_TRUE(host.RunUntilStopped());
     const std::string expected = c.expected;
     if (expected == "yes" || expected == "no")

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "EngineProbe.h"
 #include "TestHost.h"
 #include "comm/PortMap.h"
 #include "comm/TestDevice.h"
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "seq/SeqCompiler.h"
 #include "text/Cp932.h"
@@ -25,13 +25,11 @@ class ExecFixture : public ::testing::Test {
         ports.AttachDevice("test:dev", dev);
         ports.SetDevice(1, "test:dev");
         ports.SetDevice(2, "loop");
-        g_bAutoRun = false;
-        g_nAutoEnd = 0;
-        g_bLine = true;
-        g_bRunLine = true;
-        g_bComp = false;
     }
     ~ExecFixture() override { engine.OnStop(); }
+
+    // The run state, to set it up (reads go through engine.State()).
+    RunState& State() { return EngineProbe::State(engine); }
 
     // Compiles and starts the sequence (UTF-8, LF line ends).
     bool Start(const std::string& text) {

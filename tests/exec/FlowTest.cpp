@@ -112,8 +112,8 @@ struct StackFault {
 class StackFaults : public ExecFixture, public ::testing::WithParamInterface<StackFault> {};
 
 TEST_P(StackFaults, EndTheRunWithLogLineAndMessage) {
-    g_bAutoRun = true;
-    g_nAutoEnd = 1;
+    engine.AutoRun().bAutoRun = true;
+    engine.AutoRun().autoEnd = AutoEndState::Armed;
     ASSERT_TRUE(RunToEnd(GetParam().sequence));
     EXPECT_TRUE(engine.EndedByFatalError());
     ASSERT_FALSE(Log().empty());
@@ -121,8 +121,8 @@ TEST_P(StackFaults, EndTheRunWithLogLineAndMessage) {
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].textUtf8, GetParam().box);
     EXPECT_EQ(host.m_boxes[0].icon, MsgIcon::Stop);
-    EXPECT_FALSE(g_bAutoRun);
-    EXPECT_EQ(g_nAutoEnd, 0);
+    EXPECT_FALSE(engine.AutoRun().bAutoRun);
+    EXPECT_EQ(engine.AutoRun().autoEnd, AutoEndState::Off);
     EXPECT_FALSE(host.m_bCloseRequested);
 }
 
@@ -143,44 +143,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FlowTest, RecursionOverflowsAtThirtyThousandEntries) {
     ASSERT_TRUE(RunToEnd("SPEED_ON\n:A\nCALL(\"A\")\n"));
-    EXPECT_EQ(engine.m_nCallDepth, kStackSize);
+    EXPECT_EQ(engine.State().m_nCallDepth, kStackSize);
 }
 
 struct AutoEndCase {
     const char* sequence;  // ends with END, or at the end of its text
     bool bAutoRun;
-    int nAutoEnd;
+    AutoEndState autoEnd;
     bool bCloseRequested;
     bool bAutoRunAfter;
-    int nAutoEndAfter;
+    AutoEndState autoEndAfter;
 };
+
+constexpr AutoEndState kOff = AutoEndState::Off, kArmed = AutoEndState::Armed;
 
 class AutoEnd : public ExecFixture, public ::testing::WithParamInterface<AutoEndCase> {};
 
 TEST_P(AutoEnd, EndAdvancesOrClearsTheAutomaticRunStates) {
-    g_bAutoRun = GetParam().bAutoRun;
-    g_nAutoEnd = GetParam().nAutoEnd;
+    engine.AutoRun().bAutoRun = GetParam().bAutoRun;
+    engine.AutoRun().autoEnd = GetParam().autoEnd;
     ASSERT_TRUE(RunToEnd(GetParam().sequence));
     EXPECT_EQ(host.m_bCloseRequested, GetParam().bCloseRequested);
-    EXPECT_EQ(g_bAutoRun, GetParam().bAutoRunAfter);
-    EXPECT_EQ(g_nAutoEnd, GetParam().nAutoEndAfter);
+    EXPECT_EQ(engine.AutoRun().bAutoRun, GetParam().bAutoRunAfter);
+    EXPECT_EQ(engine.AutoRun().autoEnd, GetParam().autoEndAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutoEnd,
-                         ::testing::Values(AutoEndCase{"END\n", true, 1, true, true, 1},
-                                           AutoEndCase{"END\n", true, 0, false, false, 0},
-                                           AutoEndCase{"END\n", false, 1, false, false, 0},
-                                           AutoEndCase{"%a\n* tail\n", true, 1, true, true, 1},
-                                           AutoEndCase{"%a\n", true, 0, false, false, 0}));
+                         ::testing::Values(AutoEndCase{"END\n", true, kArmed, true, true, kArmed},
+                                           AutoEndCase{"END\n", true, kOff, false, false, kOff},
+                                           AutoEndCase{"END\n", false, kArmed, false, false, kOff},
+                                           AutoEndCase{"%a\n* tail\n", true, kArmed, true, true,
+                                                       kArmed},
+                                           AutoEndCase{"%a\n", true, kOff, false, false, kOff}));
 
 TEST_F(FlowTest, StopByTheUserInAnAutomaticRunClearsBothStates) {
-    g_bAutoRun = true;
-    g_nAutoEnd = 1;
+    engine.AutoRun().bAutoRun = true;
+    engine.AutoRun().autoEnd = AutoEndState::Armed;
     ASSERT_TRUE(Start(":A\nGOTO(\"A\")\n"));
     host.Advance(5);
     engine.OnStop();
-    EXPECT_FALSE(g_bAutoRun);
-    EXPECT_EQ(g_nAutoEnd, 0);
+    EXPECT_FALSE(engine.AutoRun().bAutoRun);
+    EXPECT_EQ(engine.AutoRun().autoEnd, AutoEndState::Off);
     EXPECT_FALSE(host.m_bCloseRequested);
 }
 

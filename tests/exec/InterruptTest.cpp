@@ -23,7 +23,7 @@ TEST_F(InterruptTest, ButtonIsEnabledWithItsLabelAndPressingTwiceQueuesOnce) {
     engine.PressUserButton(1);
     EXPECT_FALSE(engine.IsUserButtonOn(1));  // greyed while its request waits
     engine.PressUserButton(1);
-    EXPECT_EQ(engine.m_nPending, 1);
+    EXPECT_EQ(engine.State().m_nPending, 1);
     host.Advance(10);
     EXPECT_EQ(Log(), (Lines{"pressed"}));
     EXPECT_TRUE(engine.IsUserButtonOn(1));  // bound again by the handler
@@ -38,7 +38,7 @@ TEST_F(InterruptTest, TakenButtonIsConsumedUntilBoundAgain) {
     engine.PressUserButton(2);
     host.Advance(5);
     EXPECT_EQ(Log(), (Lines{"h"}));
-    EXPECT_EQ(engine.m_nVector[12], -1);
+    EXPECT_EQ(engine.State().m_nVector[12], -1);
     engine.PressUserButton(2);  // shown enabled, but its vector was consumed
     host.Advance(5);
     EXPECT_EQ(Log(), (Lines{"h"}));
@@ -131,35 +131,35 @@ TEST_F(InterruptTest, SleepEndsAfterItsTimeOrWhenAnInterruptIsTaken) {
 }
 
 TEST_F(InterruptTest, VectorResetAfterRaisingDropsTheInterrupt) {
-    engine.m_bRunning = 1;
-    engine.m_nVector[11] = 5;
+    State().m_bRunning = 1;
+    State().m_nVector[11] = 5;
     EXPECT_EQ(engine.InterruptOp(11), 11);
     EXPECT_EQ(engine.InterruptOp(11), 11);  // already pending: not queued twice
-    EXPECT_EQ(engine.m_nPending, 1);
-    engine.m_nVector[0] = 7;
+    EXPECT_EQ(engine.State().m_nPending, 1);
+    State().m_nVector[0] = 7;
     engine.InterruptOp(0);
     engine.InterruptOp(-2);  // cancel receive interrupts
-    EXPECT_EQ(engine.m_nVector[0], -1);
-    EXPECT_EQ(engine.m_nPending, 1);
-    engine.m_bInInterrupt = 1;
+    EXPECT_EQ(engine.State().m_nVector[0], -1);
+    EXPECT_EQ(engine.State().m_nPending, 1);
+    State().m_bInInterrupt = 1;
     EXPECT_EQ(engine.InterruptOp(-1), -1);  // masked
-    engine.m_bInInterrupt = 0;
+    State().m_bInInterrupt = 0;
     EXPECT_EQ(engine.InterruptOp(-1), 11);
     EXPECT_EQ(engine.InterruptOp(-1), -1);
-    engine.m_nVector[20] = -1;
+    State().m_nVector[20] = -1;
     EXPECT_EQ(engine.InterruptOp(20), 20);  // no handler: nothing queued
-    EXPECT_EQ(engine.m_nPending, 0);
-    engine.m_bRunning = 0;
+    EXPECT_EQ(engine.State().m_nPending, 0);
+    State().m_bRunning = 0;
 }
 
 TEST_F(InterruptTest, DroppedInterruptCostsATickWithoutAStatement) {
     ASSERT_TRUE(Start("INT_B1(\"H\")\n:L\nSLEEP(0)\nGOTO(\"L\")\n:H\n%h\nRET\n"));
     host.Advance(2);
     engine.PressUserButton(1);
-    engine.m_nVector[11] = -1;  // unbound between raising and taking
+    State().m_nVector[11] = -1;  // unbound between raising and taking
     host.Advance(5);
     EXPECT_TRUE(Log().empty());
-    EXPECT_EQ(engine.m_nPending, 0);
+    EXPECT_EQ(engine.State().m_nPending, 0);
     EXPECT_TRUE(engine.IsRunning());
 }
 

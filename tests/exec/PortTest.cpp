@@ -163,12 +163,12 @@ TEST_F(PortTest, LineErrorsAreRecordedWrittenInOrderAndRaiseTheirInterrupt) {
     EXPECT_EQ(Log(), (Lines{"【フレーミングエラー】", "【パリティエラー】", "seen"}));
     EXPECT_EQ(Received(), (Lines{"【フレーミングエラー】", "【パリティエラー】"}));
     EXPECT_EQ(Sent(), (Lines{"【フレーミングエラー】", "【パリティエラー】"}));
-    EXPECT_EQ(engine.m_dwCommErrors, 0u);
+    EXPECT_EQ(engine.State().m_dwCommErrors, 0u);
 }
 
 TEST_F(PortTest, HangUpStopsTheRunWithThePortErrorMessageOnce) {
-    g_bAutoRun = true;
-    g_nAutoEnd = 1;
+    engine.AutoRun().bAutoRun = true;
+    engine.AutoRun().autoEnd = AutoEndState::Armed;
     ASSERT_TRUE(Start("OPEN\n:L\nSLEEP(0)\nGOTO(\"L\")\n"));
     host.Advance(3);
     dev->HangUp();
@@ -180,7 +180,7 @@ TEST_F(PortTest, HangUpStopsTheRunWithThePortErrorMessageOnce) {
     EXPECT_TRUE(engine.EndedByFatalError());
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].textUtf8, "通信ポートでエラーです。");
-    EXPECT_FALSE(g_bAutoRun);
+    EXPECT_FALSE(engine.AutoRun().bAutoRun);
 }
 
 }  // namespace

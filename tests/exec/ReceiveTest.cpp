@@ -20,10 +20,10 @@ TEST_F(ReceiveTest, StringPatternSplitOverPollsEndsWithItsLastByte) {
     StartReceiving("RECES(\"OK\\r\")\n%got it");
     ASSERT_TRUE(dev->Receive("xxO"));
     host.Advance(1);
-    EXPECT_EQ(engine.m_nRecvCount, 3);
+    EXPECT_EQ(engine.State().m_nRecvCount, 3);
     ASSERT_TRUE(dev->Receive("K\rtail"));
     host.Advance(1);
-    EXPECT_EQ(engine.m_nRecvCount, 5);  // stopped right after the pattern
+    EXPECT_EQ(engine.State().m_nRecvCount, 5);  // stopped right after the pattern
     EXPECT_EQ(Received().back(), "【受信終了】 5 バイト受信");
     ASSERT_TRUE(host.RunUntilStopped());
     EXPECT_EQ(Log(), (Lines{"got it"}));
@@ -37,7 +37,7 @@ TEST_F(ReceiveTest, EtxLeavesTheBccInTheQueueForTheNextReceive) {
                                  "AB\x03\x86",
                                  5)));
     ASSERT_TRUE(host.RunUntilStopped());
-    EXPECT_EQ(engine.m_nRecvLen, 5);
+    EXPECT_EQ(engine.State().m_nRecvLen, 5);
     EXPECT_EQ(Log(), (Lines{"good"}));
     EXPECT_EQ(Received(),
               (Lines{"0x02(STX)   0x41(A)     0x42(B)     0x03(ETX)", "【受信終了】 4 バイト受信",
@@ -54,14 +54,14 @@ TEST_F(ReceiveTest, TimeOutAfterThreeBytesKeepsThemAndReportsThem) {
     ASSERT_TRUE(host.RunUntilStopped(100));
     EXPECT_EQ(Log(), (Lines{"【受信タイムアウト】3 バイト受信", "three"}));
     EXPECT_EQ(Received().back(), "【受信タイムアウト】3 バイト受信");
-    EXPECT_EQ(engine.m_nRecvLen, 3);
+    EXPECT_EQ(engine.State().m_nRecvLen, 3);
 }
 
 TEST_F(ReceiveTest, TimedReceiveEndsAfterItsSecondsWhetherOrNotDataCame) {
     StartReceiving("RECET(5)\nRECET(2)");
     ASSERT_TRUE(dev->Receive("12"));
     host.Advance(4990);
-    EXPECT_EQ(engine.m_nRecvCount, 2);
+    EXPECT_EQ(engine.State().m_nRecvCount, 2);
     host.Advance(20);
     EXPECT_EQ(Received().back(), "【受信終了】 2 バイト受信");
     ASSERT_TRUE(host.RunUntilStopped(2100));
@@ -157,14 +157,14 @@ TEST_F(ReceiveTest, ControlCharacterSetEndsOnAnyOfItsCharacters) {
         "second\nEND\n:BAD\n%bad");
     ASSERT_TRUE(dev->Receive("x\x15\x06"));
     ASSERT_TRUE(host.RunUntilStopped());
-    EXPECT_EQ(engine.m_nRecvLen, 2);
+    EXPECT_EQ(engine.State().m_nRecvLen, 2);
     EXPECT_EQ(Log(), (Lines{"nak second"}));
 }
 
 TEST_F(ReceiveTest, ReceiveInterruptIsCancelledByAReceiveStatement) {
     StartReceiving("INT_RV(\"RV\")\nRECEZ(1)\n:L\nSLEEP(0)\nGOTO(\"L\")\n:RV\n%rv\nRET");
     host.Advance(1);  // the first poll
-    EXPECT_EQ(engine.m_nVector[0], -1);
+    EXPECT_EQ(engine.State().m_nVector[0], -1);
     ASSERT_TRUE(dev->Receive("1"));
     host.Advance(5);
     ASSERT_TRUE(dev->Receive("2"));
@@ -234,7 +234,7 @@ TEST_F(ReceiveTest, UnwritableFileIsReportedAtEveryPollAndReceptionGoesOn) {
     const Lines log = Log();
     EXPECT_GE(log.size(), 2u);
     for (const std::string& line : log) EXPECT_EQ(line, "【受信データファイルエラー】");
-    EXPECT_EQ(engine.m_nRecvLen, 2);
+    EXPECT_EQ(engine.State().m_nRecvLen, 2);
 }
 
 TEST_F(ReceiveTest, ReadOnAClosedPortEndsTheReceiveWithTheReadError) {
@@ -250,11 +250,11 @@ TEST_F(ReceiveTest, BufferThatFillsDuringAReceiveEndsTheRun) {
         host.Advance(1);
     }
     host.Advance(2);
-    ASSERT_EQ(engine.m_nRecvLen, 999998);
+    ASSERT_EQ(engine.State().m_nRecvLen, 999998);
     ASSERT_TRUE(dev->Receive("ABC"));
     ASSERT_TRUE(host.RunUntilStopped(10));
     EXPECT_TRUE(engine.EndedByFatalError());
-    EXPECT_EQ(engine.m_nRecvLen, kBufferSize);
+    EXPECT_EQ(engine.State().m_nRecvLen, kBufferSize);
     EXPECT_EQ(Log().back(), "【受信バッファオーバーフローエラー】");
     EXPECT_EQ(host.m_boxes.back().textUtf8,
               "受信バッファがいっぱいです。（受信バッファオーバーフローエラー）");
@@ -283,7 +283,7 @@ TEST_F(ReceiveTest, PatternThatCannotFitEndsTheRunAtSetUp) {
     }
     ASSERT_TRUE(host.RunUntilStopped(10));
     EXPECT_TRUE(engine.EndedByFatalError());
-    EXPECT_EQ(engine.m_nRecvLen, 999999);
+    EXPECT_EQ(engine.State().m_nRecvLen, 999999);
 }
 
 }  // namespace
@@ -297,7 +297,7 @@ TEST_F(ExecFixture, SpeedModeTakesAnAnswerThatIsAlreadyThereWithinTheSameTick) {
         Start("SPEED_ON\nPORT(2)\nOPEN\nLOOP(100)\nSENDS(\"x\")\nRECEZ(1)\nLOOP_END\n%done\n"));
     host.Advance(1);
     EXPECT_EQ(Log(), (Lines{"done"}));
-    EXPECT_EQ(engine.m_nRecvLen, 100);
+    EXPECT_EQ(engine.State().m_nRecvLen, 100);
 }
 
 }  // namespace
@@ -310,8 +310,8 @@ TEST_F(ExecFixture, DataArrivingWhileAReceiveWaitsIsPolledWithoutWaitingForATick
     ASSERT_TRUE(Start("OPEN\nRECEZ(3)\n%after\n"));
     host.Advance(2);
     ASSERT_TRUE(dev->Receive("abc"));
-    for (int i = 0; i < 100 && engine.m_nRecvCount == 0; ++i) host.RunPosted(20);
-    EXPECT_EQ(engine.m_nRecvCount, 3);  // no simulated time has passed
+    for (int i = 0; i < 100 && engine.State().m_nRecvCount == 0; ++i) host.RunPosted(20);
+    EXPECT_EQ(engine.State().m_nRecvCount, 3);  // no simulated time has passed
     EXPECT_EQ(Received().back(), "【受信終了】 3 バイト受信");
 }
 
@@ -321,7 +321,7 @@ TEST_F(ExecFixture, IntervalTimerExpiringDuringAReceiveIsTakenAfterIt) {
               ":T\n%timer\nRET\n"));
     host.Advance(2500);
     EXPECT_TRUE(Log().empty());  // raised at 1 s, held while the receive waits
-    EXPECT_EQ(engine.m_nPending, 1);
+    EXPECT_EQ(engine.State().m_nPending, 1);
     ASSERT_TRUE(host.RunUntilStopped(1000));
     EXPECT_EQ(Log(), (Lines{"【受信タイムアウト】0 バイト受信", "timer", "after receive"}));
 }
@@ -343,7 +343,7 @@ TEST_F(ExecFixture, SpeedModeReportsAnUnwritableCopyFileOncePerTick) {
     ASSERT_TRUE(dev->Receive("OK"));
     ASSERT_TRUE(host.RunUntilStopped(10));
     EXPECT_EQ(Log().back(), "after");
-    EXPECT_EQ(engine.m_nRecvLen, 2);
+    EXPECT_EQ(engine.State().m_nRecvLen, 2);
 }
 
 }  // namespace

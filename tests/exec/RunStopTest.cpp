@@ -8,8 +8,8 @@ namespace {
 class RunStopTest : public ExecFixture {};
 
 TEST_F(RunStopTest, CompileErrorLeavesTheEditorWritableAndNothingArmed) {
-    g_bAutoRun = true;
-    g_nAutoEnd = 1;
+    engine.AutoRun().bAutoRun = true;
+    engine.AutoRun().autoEnd = AutoEndState::Armed;
     host.SetSequence("%ok\nGOTO (\"X\")\n");
     g_bSeqChanged = true;
     EXPECT_FALSE(engine.OnRun());
@@ -17,8 +17,8 @@ TEST_F(RunStopTest, CompileErrorLeavesTheEditorWritableAndNothingArmed) {
     EXPECT_FALSE(host.m_view.IsReadOnly());
     EXPECT_EQ(engine.CommDlg(), nullptr);
     EXPECT_FALSE(host.IsArmed(kTimerTick));
-    EXPECT_FALSE(g_bAutoRun);
-    EXPECT_EQ(g_nAutoEnd, 0);
+    EXPECT_FALSE(engine.AutoRun().bAutoRun);
+    EXPECT_EQ(engine.AutoRun().autoEnd, AutoEndState::Off);
     ASSERT_EQ(host.m_boxes.size(), 1u);
     EXPECT_EQ(host.m_boxes[0].icon, MsgIcon::Stop);
 }
@@ -50,12 +50,12 @@ TEST_F(RunStopTest, UnchangedSequenceIsNotRecompiledAndEditingForcesTheCodePass)
 TEST_F(RunStopTest, EveryRunStartsFromFreshStateAndPortDefaults) {
     ASSERT_TRUE(
         RunToEnd("SPEED_ON\nBAUD(1200)\nSTX_CHAR(\"41\")\nTIME_OUT(9)\nWIN_LOG(NON)\nSPEED_ON\n"));
-    EXPECT_EQ(engine.m_cCtrl[0], 0x41);
+    EXPECT_EQ(engine.State().m_cCtrl[0], 0x41);
     ASSERT_TRUE(Start("SLEEP(0)\n"));
-    EXPECT_EQ(engine.m_cCtrl[0], 0x02);
-    EXPECT_EQ(engine.m_nTimeOut, 0);
-    EXPECT_EQ(engine.m_bLogOut, 1);
-    EXPECT_EQ(engine.m_bSpeed, 0);
+    EXPECT_EQ(engine.State().m_cCtrl[0], 0x02);
+    EXPECT_EQ(engine.State().m_nTimeOut, 0);
+    EXPECT_EQ(engine.State().m_bLogOut, 1);
+    EXPECT_EQ(engine.State().m_bSpeed, 0);
     ASSERT_NE(engine.CommDlg(), nullptr);
     EXPECT_EQ(engine.CommDlg()->m_dcb.BaudRate, 9600u);
     EXPECT_EQ(engine.CommDlg()->m_nPort, 1);
@@ -71,7 +71,7 @@ TEST_F(RunStopTest, StopKillsEveryExecutorTimer) {
     for (uint32_t id :
          {kTimerInterval1, kTimerInterval9, kTimerRecvTimeOut, kTimerTick, kTimerSleep})
         EXPECT_FALSE(host.IsArmed(id)) << id;
-    EXPECT_EQ(engine.m_nRecvTimer, 0u);
+    EXPECT_EQ(engine.State().m_nRecvTimer, 0u);
 }
 
 TEST_F(RunStopTest, UnknownOpcodeIsAProgramError) {

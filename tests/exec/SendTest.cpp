@@ -41,7 +41,7 @@ TEST_F(SendTest, BlockWithSum1BccCoversTextAndEtxAndASecondBccFails) {
     EXPECT_EQ(StampedLine(engine.SendMonitor(), static_cast<int>(bcc - sent.begin())), 7);
     EXPECT_EQ(sent.back(), "【ＢＣＣ送信する為のＥＴＸ／ＥＴＢ未送信エラー】【送信中止】");
     EXPECT_EQ(Log().back(), "【ＢＣＣ送信する為のＥＴＸ／ＥＴＢ未送信エラー】【送信中止】");
-    EXPECT_EQ(engine.m_nSendLen, 5);
+    EXPECT_EQ(engine.State().m_nSendLen, 5);
 }
 
 struct BccCase {
@@ -134,7 +134,7 @@ TEST_F(SendTest, SendfSendsItsRangeInChunksOf256) {
     EXPECT_EQ(engine.SendMonitor().LineCount(), 52 + 52 + 18 + 1);
     EXPECT_EQ(Sent().back(), "【送信終了】 600 バイト送信");
     EXPECT_EQ(StampedLine(engine.SendMonitor(), 52 + 52 + 18), 3);
-    EXPECT_EQ(engine.m_nSendLen, 600);
+    EXPECT_EQ(engine.State().m_nSendLen, 600);
 }
 
 TEST_F(SendTest, SendfReportsMissingFileAndShortFile) {
@@ -149,7 +149,7 @@ TEST_F(SendTest, WriteOnAClosedPortFailsWithCode6AndTheRunGoesOn) {
     ASSERT_TRUE(RunToEnd("SPEED_ON\nSENDS(\"A\")\nIF_ERR(\"\", \"ERR\")\nEND\n:ERR\n%err seen\n"));
     EXPECT_EQ(Log(), (Lines{"【ポートＷＲＩＴＥエラー[6]】【送信中止】", "err seen"}));
     EXPECT_EQ(Sent(), (Lines{"【ポートＷＲＩＴＥエラー[6]】【送信中止】"}));
-    EXPECT_EQ(engine.m_nSendLen, 0);
+    EXPECT_EQ(engine.State().m_nSendLen, 0);
 }
 
 TEST_F(SendTest, FullSendBufferEndsTheRunBeforeAnythingIsSent) {
@@ -183,7 +183,7 @@ TEST_F(ExecFixture, WriteThatNeverCompletesFailsWithTheTimeOutCode) {
     dev->HoldWrites(true);
     ASSERT_TRUE(host.RunUntilStopped(10));
     EXPECT_EQ(Log(), (Lines{"【ポートＷＲＩＴＥエラー[1460]】【送信中止】"}));
-    EXPECT_EQ(engine.m_nSendLen, 0);
+    EXPECT_EQ(engine.State().m_nSendLen, 0);
 }
 
 }  // namespace

@@ -7,13 +7,13 @@ namespace {
 class WriteMonitorTest : public ExecFixture {};
 
 TEST_F(WriteMonitorTest, TextEntryCarriesTimeAndOneBasedLine) {
-    engine.m_nPC = 11;
+    State().m_nPC = 11;
     engine.WriteMonitorText(engine.LogMonitor(), "abc");
     EXPECT_EQ(engine.LogMonitor().Text(), "09:05.07 [   12] abc\r\n");
 }
 
 TEST_F(WriteMonitorTest, SevenByteDumpMakesTwoLinesWithNamesAndSeparators) {
-    engine.m_nPC = 0;
+    State().m_nPC = 0;
     const uint8_t bytes[] = {0x02, 0x41, 0x42, 0x03, 0x0D, 0x0A, 0x8A};
     engine.WriteMonitor(engine.RecvMonitor(), 7, bytes);
     EXPECT_EQ(engine.RecvMonitor().Text(),
@@ -32,8 +32,8 @@ TEST_F(WriteMonitorTest, FiveBytesFillOneLineAndTheSixthStartsTheNext) {
 }
 
 TEST_F(WriteMonitorTest, ConfiguredCharacterNamesWinOverTheOtherRows) {
-    engine.m_cCtrl[0] = 0x41;  // STX_CHAR("41")
-    engine.m_cCtrl[2] = 0x90;  // ETX_CHAR("90")
+    State().m_cCtrl[0] = 0x41;  // STX_CHAR("41")
+    State().m_cCtrl[2] = 0x90;  // ETX_CHAR("90")
     const uint8_t bytes[] = {0x41, 0x90, 0x02};
     engine.WriteMonitor(engine.SendMonitor(), 3, bytes);
     EXPECT_EQ(engine.SendMonitor().Line(0).substr(17), "0x41(STX)   0x90(ETX)   0x02(---)");
@@ -41,19 +41,19 @@ TEST_F(WriteMonitorTest, ConfiguredCharacterNamesWinOverTheOtherRows) {
 
 TEST_F(WriteMonitorTest, SwitchedOffWindowGetsNothing) {
     struct Case {
-        uint8_t CSeqEngine::*pSwitch;
+        uint8_t RunState::*pSwitch;
         CMonitorText& (CSeqEngine::*pView)();
     };
-    const Case cases[] = {{&CSeqEngine::m_bLogOut, &CSeqEngine::LogMonitor},
-                          {&CSeqEngine::m_bSendOut, &CSeqEngine::SendMonitor},
-                          {&CSeqEngine::m_bRecvOut, &CSeqEngine::RecvMonitor}};
+    const Case cases[] = {{&RunState::m_bLogOut, &CSeqEngine::LogMonitor},
+                          {&RunState::m_bSendOut, &CSeqEngine::SendMonitor},
+                          {&RunState::m_bRecvOut, &CSeqEngine::RecvMonitor}};
     for (const Case& c : cases) {
-        engine.*c.pSwitch = 0;
+        State().*c.pSwitch = 0;
         engine.WriteMonitorText((engine.*c.pView)(), "x");
         const uint8_t b = 1;
         engine.WriteMonitor((engine.*c.pView)(), 1, &b);
         EXPECT_EQ((engine.*c.pView)().LineCount(), 0);
-        engine.*c.pSwitch = 1;
+        State().*c.pSwitch = 1;
     }
 }
 

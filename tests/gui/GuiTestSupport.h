@@ -15,6 +15,7 @@
 
 #include "app/MainFrame.h"
 #include "app/PelnorApp.h"
+#include "dialogs/DesktopSettings.h"
 #include "dialogs/StartupWindow.h"
 #include "doc/ChildFrame.h"
 #include "doc/DataView.h"
@@ -22,7 +23,6 @@
 #include "doc/NewView.h"
 #include "doc/SeqEditView.h"
 #include "doc/WindowRegistry.h"
-#include "exec/AppSettings.h"
 #include "exec/SeqEngine.h"
 #include "seq/SeqCompiler.h"
 #include "ui/UiPrompts.h"
@@ -117,8 +117,8 @@ struct Program {
     }
     ~Program() {
         if (app && app->MainFrame()) {
-            g_bAutoRun = false;
-            g_nAutoEnd = 0;
+            TheDesktopSettings().autoRun.bAutoRun = false;
+            TheDesktopSettings().autoRun.autoEnd = AutoEndState::Off;
             prompts.nDefaultAnswer = IDNO;
             if (Frame().Engine().IsRunning()) Frame().ExecuteCommand(3786);
         }

@@ -80,11 +80,11 @@ void RunTest::f5TwiceStartsOneRun() {
     m_p->SetSequence("% started\nPORT(1)\nOPEN\nRECEZ(5)\nEND");
     Press(Qt::Key_F5);
     QTRY_VERIFY(Windows().SeqView()->isReadOnly());
-    QTRY_COMPARE(m_p->Frame().Engine().m_nPC, 3);
+    QTRY_COMPARE(m_p->Frame().Engine().State().m_nPC, 3);
     Press(Qt::Key_F5);
     QTest::qWait(30);
     QVERIFY(m_p->Frame().Engine().IsRunning());
-    QCOMPARE(m_p->Frame().Engine().m_nPC, 3);
+    QCOMPARE(m_p->Frame().Engine().State().m_nPC, 3);
     QCOMPARE(Windows().LogView()->toPlainText().count(QStringLiteral("started")), 1);
     // The receive statement holds the counter on its own line; the status shows it.
     QVERIFY2(m_p->Frame().PositionText().startsWith(U("【実行中】4 行目")),
@@ -302,7 +302,7 @@ void RunTest::runWithTheCompileProgressWindow() {
     m_p = std::make_unique<Program>();
     m_p->profileText = "[通信ポート]\nCOM1=loop\n[システム環境]\nComp=1\n";
     QVERIFY(m_p->Start());
-    QVERIFY(g_bComp);
+    QVERIFY(TheDesktopSettings().engine.bComp);
     m_p->SetSequence("% compiled with the window\nEND");
     Press(Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());

@@ -96,13 +96,13 @@ void StartupTest::firstStartWithoutProfileUsesDefaults() {
     Program p;
     p.profileText.clear();
     QVERIFY(p.Start());
-    QVERIFY(!g_bTopMost);
-    QVERIFY(g_bComp);
-    QVERIFY(g_bLine);
-    QVERIFY(g_bRunLine);
-    QVERIFY(!g_bUserB);
-    QVERIFY(!g_bAutoRun);
-    QCOMPARE(g_nAutoEnd, 0);
+    QVERIFY(!TheDesktopSettings().bTopMost);
+    QVERIFY(TheDesktopSettings().engine.bComp);
+    QVERIFY(TheDesktopSettings().engine.bLine);
+    QVERIFY(TheDesktopSettings().engine.bRunLine);
+    QVERIFY(!TheDesktopSettings().bUserB);
+    QVERIFY(!TheDesktopSettings().autoRun.bAutoRun);
+    QVERIFY(TheDesktopSettings().autoRun.autoEnd == AutoEndState::Off);
     QVERIFY(!p.Frame().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
@@ -110,8 +110,8 @@ void StartupTest::autoRunNeedsAFileOnTheCommandLine() {
     Program p;
     p.profileText += "AutoRun=1\nAutoEnd=1\n";
     QVERIFY(p.Start());
-    QVERIFY(!g_bAutoRun);
-    QCOMPARE(g_nAutoEnd, 0);
+    QVERIFY(!TheDesktopSettings().autoRun.bAutoRun);
+    QVERIFY(TheDesktopSettings().autoRun.autoEnd == AutoEndState::Off);
     QTest::qWait(50);
     QVERIFY(!p.Frame().Engine().IsRunning());
 }
@@ -122,8 +122,8 @@ void StartupTest::autoRunAndEndCloseWithoutPrompts() {
     const QString path = p.Path("auto.seq");
     WriteFile(path, "PORT(1)\r\nOPEN\r\nSENDS(\"AB\")\r\nRECEZ(2)\r\n% done\r\nEND\r\n");
     QVERIFY(p.Start({path}));
-    QVERIFY(g_bAutoRun);
-    QCOMPARE(g_nAutoEnd, 1);
+    QVERIFY(TheDesktopSettings().autoRun.bAutoRun);
+    QVERIFY(TheDesktopSettings().autoRun.autoEnd == AutoEndState::Armed);
     // The run fills the data windows (so they count as modified), then END closes everything.
     QTRY_VERIFY_WITH_TIMEOUT(!p.Frame().isVisible(), 5000);
     QVERIFY2(p.prompts.boxes.empty(), qPrintable(p.prompts.Texts().join('|')));
@@ -139,8 +139,8 @@ void StartupTest::autoRunWithCompileErrorStaysOpen() {
     QVERIFY(p.Start({path}));
     QTRY_COMPARE_WITH_TIMEOUT(p.prompts.boxes.size(), size_t(1), 3000);
     QCOMPARE(p.prompts.boxes[0].icon, MsgIcon::Stop);
-    QVERIFY(!g_bAutoRun);
-    QCOMPARE(g_nAutoEnd, 0);
+    QVERIFY(!TheDesktopSettings().autoRun.bAutoRun);
+    QVERIFY(TheDesktopSettings().autoRun.autoEnd == AutoEndState::Off);
     QVERIFY(p.Frame().isVisible());
     QVERIFY(!Windows().SeqView()->isReadOnly());
 }
@@ -149,7 +149,8 @@ void StartupTest::profileSettingsTakeEffect() {
     Program p;
     p.profileText += "TopMost=1\nLine=0\nRunLine=0\n";
     QVERIFY(p.Start());
-    QVERIFY(g_bTopMost && !g_bLine && !g_bRunLine && !g_bComp);
+    const EngineSettings& engine = TheDesktopSettings().engine;
+    QVERIFY(TheDesktopSettings().bTopMost && !engine.bLine && !engine.bRunLine && !engine.bComp);
     QVERIFY(p.Frame().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 

@@ -11,9 +11,9 @@
 
 #include "ModalAnswer.h"
 #include "dialogs/CompileProgressDlg.h"
+#include "dialogs/DesktopSettings.h"
 #include "dialogs/StartupWindow.h"
 #include "dialogs/SysEnvDlg.h"
-#include "exec/AppSettings.h"
 #include "profile/Profile.h"
 #include "seq/FileSequence.h"
 #include "seq/SeqCompiler.h"
@@ -86,8 +86,8 @@ void DialogsTest::init() {
     QVERIFY(m_dir.isValid());
     QFile::remove(m_dir.filePath("Pelnor.ini"));
     QVERIFY(m_profile.Load(m_dir.filePath("Pelnor.ini").toStdString()));
-    g_bTopMost = false, g_bComp = true, g_bLine = true, g_bRunLine = true, g_bUserB = false;
-    g_bAutoRun = false, g_nAutoEnd = 0;
+    TheDesktopSettings() = DesktopSettings{};  // not on top, no UserB, no automatic run
+    TheDesktopSettings().engine = EngineSettings{.bComp = true, .bLine = true, .bRunLine = true};
 }
 
 void DialogsTest::progressFollowsTheCompile_data() {
@@ -177,7 +177,7 @@ void DialogsTest::sysEnvCancel() {
                      clicks.first() == QString::fromUtf8(kTopMostText));
     }
     for (const char* key : kKeys) QVERIFY(!m_profile.HasKey(kSection, key));
-    QVERIFY(!g_bTopMost && g_bComp);
+    QVERIFY(!TheDesktopSettings().bTopMost && TheDesktopSettings().engine.bComp);
 }
 
 void DialogsTest::sysEnvAutoRunEnablesAutoEnd() {
@@ -216,8 +216,11 @@ void DialogsTest::sysEnvOkStoresAllSevenAndAppliesFive() {
     CProfile reread;
     QVERIFY(reread.Load(m_profile.Path()));
     for (int i = 0; i < 7; ++i) QCOMPARE(reread.GetInt(kSection, kKeys[i], -1), flipped[i]);
-    QVERIFY(g_bTopMost && !g_bComp && !g_bLine && !g_bRunLine && g_bUserB);
-    QVERIFY(!g_bAutoRun && g_nAutoEnd == 0);  // only stored, effective at the next start
+    const DesktopSettings& desktop = TheDesktopSettings();
+    QVERIFY(desktop.bTopMost && !desktop.engine.bComp && !desktop.engine.bLine &&
+            !desktop.engine.bRunLine && desktop.bUserB);
+    // only stored, effective at the next start
+    QVERIFY(!desktop.autoRun.bAutoRun && desktop.autoRun.autoEnd == AutoEndState::Off);
     QVERIFY(dlg.TopMostChanged());
     QCOMPARE(topMost.count(), 1);
     // The next opening starts from what was stored.
@@ -245,7 +248,7 @@ void DialogsTest::sysEnvOkReportsAnUnwritableProfile() {
     dlg.findChild<QPushButton*>(QStringLiteral("ok"))->click();
     QVERIFY(report.Seen());
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QVERIFY(!g_bComp);  // effective for this run all the same
+    QVERIFY(!TheDesktopSettings().engine.bComp);  // effective for this run all the same
 }
 
 void DialogsTest::startupWindowGoesByItself() {

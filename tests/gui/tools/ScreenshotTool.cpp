@@ -13,6 +13,7 @@
 
 #include "app/MainFrame.h"
 #include "app/PelnorApp.h"
+#include "dialogs/DesktopSettings.h"
 #include "dialogs/StartupWindow.h"
 #include "doc/ChildFrame.h"
 #include "doc/DataView.h"
@@ -20,7 +21,6 @@
 #include "doc/NewView.h"
 #include "doc/SeqEditView.h"
 #include "doc/WindowRegistry.h"
-#include "exec/AppSettings.h"
 #include "res/UiMessages.h"
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
             QScreen* screen = QGuiApplication::primaryScreen();
             nResult = screen->grabWindow(0).save(output) ? 0 : 1;
             frame.ExecuteCommand(cmd::Stop);
-            g_bAutoRun = false;
-            g_nAutoEnd = 0;
+            TheDesktopSettings().autoRun.bAutoRun = false;
+            TheDesktopSettings().autoRun.autoEnd = AutoEndState::Off;
             QApplication::quit();
         });
     });

@@ -1,0 +1,10 @@
+#include "dialogs/DesktopSettings.h"
+
+namespace pelnor {
+
+DesktopSettings& TheDesktopSettings() {
+    static DesktopSettings settings;
+    return settings;
+}
+
+}  // namespace pelnor
