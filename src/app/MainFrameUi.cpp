@@ -19,6 +19,7 @@
 #include "doc/WindowRegistry.h"
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
+#include "seq/Opcodes.h"
 #include "ui/Accelerators.h"
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
@@ -285,7 +286,7 @@ QString CMainFrame::PositionText() const {
     if (m_pEngine->IsRunning()) {
         const int nOpcode = m_pEngine->State().m_nOpcode;
         // A waiting receive statement holds the counter on its own line.
-        const long nLine = m_pEngine->State().m_nPC + ((nOpcode >= 600 && nOpcode <= 623) ? 1 : 0);
+        const long nLine = m_pEngine->State().m_nPC + (op::IsReceive(nOpcode) ? 1 : 0);
         return Format(ui::kRunningStatus, nLine, static_cast<int>(m_windows.Caret().nCaretLine));
     }
     const CaretFigures& caret = m_windows.Caret();

@@ -37,7 +37,7 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
         uint32_t dwErrors = 0;
         if (m_pCommDlg->ClearError(&dwErrors) != 0) {
             m_dwCommErrors = dwErrors;
-            InterruptOp(10);
+            InterruptOp(op::kInterruptLineError);
             for (const LineErrorText& e : kLineErrors) {
                 if (!(dwErrors & e.dwBit)) continue;
                 WriteMonitorText(m_logMonitor, e.pText->cp932);
@@ -47,9 +47,9 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
         }
     }
     if (lParam & EV_RXCHAR) {
-        InterruptOp(0);
+        InterruptOp(op::kInterruptReceive);
         // A receive that waits polls at once instead of at the next tick.
-        if (m_nOpcode >= 600 && m_nOpcode <= 699 && !m_bInTicks) {
+        if (op::IsReceive(m_nOpcode) && !m_bInTicks) {
             m_nNextTickDue = m_host.MonotonicMicros();
             RunTicks(false, false);
         }

@@ -7,18 +7,9 @@
 
 namespace pelnor {
 
-namespace {
-
-constexpr int kCodeReceive = 0;
-constexpr int kCodeLineError = 10;
-constexpr int kFirstButtonCode = 11;
-constexpr int kLastButtonCode = 19;
-
-bool IsButtonCode(int nCode) {
-    return nCode >= kFirstButtonCode && nCode <= kLastButtonCode;
-}
-
-}  // namespace
+using op::IsButtonInterrupt;
+constexpr int kCodeReceive = op::kInterruptReceive;
+constexpr int kCodeLineError = op::kInterruptLineError;
 
 int CSeqEngine::InterruptOp(int nCode) {
     auto removeFromQueue = [this](int nDrop) {
@@ -31,7 +22,7 @@ int CSeqEngine::InterruptOp(int nCode) {
             m_nPendingQueue + m_nPending)
             return nCode;
         m_nPendingQueue[m_nPending++] = nCode;
-        if (IsButtonCode(nCode)) UpdateUserButtons();
+        if (IsButtonInterrupt(nCode)) UpdateUserButtons();
         return nCode;
     }
     switch (nCode) {
@@ -40,7 +31,7 @@ int CSeqEngine::InterruptOp(int nCode) {
             const int nTaken = m_nPendingQueue[0];
             std::copy(m_nPendingQueue + 1, m_nPendingQueue + m_nPending, m_nPendingQueue);
             --m_nPending;
-            if (IsButtonCode(nTaken)) UpdateUserButtons();
+            if (IsButtonInterrupt(nTaken)) UpdateUserButtons();
             return nTaken;
         }
         case -2:
@@ -58,7 +49,7 @@ int CSeqEngine::InterruptOp(int nCode) {
 
 void CSeqEngine::UpdateUserButtons() {
     for (int n = 1; n <= kUserButtons; ++n) {
-        const int nCode = 10 + n;
+        const int nCode = op::ButtonInterrupt(n);
         const bool bPending = std::find(m_nPendingQueue, m_nPendingQueue + m_nPending, nCode) !=
                               m_nPendingQueue + m_nPending;
         m_bUserButtonOn[n - 1] = m_bRunning && m_nVector[nCode] != -1 && !bPending ? 1 : 0;
@@ -67,7 +58,7 @@ void CSeqEngine::UpdateUserButtons() {
 }
 
 void CSeqEngine::PressUserButton(int n) {
-    if (m_bRunning && IsUserButtonOn(n)) InterruptOp(10 + n);
+    if (m_bRunning && IsUserButtonOn(n)) InterruptOp(op::ButtonInterrupt(n));
 }
 
 CSeqEngine::Flow CSeqEngine::DoIntRv(const SEQ_CODE& code) {
@@ -80,7 +71,7 @@ CSeqEngine::Flow CSeqEngine::DoIntRv(const SEQ_CODE& code) {
 CSeqEngine::Flow CSeqEngine::DoIntButton(const SEQ_CODE& code) {
     const int n = code.nWord[0] - op::INT_B1 + 1;
     const int nHandler = code.nWord[1];
-    m_nVector[10 + n] = nHandler;
+    m_nVector[op::ButtonInterrupt(n)] = nHandler;
     char* pLabel = m_szUserButtonLabel[n - 1];
     std::memset(pLabel, 0, sizeof m_szUserButtonLabel[0]);
     if (nHandler != -1) {
@@ -106,8 +97,8 @@ CSeqEngine::Flow CSeqEngine::DoIntCommErr(const SEQ_CODE& code) {
 
 CSeqEngine::Flow CSeqEngine::DoIntTimer(const SEQ_CODE& code) {
     const int n = code.nWord[0] - op::INT_T1 + 1;
-    m_nVector[n] = code.nWord[2];
-    const uint32_t nTimer = 256 + static_cast<uint32_t>(n);
+    m_nVector[op::TimerInterrupt(n)] = code.nWord[2];
+    const uint32_t nTimer = kTimerInterval1 + static_cast<uint32_t>(n - 1);
     KillTimer(nTimer);
     if (code.nWord[2] != -1) SetTimer(nTimer, static_cast<uint32_t>(code.nWord[1]) * 1000u);
     ++m_nPC;

@@ -43,10 +43,6 @@ int FileArgument(int nOp) {
     return 0;
 }
 
-bool IsReceiveOpcode(int nOp) {
-    return nOp >= 600 && nOp <= 699;
-}
-
 }  // namespace
 
 void CSeqEngine::LogAndRecv(std::string_view textCp932) {
@@ -159,7 +155,7 @@ CSeqEngine::ReadEnd CSeqEngine::ReadForPoll(int& nRead) {
 }
 
 int CSeqEngine::PollReceive() {
-    if (!IsReceiveOpcode(m_nOpcode)) {
+    if (!op::IsReceive(m_nOpcode)) {
         if (m_nRecvTimer != 0) {
             KillTimer(m_nRecvTimer);
             m_nRecvTimer = 0;

@@ -13,8 +13,8 @@ namespace pelnor {
 
 constexpr int kBufferSize = 1000000;  // receive and send buffers
 constexpr int kStackSize = 30000;     // return and loop stacks
-constexpr int kInterruptCodes = 21;   // 0 receive, 1..9 timers, 10 line error, 11..19 buttons
-constexpr int kUserButtons = 9;
+constexpr int kInterruptCodes = op::kInterruptCodes;
+constexpr int kUserButtons = op::kUserButtons;
 constexpr int kUserButtonLabelSize = 80;
 
 struct RunState {

@@ -23,56 +23,73 @@ constexpr int64_t kSpeedSpinPollMicros = 5;   // and this often
 
 }  // namespace
 
-// One table maps every opcode to its handler; opcodes without one are program errors.
+// The dispatch: one row per handler, naming the opcode or the opcode range
+// (first and last) it runs. Every statement but the comment and the label,
+// which the tick steps over, has exactly one row; an opcode without one is a
+// program error.
 struct CSeqEngine::DispatchTable {
-    Handler h[1000] = {};
+    struct Row {
+        int nFirst, nLast;
+        Handler handler;
+    };
+    static constexpr Row kRows[] = {
+        {op::PORT, op::XOFF_CHAR, &CSeqEngine::DoPortSetting},
+        {op::OPEN, op::OPEN, &CSeqEngine::DoOpen},
+        {op::CLOSE, op::CLOSE, &CSeqEngine::DoClose},
+        {op::DTR_ON, op::RTS_OFF, &CSeqEngine::DoLineControl},
+        {op::ERR_CLR, op::ERR_CLR, &CSeqEngine::DoErrClr},
+        {op::COMMERR_CLR, op::COMMERR_CLR, &CSeqEngine::DoCommErrClr},
+        {op::LOG_COMMENT, op::LOG_COMMENT, &CSeqEngine::DoLogComment},
+        {op::END, op::END, &CSeqEngine::DoEnd},
+        {op::GOTO, op::GOTO, &CSeqEngine::DoGoto},
+        {op::CALL, op::CALL, &CSeqEngine::DoCall},
+        {op::RET, op::RET, &CSeqEngine::DoRet},
+        {op::LOOP, op::LOOP, &CSeqEngine::DoLoop},
+        {op::LOOP_END, op::LOOP_END, &CSeqEngine::DoLoopEnd},
+        {op::LOOP_STOP, op::LOOP_STOP, &CSeqEngine::DoLoopStop},
+        {op::STACK_CLR, op::STACK_CLR, &CSeqEngine::DoStackClr},
+        {op::EXEC, op::EXEC, &CSeqEngine::DoExec},
+        {op::DELFILE, op::DELFILE, &CSeqEngine::DoDelFile},
+        {op::MBOX_YN, op::MBOX_YN, &CSeqEngine::DoMboxYn},
+        {op::MBOX, op::MBOX, &CSeqEngine::DoMbox},
+        {op::SPEED_ON, op::SPEED_OFF, &CSeqEngine::DoSpeed},
+        {op::INT_RV, op::INT_RV, &CSeqEngine::DoIntRv},
+        {op::INT_B1, op::INT_B9, &CSeqEngine::DoIntButton},
+        {op::INT_COMMERR, op::INT_COMMERR, &CSeqEngine::DoIntCommErr},
+        {op::INT_T1, op::INT_T9, &CSeqEngine::DoIntTimer},
+        {op::SLEEP, op::SLEEP, &CSeqEngine::DoSleep},
+        {op::STX_CHAR, op::NAK_CHAR, &CSeqEngine::DoCtrlChar},
+        {op::RBCC1, op::SBCC_XOR, &CSeqEngine::DoBccSetting},
+        {op::TIME_OUT, op::TIME_OUT, &CSeqEngine::DoTimeOut},
+        {op::RBUFF_CLR, op::RBUFF_CLR, &CSeqEngine::DoRbuffClr},
+        {op::RBUFF_FILE, op::RBUFF_FILE, &CSeqEngine::DoRbuffFile},
+        {op::SBUFF_CLR, op::SBUFF_CLR, &CSeqEngine::DoSbuffClr},
+        {op::SBUFF_FILE, op::SBUFF_FILE, &CSeqEngine::DoSbuffFile},
+        {op::RECETF, op::RECE_CTRL, &CSeqEngine::DoReceive},
+        {op::SENDF, op::SENDF, &CSeqEngine::DoSendF},
+        {op::SENDS, op::SENDS, &CSeqEngine::DoSendS},
+        {op::SENDX, op::SENDX, &CSeqEngine::DoSendX},
+        {op::SENDR, op::SENDR, &CSeqEngine::DoSendR},
+        {op::SEND_STX, op::SEND_NAK, &CSeqEngine::DoSendCtrl},
+        {op::SEND_BCC, op::SEND_BCC, &CSeqEngine::DoSendBcc},
+        {op::IF_RECES, op::IF_LOOP, &CSeqEngine::DoCondition},
+        {op::WIN_SEQ, op::WIN_TILE, &CSeqEngine::DoWindow},
+    };
+    static constexpr int kOpcodes = 1000;
+
+    Handler h[kOpcodes] = {};
     DispatchTable() {
-        auto set = [this](int from, int to, Handler fn) {
-            for (int i = from; i <= to; ++i) h[i] = fn;
-        };
-        set(op::PORT, op::XOFF_CHAR, &CSeqEngine::DoPortSetting);
-        set(op::OPEN, op::OPEN, &CSeqEngine::DoOpen);
-        set(op::CLOSE, op::CLOSE, &CSeqEngine::DoClose);
-        set(op::DTR_ON, op::RTS_OFF, &CSeqEngine::DoLineControl);
-        set(op::ERR_CLR, op::ERR_CLR, &CSeqEngine::DoErrClr);
-        set(op::COMMERR_CLR, op::COMMERR_CLR, &CSeqEngine::DoCommErrClr);
-        set(op::LOG_COMMENT, op::LOG_COMMENT, &CSeqEngine::DoLogComment);
-        set(op::END, op::END, &CSeqEngine::DoEnd);
-        set(op::GOTO, op::GOTO, &CSeqEngine::DoGoto);
-        set(op::CALL, op::CALL, &CSeqEngine::DoCall);
-        set(op::RET, op::RET, &CSeqEngine::DoRet);
-        set(op::LOOP, op::LOOP, &CSeqEngine::DoLoop);
-        set(op::LOOP_END, op::LOOP_END, &CSeqEngine::DoLoopEnd);
-        set(op::LOOP_STOP, op::LOOP_STOP, &CSeqEngine::DoLoopStop);
-        set(op::STACK_CLR, op::STACK_CLR, &CSeqEngine::DoStackClr);
-        set(op::EXEC, op::EXEC, &CSeqEngine::DoExec);
-        set(op::DELFILE, op::DELFILE, &CSeqEngine::DoDelFile);
-        set(op::MBOX_YN, op::MBOX_YN, &CSeqEngine::DoMboxYn);
-        set(op::MBOX, op::MBOX, &CSeqEngine::DoMbox);
-        set(op::SPEED_ON, op::SPEED_OFF, &CSeqEngine::DoSpeed);
-        set(op::INT_RV, op::INT_RV, &CSeqEngine::DoIntRv);
-        set(op::INT_B1, op::INT_B9, &CSeqEngine::DoIntButton);
-        set(op::INT_COMMERR, op::INT_COMMERR, &CSeqEngine::DoIntCommErr);
-        set(op::INT_T1, op::INT_T9, &CSeqEngine::DoIntTimer);
-        set(op::SLEEP, op::SLEEP, &CSeqEngine::DoSleep);
-        set(op::STX_CHAR, op::NAK_CHAR, &CSeqEngine::DoCtrlChar);
-        set(op::RBCC1, op::SBCC_XOR, &CSeqEngine::DoBccSetting);
-        set(op::TIME_OUT, op::TIME_OUT, &CSeqEngine::DoTimeOut);
-        set(op::RBUFF_CLR, op::RBUFF_CLR, &CSeqEngine::DoRbuffClr);
-        set(op::RBUFF_FILE, op::RBUFF_FILE, &CSeqEngine::DoRbuffFile);
-        set(op::SBUFF_CLR, op::SBUFF_CLR, &CSeqEngine::DoSbuffClr);
-        set(op::SBUFF_FILE, op::SBUFF_FILE, &CSeqEngine::DoSbuffFile);
-        set(op::RECETF, op::RECE_CTRL, &CSeqEngine::DoReceive);
-        set(op::SENDF, op::SENDF, &CSeqEngine::DoSendF);
-        set(op::SENDS, op::SENDS, &CSeqEngine::DoSendS);
-        set(op::SENDX, op::SENDX, &CSeqEngine::DoSendX);
-        set(op::SENDR, op::SENDR, &CSeqEngine::DoSendR);
-        set(op::SEND_STX, op::SEND_NAK, &CSeqEngine::DoSendCtrl);
-        set(op::SEND_BCC, op::SEND_BCC, &CSeqEngine::DoSendBcc);
-        set(op::IF_RECES, op::IF_LOOP, &CSeqEngine::DoCondition);
-        set(op::WIN_SEQ, op::WIN_TILE, &CSeqEngine::DoWindow);
+        for (const Row& row : kRows)
+            for (int nOp = row.nFirst; nOp <= row.nLast; ++nOp) h[nOp] = row.handler;
     }
 };
+
+std::vector<CSeqEngine::OpcodeRange> CSeqEngine::DispatchRanges() {
+    std::vector<OpcodeRange> ranges;
+    for (const DispatchTable::Row& row : DispatchTable::kRows)
+        ranges.push_back({row.nFirst, row.nLast});
+    return ranges;
+}
 
 CSeqEngine::CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports,
                        ICommInfoSink* pCommInfo)
@@ -198,7 +215,7 @@ void CSeqEngine::OnTimer(uint32_t nId) {
     KillTimer(nId);
     if (!m_bRunning) return;
     if (nId >= kTimerInterval1 && nId <= kTimerInterval9) {
-        InterruptOp(static_cast<int>(nId - 256));
+        InterruptOp(op::TimerInterrupt(static_cast<int>(nId - kTimerInterval1) + 1));
         return;
     }
     if (nId == m_nRecvTimer && nId != 0) {
@@ -259,7 +276,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
         }
         while (LineExists(m_nPC)) {
             const int nOp = m_program.m_pSeqCode[static_cast<size_t>(m_nPC)].nWord[0];
-            if (nOp != op::EMPTY && nOp != op::COMMENT && nOp != op::LABEL) break;
+            if (!op::IsSteppedOver(nOp)) break;
             ++m_nPC;
         }
         ShowRunningLine();
@@ -289,7 +306,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
 // receive that copies to a file is not spun on: every poll opens the file and,
 // when it cannot be opened, logs that once per poll.
 bool CSeqEngine::SpinOnReceive() {
-    if (!m_bSpeed || !m_bRunning || m_nOpcode < 600 || m_nOpcode > 699) return false;
+    if (!m_bSpeed || !m_bRunning || !op::IsReceive(m_nOpcode)) return false;
     if (m_szRecvFile[0] != '\0') return false;
     int64_t nNow = m_host.MonotonicMicros();
     for (int nPoll = 0; nPoll < kSpeedSpinMicros / kSpeedSpinPollMicros; ++nPoll) {
@@ -325,7 +342,7 @@ CSeqEngine::Flow CSeqEngine::Execute() {
     static const DispatchTable table;
     m_nOpcode =
         LineExists(m_nPC) ? m_program.m_pSeqCode[static_cast<size_t>(m_nPC)].nWord[0] : op::END;
-    if (m_nOpcode < 0 || m_nOpcode >= 1000 || table.h[m_nOpcode] == nullptr)
+    if (m_nOpcode < 0 || m_nOpcode >= DispatchTable::kOpcodes || table.h[m_nOpcode] == nullptr)
         return FatalError(runmsg::kProgramErrorLog.cp932, runmsg::kProgramErrorBox.cp932);
     static const SEQ_CODE kEndRecord = {{op::END}};
     const SEQ_CODE& code =

@@ -54,7 +54,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     void OnTimer(uint32_t nId);
     // Line events from the port object (UI thread).
     void OnCommNotify(uintptr_t wParam, uint32_t lParam) override;
-    // User button n (1..9) pressed: raises interrupt 10 + n when the button is enabled.
+    // User button n (1..9) pressed: raises op::ButtonInterrupt(n) when the button is enabled.
     void PressUserButton(int n);
 
     // --- What the desktop program shows ---------------------------------------
@@ -85,7 +85,8 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     AutoRunState& AutoRun() { return *m_pAutoRun; }
 
     // --- Engine operations (also used by the tests) ---------------------------
-    // Interrupts: code 0..20 raise, -1 take, -2 cancel receive, -3 cancel line error.
+    // Interrupts: a code (op::kInterrupt...) raises, -1 takes, -2 cancels the receive
+    // interrupt, -3 the line-error one.
     int InterruptOp(int nCode);
     // Return and loop stacks: a line index pushes it, -1 pops; -1 after a fatal error.
     int CallStackOp(int nLine);
@@ -98,6 +99,11 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     std::string FetchArgument(int k, bool bTrim = true);
     // 1 while a receive statement waits, 0 otherwise.
     int PollReceive();
+    // The opcode ranges of the dispatch rows, in table order (first and last included).
+    struct OpcodeRange {
+        int nFirst, nLast;
+    };
+    static std::vector<OpcodeRange> DispatchRanges();
 
   private:
     friend struct EngineProbe;

@@ -1,6 +1,6 @@
 // The one table of every statement of the sequence language: its keyword, opcode,
-// family, display syntax and help context. The family parsers take their keyword
-// lists from it; the keyword help and the editor's highlighting read it too.
+// family and display syntax (its help context follows from the opcode). The family parsers take
+// their keyword lists from it; the keyword help and the editor's highlighting read it too.
 #pragma once
 
 #include <span>
@@ -38,7 +38,8 @@ struct StatementInfo {
     // SENDF("file", start, count). Quoted words are strings, file names or
     // labels; bare lower-case words are numbers; upper-case words are literal.
     std::string_view syntax;
-    int helpContext;  // the help topic of the statement (its opcode)
+    // The help topic of the statement: its help page and its F1 context are its opcode.
+    constexpr int HelpContext() const { return opcode; }
 };
 
 // Every statement, family by family in the order of their bases, and within a

@@ -67,8 +67,8 @@ class HelpPagesTest : public QObject {
 void HelpPagesTest::everyStatementHasItsTopicWithItsSyntax() {
     for (const StatementInfo& statement : Statements()) {
         const QString keyword = QString::fromStdString(std::string(statement.keyword));
-        QVERIFY2(HelpTopicExists(statement.helpContext), qPrintable(keyword));
-        const QString page = PageText(QStringLiteral("%1.html").arg(statement.helpContext));
+        QVERIFY2(HelpTopicExists(statement.HelpContext()), qPrintable(keyword));
+        const QString page = PageText(QStringLiteral("%1.html").arg(statement.HelpContext()));
         const QString syntax = QString::fromStdString(std::string(statement.syntax))
                                    .toHtmlEscaped()
                                    .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
@@ -115,7 +115,7 @@ void HelpPagesTest::everyLinkReachesAPage() {
 void HelpPagesTest::contentsListsEveryStatementTopic() {
     const QString contents = PageText(QStringLiteral("index.html"));
     for (const StatementInfo& statement : Statements())
-        QVERIFY2(contents.contains(QStringLiteral("href=\"%1.html\"").arg(statement.helpContext)),
+        QVERIFY2(contents.contains(QStringLiteral("href=\"%1.html\"").arg(statement.HelpContext())),
                  std::string(statement.keyword).c_str());
     for (int family : {12000, 14000, 16000, 17000, 18000, 19000})
         QVERIFY(contents.contains(QStringLiteral("href=\"%1.html\"").arg(family)));

@@ -23,7 +23,7 @@ TEST(StatementTable, OpcodesFollowFamilyBaseAndPosition) {
             const StatementInfo& s = statements[i];
             EXPECT_EQ(s.family, family);
             EXPECT_EQ(s.opcode, FamilyBase(family) + first + static_cast<int>(i)) << s.keyword;
-            EXPECT_EQ(s.helpContext, s.opcode);
+            EXPECT_EQ(s.HelpContext(), s.opcode);
             EXPECT_EQ(FindStatement(s.opcode), &s);
             EXPECT_TRUE(s.syntax.starts_with(s.keyword.substr(0, s.keyword.size() - 1)))
                 << s.syntax;
