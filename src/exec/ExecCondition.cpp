@@ -60,31 +60,8 @@ CSeqEngine::Flow CSeqEngine::DoCondition(const SEQ_CODE& code) {
         }
         case op::IF_FILES:
         case op::IF_FILEX:
-        case op::IF_FILEZ: {
-            const std::string name = FetchArgument(1);
-            std::FILE* f = OpenFileForRead(name);
-            if (!f) {
-                LogLine(FormatText(runmsg::kCondFileError, name.c_str()));
-                return branch23(false);
-            }
-            const int64_t nLen = FileLength(f);
-            if (nOp == op::IF_FILEZ) {
-                std::fclose(f);
-                return branch23(nLen == w[1]);
-            }
-            const std::string bytes =
-                nOp == op::IF_FILES ? FetchArgument(3, false) : HexToBytes(FetchArgument(3));
-            if (w[1] < 1 || w[1] + static_cast<int64_t>(bytes.size()) - 1 > nLen) {
-                std::fclose(f);
-                LogLine(FormatText(runmsg::kCondFileSizeError, name.c_str()));
-                return branch23(false);
-            }
-            std::string found(bytes.size(), '\0');
-            const bool bRead = std::fseek(f, w[1] - 1, SEEK_SET) == 0 &&
-                               std::fread(found.data(), 1, found.size(), f) == found.size();
-            std::fclose(f);
-            return branch23(bRead && found == bytes);
-        }
+        case op::IF_FILEZ:
+            return branch23(FileConditionHolds(code));
         case op::IF_FILE: {
             std::FILE* f = OpenFileForRead(FetchArgument(1));
             if (f) std::fclose(f);
@@ -111,6 +88,36 @@ CSeqEngine::Flow CSeqEngine::DoCondition(const SEQ_CODE& code) {
             }
             return FatalError(runmsg::kProgramErrorLog.cp932, runmsg::kProgramErrorBox.cp932);
     }
+}
+
+// IF_FILES(, IF_FILEX( and IF_FILEZ(: the file's bytes at a position, or its length.
+// A file that cannot be read, or bytes beyond its end, are logged and do not hold.
+bool CSeqEngine::FileConditionHolds(const SEQ_CODE& code) {
+    const int nOp = code.nWord[0];
+    const int* w = code.nWord;
+    const std::string name = FetchArgument(1);
+    std::FILE* f = OpenFileForRead(name);
+    if (!f) {
+        LogLine(FormatText(runmsg::kCondFileError, name.c_str()));
+        return false;
+    }
+    const int64_t nLen = FileLength(f);
+    if (nOp == op::IF_FILEZ) {
+        std::fclose(f);
+        return nLen == w[1];
+    }
+    const std::string bytes =
+        nOp == op::IF_FILES ? FetchArgument(3, false) : HexToBytes(FetchArgument(3));
+    if (w[1] < 1 || w[1] + static_cast<int64_t>(bytes.size()) - 1 > nLen) {
+        std::fclose(f);
+        LogLine(FormatText(runmsg::kCondFileSizeError, name.c_str()));
+        return false;
+    }
+    std::string found(bytes.size(), '\0');
+    const bool bRead = std::fseek(f, w[1] - 1, SEEK_SET) == 0 &&
+                       std::fread(found.data(), 1, found.size(), f) == found.size();
+    std::fclose(f);
+    return bRead && found == bytes;
 }
 
 // IF_BCC(: the block from the first STX of the receive buffer; its BCC is the last byte.

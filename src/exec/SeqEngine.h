@@ -141,6 +141,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     void LogAndSend(std::string_view textCp932);  // to the log and the send-data window
     Flow SendBlock(const uint8_t* pData, int nCount);
     bool CheckReceivedBcc();
+    bool FileConditionHolds(const SEQ_CODE& code);  // IF_FILES(, IF_FILEX(, IF_FILEZ(
     void TellPermissionOnce();  // a port refused for lack of permission: told once per run
     void LogAndRecv(std::string_view textCp932);  // to the log and the receive-data window
 
