@@ -14,14 +14,14 @@ build=${PELNOR_BUILD_DIR:-}
 if [ -z "$build" ]; then
   if [ -f build/build.ninja ]; then build=build; else build=build-demo; fi
 fi
-pelnor=$build/src/app/pelnor
+pelnor=$build/bin/pelnor
 if [ ! -f "$build/build.ninja" ]; then
   echo "== configuring $build"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELNOR_TESTS=OFF \
     -DPELNOR_BENCH=OFF >/dev/null
 fi
 echo "== building pelnor (up to date in a moment when already built)"
-cmake --build "$build" --target pelnor -j "$(nproc)" >/dev/null
+cmake --build "$build" --target pelnor pelnor-desktop -j "$(nproc)" >/dev/null
 
 example=${1:-recv_to_file}
 out=$(mktemp -d)

@@ -2,13 +2,15 @@
 #include <QApplication>
 
 #include "app/PelnorApp.h"
-#include "cli/Commands.h"
+#include "app/DesktopMain.h"
 
 namespace pelnor {
 
 int RunDesktop(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelnor"));
+    // Matches the installed .desktop file, so the desktop shows our icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.pelnor.Pelnor"));
 #ifdef PELNOR_VERSION
     QApplication::setApplicationVersion(QStringLiteral(PELNOR_VERSION));
 #endif

@@ -1,12 +1,15 @@
-// pelnor --check [--dump] FILE: the three compile passes over a file, without
-// a window. Exit 0 compiled, 1 compile error (the message box text on standard
-// error in UTF-8), 2 usage error or unreadable file.
+// pelnor --check [--dump] [--format=gcc] FILE...: the three compile passes
+// over each file, without a window. Exit 0 compiled, 1 compile error (the
+// message box text on standard error in UTF-8), 2 unreadable file or output
+// that cannot be written; with several files the highest of these.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/Output.h"
 #include "res/CompileMessages.h"
 #include "seq/FileSequence.h"
 #include "seq/SeqCompiler.h"
@@ -16,7 +19,7 @@ namespace pelnor {
 namespace {
 
 // One line per source line: the 0-based index and the eleven words.
-void DumpRecords(const CSeqProgram& program, int nLines, std::FILE* out) {
+void DumpRecords(const CSeqProgram& program, int nLines) {
     std::string text;
     text.reserve(static_cast<size_t>(nLines) * 64);
     char number[16];
@@ -32,45 +35,54 @@ void DumpRecords(const CSeqProgram& program, int nLines, std::FILE* out) {
         }
         text.push_back('\n');
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    WriteOut(text);
 }
 
-}  // namespace
-
-int RunCheckCommand(int argc, char** argv) {
-    bool dump = false;
-    const char* path = nullptr;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dump") == 0 && !dump) {
-            dump = true;
-        } else if (!path && (argv[i][0] != '-' || argv[i][1] == '\0')) {
-            path = argv[i];
-        } else {
-            std::fputs(kMsgCheckUsage.utf8, stderr);
-            return 2;
-        }
+// "FILE:LINE: error: MESSAGE", the message's lines joined by spaces, so that
+// editors and CI servers can point at the line.
+std::string GccStyleLine(const std::string& path, int nLine, const std::string& message) {
+    std::string oneLine;
+    for (char ch : message) {
+        if (ch == '\r') continue;
+        oneLine.push_back(ch == '\n' ? ' ' : ch);
     }
-    if (!path) {
-        std::fputs(kMsgCheckUsage.utf8, stderr);
-        return 2;
-    }
+    return path + ":" + std::to_string(nLine) + ": error: " + oneLine + "\n";
+}
 
+// Exit status of one file: 0, 1 or 2.
+int CheckOneFile(const std::string& path, const CheckOptions& options, bool bSeveral) {
     FileSequence sequence;
     std::string reason;
     if (!sequence.LoadFile(path, &reason)) {
-        std::fprintf(stderr, kMsgCheckCannotRead.utf8, path, reason.c_str());
+        std::fprintf(stderr, kMsgCheckCannotRead.utf8, path.c_str(), reason.c_str());
         return 2;
     }
     CSeqProgram program;
     CSeqCompiler compiler(program, sequence, sequence);
     bool ok = compiler.CompileLines() && compiler.CompileLabels() && compiler.CompileCode(nullptr);
     if (!ok) {
-        std::string message = cp932::ToUtf8(sequence.LastMessage());
-        std::fwrite(message.data(), 1, message.size(), stderr);
+        const std::string message = cp932::ToUtf8(sequence.LastMessage());
+        std::string text;
+        if (options.format == CheckFormat::Gcc)
+            text = GccStyleLine(path, sequence.SelectionCaret().nLine + 1, message);
+        else if (bSeveral)
+            text = path + ":\n" + message + "\n";  // one file's message apart from the next
+        else
+            text = message;
+        std::fwrite(text.data(), 1, text.size(), stderr);
         return 1;
     }
-    if (dump) DumpRecords(program, sequence.GetLineCount(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    if (options.bDump) DumpRecords(program, sequence.GetLineCount());
+    return 0;
+}
+
+}  // namespace
+
+int RunCheckCommand(const CheckOptions& options) {
+    int nWorst = 0;
+    for (const std::string& path : options.files)
+        nWorst = std::max(nWorst, CheckOneFile(path, options, options.files.size() > 1));
+    return FinishOutput() ? nWorst : 2;
 }
 
 }  // namespace pelnor

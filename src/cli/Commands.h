@@ -1,13 +1,15 @@
-// The front ends of the pelnor binary, chosen by main() from the command line.
+// The headless front ends of pelnor, chosen by main() from the command line.
 #pragma once
+
+#include "cli/CommandLine.h"
 
 namespace pelnor {
 
-// pelnor --check [--dump] FILE: compile only. argv[0] is the program name.
-int RunCheckCommand(int argc, char** argv);
-// pelnor --run FILE [OPTIONS]: run the sequence without a window.
-int RunHeadless(int argc, char** argv);
-// pelnor [FILE]: the desktop program.
-int RunDesktop(int argc, char** argv);
+// pelnor --check: compile only.
+int RunCheckCommand(const CheckOptions& options);
+// pelnor --run: run the sequences one after another without a window.
+int RunHeadless(const RunOptions& options, char* argv0);
+// pelnor --list-ports: the serial devices present.
+int RunListPorts();
 
 }  // namespace pelnor

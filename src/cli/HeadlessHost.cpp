@@ -7,16 +7,17 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/Output.h"
 #include "exec/SeqEngine.h"
 #include "text/Cp932.h"
 
 namespace pelnor {
 
 void CLivePrinter::OnAppendLine(std::string_view lineCp932) {
-    const std::string utf8 = cp932::ToUtf8(lineCp932);
-    std::fputs(m_prefix, stdout);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fputc('\n', stdout);
+    std::string line = m_prefix;
+    line += cp932::ToUtf8(lineCp932);
+    line += '\n';
+    WriteOut(line);
 }
 
 void CHeadlessHost::SetTimer(uint32_t nId, uint32_t nMilliseconds) {
@@ -59,13 +60,14 @@ int CHeadlessHost::MessageBox(std::string_view textCp932, MsgIcon icon, MsgButto
     if (icon == MsgIcon::Stop) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", utf8.c_str());
+        m_lastStopMessage = utf8;
         return IDOK;
     }
     if (buttons == MsgButtons::YesNo) {
-        std::printf("BOX %s [%s]\n", utf8.c_str(), m_nAnswer == IDYES ? "yes" : "no");
+        WriteOut("BOX " + utf8 + (m_nAnswer == IDYES ? " [yes]\n" : " [no]\n"));
         return m_nAnswer;
     }
-    std::printf("BOX %s\n", utf8.c_str());
+    WriteOut("BOX " + utf8 + "\n");
     return IDOK;
 }
 

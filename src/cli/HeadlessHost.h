@@ -37,6 +37,8 @@ class CHeadlessHost : public IExecHost, public IUiDispatcher {
     void Attach(CSeqEngine* pEngine) { m_pEngine = pEngine; }
     FileSequence& Sequence() { return m_sequence; }
     void SetAnswer(int nAnswer) { m_nAnswer = nAnswer; }
+    // The text of the last error message box (a compile or fatal run error), UTF-8.
+    const std::string& LastStopMessage() const { return m_lastStopMessage; }
 
     void SetTimer(uint32_t nId, uint32_t nMilliseconds) override;
     void KillTimer(uint32_t nId) override;
@@ -60,6 +62,7 @@ class CHeadlessHost : public IExecHost, public IUiDispatcher {
     CSeqEngine* m_pEngine = nullptr;
     FileSequence m_sequence;
     int m_nAnswer = IDNO;
+    std::string m_lastStopMessage;
     std::map<uint32_t, std::unique_ptr<QTimer>> m_timers;
 };
 

@@ -1,107 +1,80 @@
-// pelnor --run FILE [OPTIONS]: compiles and runs a sequence without a window,
-// the three data windows written live to standard output.
+// pelnor --run FILE... [OPTIONS]: compiles and runs sequences one after
+// another without a window, each from a fresh engine and port map, the three
+// data windows written live to standard output.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/HeadlessHost.h"
+#include "cli/JunitReport.h"
+#include "cli/Output.h"
 #include "cli/ProfilePorts.h"
 #include "comm/PortMap.h"
 #include "exec/SeqEngine.h"
 #include "profile/Profile.h"
 #include "seq/SeqCompiler.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 
 namespace {
 
 enum ExitStatus { kExitEnd = 0, kExitCompile = 1, kExitUsage = 2, kExitLimit = 3, kExitFatal = 4 };
-constexpr int kExitInterrupted = 130;  // stopped by SIGINT or SIGTERM
 
-struct RunOptions {
-    std::string file;
-    std::vector<std::string> portOverrides;
-    std::string savePrefix;
-    int nAnswer = IDNO;
-    double dLimitSeconds = 0;
+// How one sequence's run ended.
+struct RunOutcome {
+    bool bFileError = false;     // the file could not be read
+    bool bCompileError = false;  // Run refused it
+    bool bFatal = false;         // a fatal run error or a port failure ended it
+    bool bLimitHit = false;      // --limit stopped it
+    int nSignal = 0;             // the signal that stopped it, or 0
+    bool bSaveFailed = false;    // a --save file could not be written
+    std::string message;         // the error message box, UTF-8
 };
 
-int UsageError(const char* what, const char* arg) {
-    std::fprintf(stderr, "pelnor --run: %s%s%s\n(see pelnor --help)\n", what, arg ? " " : "",
-                 arg ? arg : "");
-    return kExitUsage;
+// The one place that turns a run's outcome into its exit status.
+int ExitStatusOf(const RunOutcome& o) {
+    if (o.bFileError) return kExitUsage;
+    if (o.bCompileError) return kExitCompile;
+    if (o.bFatal) return kExitFatal;
+    if (o.nSignal) return 128 + o.nSignal;
+    if (o.bLimitHit) return kExitLimit;
+    return o.bSaveFailed ? kExitUsage : kExitEnd;
 }
 
-// argv[1] is "--run". Returns -1 when the options are good, else the exit status.
-int ParseOptions(int argc, char** argv, RunOptions& options) {
-    for (int i = 2; i < argc; ++i) {
-        const char* a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                UsageError("missing value of", name);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (std::strcmp(a, "--port") == 0) {
-            const char* v = value(a);
-            if (!v) return kExitUsage;
-            options.portOverrides.emplace_back(v);
-        } else if (std::strcmp(a, "--save") == 0) {
-            const char* v = value(a);
-            if (!v) return kExitUsage;
-            options.savePrefix = v;
-        } else if (std::strcmp(a, "--answer") == 0) {
-            const char* v = value(a);
-            if (!v) return kExitUsage;
-            if (std::strcmp(v, "yes") == 0)
-                options.nAnswer = IDYES;
-            else if (std::strcmp(v, "no") == 0)
-                options.nAnswer = IDNO;
-            else
-                return UsageError("--answer takes yes or no, not", v);
-        } else if (std::strcmp(a, "--limit") == 0) {
-            const char* v = value(a);
-            if (!v) return kExitUsage;
-            char* pEnd = nullptr;
-            options.dLimitSeconds = std::strtod(v, &pEnd);
-            if (pEnd == v || *pEnd != '\0' || !(options.dLimitSeconds > 0) ||
-                !std::isfinite(options.dLimitSeconds))
-                return UsageError("--limit takes a positive number of seconds, not", v);
-        } else if (a[0] == '-' && a[1] == '-') {
-            return UsageError("unknown option", a);
-        } else if (options.file.empty()) {
-            options.file = a;
-        } else {
-            return UsageError("more than one sequence file:", a);
-        }
-    }
-    if (options.file.empty()) return UsageError("no sequence file given", nullptr);
-    return -1;
-}
-
-// SIGINT and SIGTERM reach the event loop through a pipe. A second one while
-// the first still waits (the loop is held, e.g. by a write that flow control
-// holds off) ends the program at once.
+// SIGINT, SIGTERM and SIGHUP reach the event loop through a pipe. A second
+// one while the first still waits (the loop is held, e.g. by a write that
+// flow control holds off) ends the program at once.
 int g_signalPipe[2] = {-1, -1};
-volatile sig_atomic_t g_bSignalPending = 0;
+volatile sig_atomic_t g_nSignal = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void OnSignal(int) {
-    if (g_bSignalPending) _exit(kExitInterrupted);
-    g_bSignalPending = 1;
+void OnSignal(int nSignal) {
+    if (g_nSignal) _exit(128 + g_nSignal);
+    g_nSignal = nSignal;
     const char c = 1;
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
+}
+
+void CatchStopSignals(bool bCatch) {
+    struct sigaction sa {};
+    sa.sa_handler = bCatch ? OnSignal : SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    for (int nSignal : kStopSignals) sigaction(nSignal, &sa, nullptr);
 }
 
 bool SaveWindows(CSeqEngine& engine, const std::string& prefix) {
@@ -124,33 +97,35 @@ bool SaveWindows(CSeqEngine& engine, const std::string& prefix) {
     return bOk;
 }
 
-}  // namespace
+std::string Stem(const std::string& file) { return std::filesystem::path(file).stem().string(); }
 
-int RunHeadless(int argc, char** argv) {
-    RunOptions options;
-    if (const int nStatus = ParseOptions(argc, argv, options); nStatus >= 0) return nStatus;
+// The log window as UTF-8 text with LF line breaks.
+std::string LogText(CSeqEngine& engine) {
+    std::string text = cp932::ToUtf8(engine.LogMonitor().Text());
+    std::erase(text, '\r');
+    return text;
+}
 
-    CProfile profile;
-    profile.Load(CProfile::DefaultPath());
-    CPortMap ports;
-    LoadPortMap(ports, profile);
-    for (const std::string& o : options.portOverrides)
-        if (!ports.ApplyOverride(o)) return UsageError("--port takes N=DEVICE, not", o.c_str());
+struct RunContext {
+    const RunOptions& options;
+    const CPortMap& ports;
+    std::string savePrefix;  // for this file, empty for none
+};
 
-    int nQtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QCoreApplication app(nQtArgc, qtArgv);
+// Runs one sequence to its end (END, a fatal error, --limit or a signal).
+RunOutcome RunSequence(const std::string& file, const RunContext& run, std::string* pLog) {
+    RunOutcome outcome;
     QObject context;
     CHeadlessHost host(&context);
-    host.SetAnswer(options.nAnswer);
+    host.SetAnswer(run.options.bAnswerYes ? IDYES : IDNO);
     std::string error;
-    if (!host.Sequence().LoadFile(options.file, &error)) {
-        std::fprintf(stderr, "pelnor --run: %s: %s\n", options.file.c_str(), error.c_str());
-        return kExitUsage;
+    if (!host.Sequence().LoadFile(file, &error)) {
+        std::fprintf(stderr, "pelnor --run: %s: %s\n", file.c_str(), error.c_str());
+        outcome.bFileError = true;
+        outcome.message = file + ": " + error;
+        return outcome;
     }
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-
-    CSeqEngine engine(host, host, ports, nullptr);
+    CSeqEngine engine(host, host, run.ports, nullptr);
     // No compile-progress window and no automatic end: the run ends the process anyway.
     engine.SetSettings(EngineSettings{.bComp = false, .bLine = true, .bRunLine = true});
     host.Attach(&engine);
@@ -159,46 +134,141 @@ int RunHeadless(int argc, char** argv) {
     engine.RecvMonitor().SetListener(&recvPrinter);
     engine.LogMonitor().SetListener(&logPrinter);
 
-    bool bLimitHit = false, bInterrupted = false;
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitUsage;
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &context, [&] {
         char buf[16];
         while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
-        bInterrupted = true;
         engine.OnStop();
     });
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-
     QTimer limit;
     limit.setSingleShot(true);
     limit.setTimerType(Qt::PreciseTimer);
     QObject::connect(&limit, &QTimer::timeout, &context, [&] {
         if (!engine.IsRunning()) return;
-        bLimitHit = true;
+        outcome.bLimitHit = true;
         engine.OnStop();
     });
 
     g_bSeqChanged = true;
-    if (!engine.OnRun()) return kExitCompile;
-    if (options.dLimitSeconds > 0)
-        limit.start(static_cast<int>(std::min(options.dLimitSeconds * 1000.0, 2.0e9)));
-    if (engine.IsRunning()) app.exec();
-    engine.OnStop();  // idle by now; makes sure the port is closed
+    if (!engine.OnRun()) {
+        outcome.bCompileError = true;
+    } else {
+        if (run.options.dLimitSeconds > 0)
+            limit.start(static_cast<int>(std::min(run.options.dLimitSeconds * 1000.0, 2.0e9)));
+        if (engine.IsRunning() && !g_nSignal) QCoreApplication::exec();
+        engine.OnStop();  // idle by now; makes sure the port is closed
+    }
+    outcome.nSignal = g_nSignal;
+    outcome.bFatal = engine.EndedByFatalError();
+    outcome.message = host.LastStopMessage();
+    if (!run.savePrefix.empty()) outcome.bSaveFailed = !SaveWindows(engine, run.savePrefix);
+    *pLog = LogText(engine);
+    return outcome;
+}
 
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    std::fflush(stdout);
-    const bool bSaved = options.savePrefix.empty() || SaveWindows(engine, options.savePrefix);
-    if (engine.EndedByFatalError()) return kExitFatal;
-    if (bInterrupted) return kExitInterrupted;
-    if (bLimitHit) return kExitLimit;
-    return bSaved ? kExitEnd : kExitUsage;
+const char* SignalName(int nSignal) {
+    switch (nSignal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
+// The report's entry for a run; a failure for anything but a clean end.
+JunitCase ReportCase(const std::string& file, const RunOutcome& o, double dSeconds,
+                     std::string log, const RunOptions& options) {
+    JunitCase c{file, Stem(file), dSeconds, false, "", "", std::move(log)};
+    auto fail = [&](const char* type, std::string message) {
+        c.failureType = type;
+        c.failureMessage = std::move(message);
+    };
+    char limit[64];
+    std::snprintf(limit, sizeof limit, "stopped by --limit after %g s", options.dLimitSeconds);
+    if (o.bFileError)
+        fail("file", o.message);
+    else if (o.bCompileError)
+        fail("compile", o.message);
+    else if (o.bFatal)
+        fail("fatal", o.message.empty() ? "the run ended with a fatal error" : o.message);
+    else if (o.nSignal)
+        fail("signal", std::string("stopped by ") + SignalName(o.nSignal));
+    else if (o.bLimitHit)
+        fail("limit", limit);
+    else if (o.bSaveFailed)
+        fail("save", "the --save files could not be written");
+    return c;
+}
+
+std::string LocalTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+int RefuseRun(const std::string& what) {
+    std::fprintf(stderr, "pelnor --run: %s\n(see pelnor --help)\n", what.c_str());
+    return kExitUsage;
+}
+
+// With --save and several files, each file's name makes its own prefix.
+bool SavePrefixesAreDistinct(const RunOptions& options, std::string* pClash) {
+    if (options.savePrefix.empty() || options.files.size() < 2) return true;
+    std::set<std::string> stems;
+    for (const std::string& f : options.files)
+        if (!stems.insert(Stem(f)).second) return *pClash = Stem(f), false;
+    return true;
+}
+
+}  // namespace
+
+int RunHeadless(const RunOptions& options, char* argv0) {
+    CProfile profile;
+    profile.Load(CProfile::DefaultPath());
+    CPortMap ports;
+    LoadPortMap(ports, profile);
+    for (const std::string& o : options.portOverrides)
+        if (!ports.ApplyOverride(o)) return RefuseRun("--port takes N=DEVICE, not " + o);
+    if (std::string clash; !SavePrefixesAreDistinct(options, &clash))
+        return RefuseRun("two sequence files are named " + clash + "; --save needs distinct names");
+
+    int nQtArgc = 1;
+    char* qtArgv[] = {argv0, nullptr};
+    QCoreApplication app(nQtArgc, qtArgv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitUsage;
+    CatchStopSignals(true);
+
+    const std::string timestamp = LocalTimestamp();
+    std::vector<JunitCase> cases;
+    int nWorst = kExitEnd;
+    for (const std::string& file : options.files) {
+        if (g_nSignal) {  // a signal ends the series: the rest is reported as not run
+            cases.push_back({file, Stem(file), 0, true, "", "not run: the series was stopped", ""});
+            continue;
+        }
+        RunContext run{options, ports, options.savePrefix};
+        if (!run.savePrefix.empty() && options.files.size() > 1) run.savePrefix += "-" + Stem(file);
+        const auto started = std::chrono::steady_clock::now();
+        std::string log;
+        const RunOutcome outcome = RunSequence(file, run, &log);
+        const double dSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        nWorst = std::max(nWorst, ExitStatusOf(outcome));
+        cases.push_back(ReportCase(file, outcome, dSeconds, std::move(log), options));
+    }
+    CatchStopSignals(false);
+    if (!FinishOutput()) nWorst = std::max<int>(nWorst, kExitUsage);
+    if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, cases, timestamp)) {
+        std::fprintf(stderr, "pelnor --run: cannot write %s: %s\n", options.junitPath.c_str(),
+                     std::strerror(errno));
+        nWorst = std::max<int>(nWorst, kExitUsage);
+    }
+    return nWorst;
 }
 
 }  // namespace pelnor

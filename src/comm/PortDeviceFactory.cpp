@@ -5,6 +5,7 @@
 
 #include "comm/LoopDevice.h"
 #include "comm/NetDeviceFactory.h"
+#include "comm/SerialDeviceList.h"
 #include "comm/TtyDevice.h"
 
 namespace pelnor {
@@ -17,6 +18,10 @@ std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno
     }
     if (device == "loop") return std::make_shared<CLoopDevice>();
     if (auto network = CreateNetworkDevice(device)) return network;
+    if (device.starts_with("usb:")) {  // a USB adapter by identity, wherever it is plugged in
+        const std::string node = FindUsbSerialDevice(device.substr(4), SerialDeviceRoot(), nErrno);
+        return node.empty() ? nullptr : std::make_shared<CTtyDevice>(node);
+    }
     if (device.starts_with("test:")) {  // a test device that was not attached
         nErrno = ENOENT;
         return nullptr;

@@ -1,5 +1,6 @@
 // Turns a device string into a device object: "loop" the built-in loopback,
-// anything else a tty path. New kinds of device (network ports) go here.
+// network ports, "usb:VID:PID[:SERIAL]" a USB adapter by identity, anything
+// else a tty path. New kinds of device go here.
 #pragma once
 
 #include <memory>

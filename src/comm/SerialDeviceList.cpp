@@ -1,6 +1,9 @@
 #include "comm/SerialDeviceList.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,18 +36,45 @@ std::map<std::string, std::string> ByIdLinks(const std::string& root) {
     return links;
 }
 
-// "manufacturer product (vendor:product)" of the nearest USB device above.
-std::string UsbDescription(fs::path device) {
+// Vendor, product, serial number and "manufacturer product (vendor:product)"
+// of the nearest USB device above; false when there is none.
+bool ReadUsbIdentity(fs::path device, SerialDeviceInfo& info) {
     for (int level = 0; level < 6 && !device.empty(); ++level, device = device.parent_path()) {
         if (!fs::exists(device / "idVendor")) continue;
+        info.vendorId = ReadFirstLine(device / "idVendor");
+        info.productId = ReadFirstLine(device / "idProduct");
+        info.serial = ReadFirstLine(device / "serial");
         std::string text = ReadFirstLine(device / "manufacturer");
         const std::string product = ReadFirstLine(device / "product");
         if (!product.empty()) text += (text.empty() ? "" : " ") + product;
-        const std::string ids =
-            ReadFirstLine(device / "idVendor") + ":" + ReadFirstLine(device / "idProduct");
-        return text.empty() ? ids : text + " (" + ids + ")";
+        const std::string ids = info.vendorId + ":" + info.productId;
+        info.description = text.empty() ? ids : text + " (" + ids + ")";
+        return true;
+    }
+    return false;
+}
+
+// The driver of the tty's device, or of the USB interface it hangs off.
+std::string DriverName(const fs::path& device) {
+    for (const fs::path& dir : {device, device.parent_path()}) {
+        std::error_code ec;
+        const fs::path driver = fs::canonical(dir / "driver", ec);
+        if (!ec) return driver.filename().string();
     }
     return {};
+}
+
+bool SameHex(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsHexId(std::string_view s) {
+    return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+           });
 }
 
 // On-board UARTs are listed for every possible port; type 0 means none is there.
@@ -68,16 +98,43 @@ std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& root) {
         SerialDeviceInfo info;
         info.path = "/dev/" + name;
         if (auto it = byId.find(name); it != byId.end()) info.byIdPath = it->second;
-        info.description = UsbDescription(device);
-        if (info.description.empty()) {
-            std::error_code driverError;
-            info.description = fs::canonical(device / "driver", driverError).filename().string();
-        }
+        info.driver = DriverName(device);
+        if (!ReadUsbIdentity(device, info)) info.description = info.driver;
         devices.push_back(std::move(info));
     }
     std::sort(devices.begin(), devices.end(),
               [](const SerialDeviceInfo& a, const SerialDeviceInfo& b) { return a.path < b.path; });
     return devices;
+}
+
+std::string SerialDeviceRoot() {
+    const char* root = std::getenv("PELNOR_DEVICE_ROOT");
+    return root ? root : "";
+}
+
+std::string FindUsbSerialDevice(std::string_view identity, const std::string& root, int& nErrno) {
+    nErrno = EINVAL;
+    const size_t colon = identity.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view vendor = identity.substr(0, colon);
+    std::string_view rest = identity.substr(colon + 1);
+    const size_t colon2 = rest.find(':');
+    const std::string_view product = rest.substr(0, colon2);
+    const bool bSerial = colon2 != std::string_view::npos;
+    const std::string_view serial = bSerial ? rest.substr(colon2 + 1) : std::string_view();
+    if (!IsHexId(vendor) || !IsHexId(product) || (bSerial && serial.empty())) return {};
+
+    std::vector<std::string> matches;
+    for (const SerialDeviceInfo& d : ListSerialDevices(root))
+        if (SameHex(d.vendorId, vendor) && SameHex(d.productId, product) &&
+            (!bSerial || d.serial == serial))
+            matches.push_back(root + d.path);
+    if (matches.size() != 1) {
+        nErrno = matches.empty() ? ENOENT : ENOTUNIQ;
+        return {};
+    }
+    nErrno = 0;
+    return matches.front();
 }
 
 }  // namespace pelnor

@@ -141,17 +141,74 @@ TEST_F(CheckCommand, NamesAFileItCannotReadAndExitsTwo) {
     EXPECT_EQ(r.err, "pelnor: cannot read " + m_dir + ": Is a directory\n");
 }
 
-TEST_F(CheckCommand, RefusesAMissingOrExtraArgument) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 {"--dump"},
-                                                 {"a.seq", "b.seq"},
-                                                 {"--bogus", "a.seq"},
-                                                 {"--dump", "--dump", "a.seq"}}) {
-        Outcome r = Run(args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "Usage: pelnor --check [--dump] FILE\n");
+TEST_F(CheckCommand, RefusesABadCommandLineNamingTheOption) {
+    const std::string ok = WriteSequence("ok.seq", "END\r\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{}, "pelnor: --check needs a sequence file\n"},
+        {{"--dump"}, "pelnor: --check needs a sequence file\n"},
+        {{"--bogus", ok}, "pelnor: unknown option --bogus\n"},
+        {{"--dump=yes", ok}, "pelnor: option --dump takes no value\n"},
+        {{ok, "--format"}, "pelnor: option --format needs a value\n"},
+        {{"--format=clang", ok}, "pelnor: option --format takes message or gcc, not 'clang'\n"},
+        {{"--dump", ok, ok}, "pelnor: --dump takes one file only\n"},
+        {{"--limit=5", ok}, "pelnor: option --limit belongs to --run\n"},
+        {{"-x", ok}, "pelnor: unknown option -x\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, c.err + "(see pelnor --help)\n");
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST_F(CheckCommand, DoubleDashEndsTheOptions) {
+    const std::string path = WriteSequence("ok.seq", "END\r\n");
+    Outcome r = Run({"--dump", "--", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.out.empty());
+    r = Run({"--", "--dump"});  // after "--" a file name, whatever it looks like
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "pelnor: cannot read --dump: No such file or directory\n");
+}
+
+TEST_F(CheckCommand, GccFormatNamesFileAndLineOfEachError) {
+    const std::string ok = WriteSequence("ok.seq", "END\r\n");
+    const std::string bad = WriteSequence("bad.seq", "%始め\r\nEND\r\nGOTO(\"NOWHERE\")\r\n");
+    const std::string dup = WriteSequence("dup.seq", ":A\n:B\n:A\n");
+    Outcome r = Run({"--format=gcc", ok, bad, dup});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, bad + ":3: error: ラベルが定義されていません。 【3:行目】\n" + dup +
+                         ":3: error: ラベル名[A]が重複しています。 ラベル名を変更して下さい。 "
+                         "【1と3:行目】\n");
+    EXPECT_EQ(r.out, "");
+    // The highest status of the files: an unreadable one outweighs a compile error.
+    r = Run({"--format", "gcc", bad, m_dir + "/missing.seq"});
+    EXPECT_EQ(r.status, 2);
+    // Several files in the message form: each message under its file's name.
+    r = Run({ok, bad});
+    EXPECT_EQ(r.err, bad + ":\nラベルが定義されていません。\n【3:行目】\n");
+}
+
+TEST_F(CheckCommand, OutputThatCannotBeWrittenIsAnError) {
+    const std::string path = WriteSequence("ok.seq", "END\r\n");
+    pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/full", "wb", stdout);
+        freopen((m_dir + "/stderr").c_str(), "wb", stderr);
+        std::string binary = Binary();
+        execl(binary.c_str(), binary.c_str(), "--check", "--dump", path.c_str(), nullptr);
+        _exit(127);
+    }
+    m_files.push_back(m_dir + "/stderr");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(ReadAll(m_dir + "/stderr"), "pelnor: cannot write the output: No space left on device\n");
 }
 
 }  // namespace

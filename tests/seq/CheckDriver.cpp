@@ -1,13 +1,14 @@
-// `pelnor_check_driver --check [--dump] FILE` behaves as `pelnor --check`.
+// `pelnor_check_driver --check [OPTIONS] FILE...` behaves as `pelnor --check`.
 #include <cstdio>
-#include <cstring>
 
 #include "cli/Commands.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--check") != 0) {
-        std::fputs("usage: pelnor_check_driver --check [--dump] FILE\n", stderr);
-        return 2;
+    pelnor::CommandLine line;
+    if (!pelnor::ParseCommandLine(argc, argv, &line)) return pelnor::kExitUsageError;
+    if (line.mode != pelnor::CliMode::Check) {
+        std::fputs("usage: pelnor_check_driver --check [OPTIONS] FILE...\n", stderr);
+        return pelnor::kExitUsageError;
     }
-    return pelnor::RunCheckCommand(argc, argv);
+    return pelnor::RunCheckCommand(line.check);
 }

@@ -1,0 +1,46 @@
+// The pelnor command line: which front end runs and with what. Parsed with
+// getopt_long, so "--opt=value" and "--opt value" both work, "--" ends the
+// options and options may follow the files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelnor {
+
+enum class CliMode { Desktop, Check, Run, ListPorts, Help, Version };
+enum class CheckFormat { Message, Gcc };
+
+struct CheckOptions {
+    std::vector<std::string> files;
+    bool bDump = false;
+    CheckFormat format = CheckFormat::Message;
+};
+
+struct RunOptions {
+    std::vector<std::string> files;
+    std::vector<std::string> portOverrides;  // "N=DEVICE", in the order given
+    std::string savePrefix;
+    std::string junitPath;
+    bool bAnswerYes = false;
+    double dLimitSeconds = 0;  // 0: no limit
+};
+
+struct CommandLine {
+    CliMode mode = CliMode::Desktop;
+    CheckOptions check;
+    RunOptions run;
+    std::vector<std::string> files;  // the desktop program's file, at most one
+};
+
+inline constexpr int kExitUsageError = 2;
+
+// Fills *pLine from argv. Returns true when the command line is good; else
+// writes a message naming the option to standard error and returns false
+// (exit status kExitUsageError).
+bool ParseCommandLine(int argc, char** argv, CommandLine* pLine);
+
+// The text of pelnor --help.
+extern const char kUsageText[];
+
+}  // namespace pelnor

@@ -1,0 +1,96 @@
+#include "cli/JunitReport.h"
+
+#include <cstdio>
+
+namespace pelnor {
+namespace {
+
+// Text for an attribute or element. Characters XML 1.0 cannot carry (the
+// C0 controls but tab and line breaks) become U+FFFD; bytes are UTF-8.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t':
+        case '\n': out.push_back(ch); break;
+        case '\r': break;
+        default:
+            if (static_cast<unsigned char>(ch) < 0x20)
+                out += "\xEF\xBF\xBD";
+            else
+                out.push_back(ch);
+        }
+    }
+    return out;
+}
+
+// Line breaks in an attribute would be read back as spaces.
+std::string EscapedAttribute(const std::string& text) {
+    std::string out;
+    for (char ch : Escaped(text)) {
+        if (ch == '\n')
+            out += "&#10;";
+        else if (ch == '\t')
+            out += "&#9;";
+        else
+            out.push_back(ch);
+    }
+    return out;
+}
+
+std::string Seconds(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", d);
+    return buf;
+}
+
+void AppendCase(std::string& xml, const JunitCase& c) {
+    xml += "    <testcase name=\"" + EscapedAttribute(c.name) + "\" classname=\"" +
+           EscapedAttribute(c.className) + "\" time=\"" + Seconds(c.dSeconds) + "\">\n";
+    if (c.bSkipped)
+        xml += "      <skipped message=\"" + EscapedAttribute(c.failureMessage) + "\"/>\n";
+    else if (!c.failureType.empty())
+        xml += "      <failure message=\"" + EscapedAttribute(c.failureMessage) + "\" type=\"" +
+               EscapedAttribute(c.failureType) + "\">" + Escaped(c.failureMessage) +
+               "</failure>\n";
+    if (!c.systemOut.empty()) xml += "      <system-out>" + Escaped(c.systemOut) + "</system-out>\n";
+    xml += "    </testcase>\n";
+}
+
+}  // namespace
+
+std::string JunitXml(const std::vector<JunitCase>& cases, const std::string& timestamp) {
+    int nFailures = 0, nSkipped = 0;
+    double dTotal = 0;
+    for (const JunitCase& c : cases) {
+        nSkipped += c.bSkipped;
+        nFailures += !c.bSkipped && !c.failureType.empty();
+        dTotal += c.dSeconds;
+    }
+    const std::string counts = " tests=\"" + std::to_string(cases.size()) + "\" failures=\"" +
+                               std::to_string(nFailures) + "\" errors=\"0\" skipped=\"" +
+                               std::to_string(nSkipped) + "\" time=\"" + Seconds(dTotal) + "\"";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += "<testsuites name=\"pelnor\"" + counts + ">\n";
+    xml += "  <testsuite name=\"pelnor\"" + counts + " timestamp=\"" + EscapedAttribute(timestamp) +
+           "\">\n";
+    for (const JunitCase& c : cases) AppendCase(xml, c);
+    xml += "  </testsuite>\n</testsuites>\n";
+    return xml;
+}
+
+bool WriteJunitReport(const std::string& path, const std::vector<JunitCase>& cases,
+                      const std::string& timestamp) {
+    const std::string xml = JunitXml(cases, timestamp);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool bWritten = std::fwrite(xml.data(), 1, xml.size(), f) == xml.size();
+    return (std::fclose(f) == 0) && bWritten;
+}
+
+}  // namespace pelnor

@@ -1,0 +1,17 @@
+// Standard output of the front ends. A reader that went away (a closed pipe)
+// ends the output quietly and the work goes on; any other write error (a
+// full disk) is reported once on standard error and makes the exit status
+// non-zero. SIGPIPE must be ignored for the closed pipe to be seen here.
+#pragma once
+
+#include <string_view>
+
+namespace pelnor {
+
+// Writes bytes to standard output unless the output has ended.
+void WriteOut(std::string_view bytes);
+// Flushes standard output; false (after a message on standard error) when
+// output was lost for a reason other than a closed pipe.
+bool FinishOutput();
+
+}  // namespace pelnor
