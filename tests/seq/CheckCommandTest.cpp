@@ -181,8 +181,9 @@ TEST_F(CheckCommand, GccFormatNamesFileAndLineOfEachError) {
     const std::string dup = WriteSequence("dup.seq", ":A\n:B\n:A\n");
     Outcome r = Run({"--format=gcc", ok, bad, dup});
     EXPECT_EQ(r.status, 1);
+    // The line the editor selects: for a duplicate label its first place.
     EXPECT_EQ(r.err, bad + ":3: error: ラベルが定義されていません。 【3:行目】\n" + dup +
-                         ":3: error: ラベル名[A]が重複しています。 ラベル名を変更して下さい。 "
+                         ":1: error: ラベル名[A]が重複しています。 ラベル名を変更して下さい。 "
                          "【1と3:行目】\n");
     EXPECT_EQ(r.out, "");
     // The highest status of the files: an unreadable one outweighs a compile error.
