@@ -1,6 +1,9 @@
 #!/usr/bin/python3
-"""The headless runner's command line: exit statuses, live output, --answer,
---limit, and Ctrl+C (SIGINT) stopping the run with the --save files written."""
+"""The pelnor command line end to end: the option conventions, exit statuses,
+live output, --answer, --limit, the stopping signals with the --save files
+written, a closed or full output, series of runs with their JUnit report,
+--list-ports and the usb: device form over a made-up device tree, and the
+start of the desktop program."""
 import os
 import signal
 import subprocess
@@ -8,6 +11,7 @@ import sys
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ET
 
 PELNOR = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "pelnor"
 
@@ -71,21 +75,86 @@ class RunnerCli(unittest.TestCase):
                 self.assertEqual(run.returncode, 0)
                 self.assertTrue(run.stdout.decode("utf-8").splitlines()[-1].endswith(log))
 
-    def test_sigint_stops_the_run_and_the_files_are_saved(self):
+    def test_stopping_signals_end_the_run_with_the_files_saved(self):
         seq = write_seq(self.dir, "loop.seq", "%始まり\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
+        for sig, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+            with self.subTest(sig.name):
+                prefix = "out_" + sig.name
+                proc = subprocess.Popen([PELNOR, "--run", seq, "--save", prefix], cwd=self.dir,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                proc.stdout.readline()  # the run has started
+                proc.send_signal(sig)
+                proc.communicate(timeout=10)
+                self.assertEqual(proc.returncode, status)
+                with open(os.path.join(self.dir, prefix + ".log"), "rb") as f:
+                    raw = f.read()
+                self.assertTrue(raw.endswith("始まり\r\n\x1a".encode("cp932")))
+                for ext in ("snd", "rcv"):
+                    with open(os.path.join(self.dir, prefix + "." + ext), "rb") as f:
+                        self.assertEqual(f.read(), b"\x1a")
+
+    def test_option_conventions(self):
+        seq = write_seq(self.dir, "ok.seq", "END\n")
+        dash = write_seq(self.dir, "-dash.seq", "END\n")
+        cases = [
+            (["--run", "--limit=5", seq], 0, ""),
+            (["--run", "--limit", "5", seq], 0, ""),
+            (["--run", seq, "--answer=yes"], 0, ""),
+            (["--run", "--", "-dash.seq"], 0, ""),
+            (["--run", "--", "--limit"], 2, "--limit: "),  # a file of that name, not found
+            (["--run", seq, "--bogus"], 2, "unknown option --bogus"),
+            (["--run", seq, "--bogus=1"], 2, "unknown option --bogus"),
+            (["--run", seq, "--limit"], 2, "option --limit needs a value"),
+            (["--run", seq, "--limit=0"], 2, "option --limit takes a positive number"),
+            (["--run", seq, "--dump"], 2, "option --dump belongs to --check"),
+            (["--run", "--check", seq], 2, "do not go together"),
+            (["--run"], 2, "--run needs a sequence file"),
+            (["-q"], 2, "unknown option -q"),
+            (["--frobnicate", seq], 2, "unknown option --frobnicate"),
+        ]
+        self.assertTrue(os.path.exists(dash))
+        for args, status, err in cases:
+            with self.subTest(args=args):
+                run = subprocess.run([PELNOR, *args], cwd=self.dir, capture_output=True, timeout=20)
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertIn(err, run.stderr.decode("utf-8"))
+        for args in (["-h"], ["--help"], ["--run", seq, "--help"]):
+            with self.subTest(args=args):
+                run = subprocess.run([PELNOR, *args], capture_output=True, timeout=20)
+                self.assertEqual(run.returncode, 0)
+                self.assertTrue(run.stdout.startswith(b"Usage:"))
+        for args in (["-V"], ["--version"]):
+            run = subprocess.run([PELNOR, *args], capture_output=True, timeout=20)
+            self.assertEqual(run.returncode, 0)
+            self.assertRegex(run.stdout.decode(), r"^pelnor \d+\.\d+\.\d+\n$")
+
+    def test_closed_output_pipe_lets_the_run_finish(self):
+        # Output goes on after the reader has gone, then END.
+        seq = write_seq(self.dir, "talk.seq",
+                        "%始まり\nSLEEP(1)\nLOOP(200)\n%行\nLOOP_END\n%終わり\nEND\n")
         proc = subprocess.Popen([PELNOR, "--run", seq, "--save", "out"], cwd=self.dir,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        proc.stdout.readline()  # the run has started
-        proc.send_signal(signal.SIGINT)
-        proc.communicate(timeout=10)
-        self.assertEqual(proc.returncode, 130)
+        proc.stdout.readline()
+        proc.stdout.close()
+        err = proc.stderr.read()
+        proc.wait(timeout=60)
+        self.assertEqual(proc.returncode, 0, err)
+        self.assertEqual(err, b"")
         with open(os.path.join(self.dir, "out.log"), "rb") as f:
-            raw = f.read()
-        self.assertTrue(raw.endswith("始まり\r\n\x1a".encode("cp932")))
-        for ext in ("snd", "rcv"):
-            with open(os.path.join(self.dir, "out." + ext), "rb") as f:
-                self.assertEqual(f.read(), b"\x1a")
+            self.assertTrue(f.read().endswith("終わり\r\n\x1a".encode("cp932")))
 
+    def test_output_that_cannot_be_written_is_an_error(self):
+        seq = write_seq(self.dir, "ok.seq", "%ログ\nEND\n")
+        for args in (["--run", seq, "--save", "out"], ["--help"], ["--version"],
+                     ["--check", "--dump", seq]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                run = subprocess.run([PELNOR, *args], cwd=self.dir, stdout=full,
+                                     stderr=subprocess.PIPE, timeout=20)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn("cannot write the output: No space left on device",
+                              run.stderr.decode("utf-8"))
+        # The run itself went on: its files are there.
+        self.assertTrue(os.path.exists(os.path.join(self.dir, "out.log")))
 
     def test_second_sigint_ends_a_run_held_in_a_write(self):
         # A pty pair whose far end nobody reads holds the write off.
