@@ -162,7 +162,8 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     outcome.nSignal = g_nSignal;
     outcome.bFatal = engine.EndedByFatalError();
     outcome.message = host.LastStopMessage();
-    if (!run.savePrefix.empty()) outcome.bSaveFailed = !SaveWindows(engine, run.savePrefix);
+    if (!run.savePrefix.empty() && !outcome.bCompileError)
+        outcome.bSaveFailed = !SaveWindows(engine, run.savePrefix);
     *pLog = LogText(engine);
     return outcome;
 }

@@ -31,6 +31,18 @@ class RunnerCli(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
+    def pty_pair(self):
+        """Two linked pseudo terminals (socat), gone with the test."""
+        a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
+        pair = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}", f"pty,raw,echo=0,link={b}"],
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (pair.kill(), pair.wait()))
+        for _ in range(200):
+            if os.path.exists(a) and os.path.exists(b):
+                break
+            time.sleep(0.02)
+        return a, b
+
     def run_pelnor(self, *args, timeout=20):
         return subprocess.run([PELNOR, "--run", *args], cwd=self.dir, capture_output=True,
                               timeout=timeout)
@@ -155,6 +167,67 @@ class RunnerCli(unittest.TestCase):
                               run.stderr.decode("utf-8"))
         # The run itself went on: its files are there.
         self.assertTrue(os.path.exists(os.path.join(self.dir, "out.log")))
+
+    def test_series_of_runs_with_a_junit_report(self):
+        passing = write_seq(self.dir, "pass.seq", "%通過\nEND\n")
+        compile_error = write_seq(self.dir, "compile.seq", "%x\nGOTO(\"NOWHERE\")\n")
+        fatal = write_seq(self.dir, "fatal.seq", "%戻り<&>\nRET\n")
+        run = self.run_pelnor(passing, compile_error, fatal, "--save", "res", "--junit",
+                              "report.xml")
+        self.assertEqual(run.returncode, 4)  # the highest: fatal (4) over compile error (1)
+        root = ET.parse(os.path.join(self.dir, "report.xml")).getroot()
+        self.assertEqual(root.tag, "testsuites")
+        suite = root.find("testsuite")
+        self.assertEqual((suite.get("tests"), suite.get("failures"), suite.get("errors")),
+                         ("3", "2", "0"))
+        cases = suite.findall("testcase")
+        self.assertEqual([c.get("name") for c in cases], [passing, compile_error, fatal])
+        for c in cases:
+            self.assertGreaterEqual(float(c.get("time")), 0.0)
+        self.assertIsNone(cases[0].find("failure"))
+        self.assertIn("通過", cases[0].find("system-out").text)
+        failure = cases[1].find("failure")
+        self.assertEqual(failure.get("type"), "compile")
+        self.assertEqual(failure.get("message"), "ラベルが定義されていません。\n【2:行目】")
+        self.assertEqual(cases[2].find("failure").get("message"),
+                         "戻り先がありません。（スタックエラー）")
+        self.assertIn("戻り<&>", cases[2].find("system-out").text)
+        # Each file its own --save files; the one that did not compile saved nothing.
+        saved = sorted(f for f in os.listdir(self.dir) if f.startswith("res-"))
+        self.assertEqual(saved, ["res-fatal.log", "res-fatal.rcv", "res-fatal.snd",
+                                 "res-pass.log", "res-pass.rcv", "res-pass.snd"])
+
+    def test_series_statuses_and_fresh_state(self):
+        end = write_seq(self.dir, "end.seq", "END\n")
+        limit = write_seq(self.dir, "limit.seq", ":A\nSLEEP(0)\nGOTO(\"A\")\n")
+        for files, status in (([end, end], 0), ([end, limit], 3), ([limit, end], 3)):
+            with self.subTest(files=files):
+                self.assertEqual(self.run_pelnor(*files, "--limit", "0.3").returncode, status)
+        # The first run leaves its port open at END; the next opens the same tty.
+        a, _ = self.pty_pair()
+        open_only = write_seq(self.dir, "open.seq", "OPEN\nEND\n")
+        run = self.run_pelnor(open_only, open_only, "--port", f"1={a}")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        # Two files of one name would write the same --save files.
+        os.mkdir(os.path.join(self.dir, "sub"))
+        other = write_seq(os.path.join(self.dir, "sub"), "end.seq", "END\n")
+        run = self.run_pelnor(end, other, "--save", "x")
+        self.assertEqual(run.returncode, 2)
+        self.assertIn("named end", run.stderr.decode("utf-8"))
+
+    def test_signal_ends_a_series_and_the_report_says_so(self):
+        loop = write_seq(self.dir, "loop.seq", "%始まり\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
+        end = write_seq(self.dir, "end.seq", "END\n")
+        proc = subprocess.Popen([PELNOR, "--run", loop, end, "--junit", "r.xml"], cwd=self.dir,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        proc.stdout.readline()
+        proc.send_signal(signal.SIGTERM)
+        proc.communicate(timeout=10)
+        self.assertEqual(proc.returncode, 143)
+        cases = ET.parse(os.path.join(self.dir, "r.xml")).getroot().iter("testcase")
+        first, second = list(cases)
+        self.assertEqual(first.find("failure").get("message"), "stopped by SIGTERM")
+        self.assertIsNotNone(second.find("skipped"))
 
     def test_second_sigint_ends_a_run_held_in_a_write(self):
         # A pty pair whose far end nobody reads holds the write off.
