@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cerrno>
 #include <fstream>
 
 #include "comm/SerialDeviceList.h"
@@ -52,6 +53,56 @@ TEST(SerialDeviceListTest, ListsHardwareTtysWithTheirNames) {
     EXPECT_EQ(devices[1].path, "/dev/ttyUSB0");
     EXPECT_EQ(devices[1].byIdPath, "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0");
     EXPECT_EQ(devices[1].description, "FTDI FT232R USB UART (0403:6001)");
+    EXPECT_EQ(devices[1].vendorId, "0403");
+    EXPECT_EQ(devices[1].productId, "6001");
+    EXPECT_EQ(devices[0].driver, "serial8250");
+}
+
+// Two FTDI adapters (serial numbers A1 and B2) and a CDC ACM one without a serial number.
+fs::path UsbTree() {
+    const fs::path root = fs::path(::testing::TempDir()) / "usb_tree";
+    fs::remove_all(root);
+    struct Adapter {
+        const char *tty, *bus, *vendor, *product, *serial;
+    };
+    for (const Adapter& a : {Adapter{"ttyUSB0", "1-1", "0403", "6001", "A1"},
+                             Adapter{"ttyUSB1", "1-2", "0403", "6001", "B2"},
+                             Adapter{"ttyACM0", "1-3", "2341", "003d", nullptr}}) {
+        const fs::path usb = root / "sys/devices/usb1" / a.bus;
+        WriteFile(usb / "idVendor", a.vendor);
+        WriteFile(usb / "idProduct", a.product);
+        if (a.serial) WriteFile(usb / "serial", a.serial);
+        const fs::path port = usb / (std::string(a.bus) + ":1.0") / a.tty;
+        fs::create_directories(port);
+        fs::create_directories(root / "sys/class/tty" / a.tty);
+        fs::create_directory_symlink(port, root / "sys/class/tty" / a.tty / "device");
+    }
+    return root;
+}
+
+TEST(SerialDeviceListTest, FindsAUsbAdapterByItsIdentity) {
+    const std::string root = UsbTree().string();
+    const struct {
+        const char* identity;
+        std::string node;
+        int nErrno;
+    } cases[] = {
+        {"0403:6001:B2", root + "/dev/ttyUSB1", 0},
+        {"0403:6001:A1", root + "/dev/ttyUSB0", 0},
+        {"2341:003D", root + "/dev/ttyACM0", 0},  // hex in either case
+        {"0403:6001", "", ENOTUNIQ},              // two of them: the serial must decide
+        {"0403:6001:C3", "", ENOENT},
+        {"0403:6002", "", ENOENT},
+        {"0403", "", EINVAL},
+        {"403:6001", "", EINVAL},
+        {"0403:6001:", "", EINVAL},
+        {"wxyz:6001", "", EINVAL},
+    };
+    for (const auto& c : cases) {
+        int nErrno = -1;
+        EXPECT_EQ(FindUsbSerialDevice(c.identity, root, nErrno), c.node) << c.identity;
+        EXPECT_EQ(nErrno, c.nErrno) << c.identity;
+    }
 }
 
 TEST(SerialDeviceListTest, MissingTreeGivesAnEmptyList) {

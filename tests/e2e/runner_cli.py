@@ -229,6 +229,48 @@ class RunnerCli(unittest.TestCase):
         self.assertEqual(first.find("failure").get("message"), "stopped by SIGTERM")
         self.assertIsNotNone(second.find("skipped"))
 
+    def make_device_tree(self, tty_target):
+        """A made-up /sys and /dev: an FTDI adapter whose node links to tty_target."""
+        root = os.path.join(self.dir, "root")
+        usb = os.path.join(root, "sys/devices/usb1/1-2")
+        port = os.path.join(usb, "1-2:1.0/ttyUSB0")
+        os.makedirs(port)
+        for name, value in (("idVendor", "0403"), ("idProduct", "6001"), ("serial", "A1B2"),
+                            ("manufacturer", "FTDI"), ("product", "FT232R USB UART")):
+            with open(os.path.join(usb, name), "w") as f:
+                f.write(value + "\n")
+        driver = os.path.join(root, "sys/bus/usb-serial/drivers/ftdi_sio")
+        os.makedirs(driver)
+        os.symlink(driver, os.path.join(port, "driver"))
+        os.makedirs(os.path.join(root, "sys/class/tty/ttyUSB0"))
+        os.symlink(port, os.path.join(root, "sys/class/tty/ttyUSB0/device"))
+        os.makedirs(os.path.join(root, "sys/class/tty/tty1"))  # a console: no device
+        os.makedirs(os.path.join(root, "dev/serial/by-id"))
+        os.symlink("../../ttyUSB0", os.path.join(root, "dev/serial/by-id/usb-FTDI_A1B2-if00-port0"))
+        os.symlink(tty_target, os.path.join(root, "dev/ttyUSB0"))
+        return root
+
+    def test_list_ports_and_a_port_chosen_by_usb_identity(self):
+        a, b = self.pty_pair()
+        env = dict(os.environ, PELNOR_DEVICE_ROOT=self.make_device_tree(a))
+        run = subprocess.run([PELNOR, "--list-ports"], env=env, capture_output=True, timeout=20)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stdout.decode(),
+                         "/dev/serial/by-id/usb-FTDI_A1B2-if00-port0\t/dev/ttyUSB0\tftdi_sio\t"
+                         "0403:6001\tA1B2\n")
+        seq = write_seq(self.dir, "hi.seq", "OPEN\nSENDS(\"HI\")\nSLEEP(1)\nEND\n")
+        with open(b, "rb", buffering=0) as far:
+            os.set_blocking(far.fileno(), True)
+            run = subprocess.run([PELNOR, "--run", seq, "--port", "1=usb:0403:6001:A1B2"],
+                                 env=env, cwd=self.dir, capture_output=True, timeout=20)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(far.read(2), b"HI")
+        for identity in ("0403:6001:ZZZZ", "0403:6002"):  # no such adapter: ENOENT
+            with self.subTest(identity):
+                run = subprocess.run([PELNOR, "--run", seq, "--port", "1=usb:" + identity],
+                                     env=env, cwd=self.dir, capture_output=True, timeout=20)
+                self.assertIn("OPEN)エラー[2]】", run.stdout.decode("utf-8"))
+
     def test_second_sigint_ends_a_run_held_in_a_write(self):
         # A pty pair whose far end nobody reads holds the write off.
         a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
