@@ -271,6 +271,28 @@ class RunnerCli(unittest.TestCase):
                                      env=env, cwd=self.dir, capture_output=True, timeout=20)
                 self.assertIn("OPEN)エラー[2]】", run.stdout.decode("utf-8"))
 
+    def test_desktop_program_takes_the_process_over(self):
+        seq = write_seq(self.dir, "ok.seq", "END\n")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", PELNOR_PROFILE=os.path.join(self.dir, "p.ini"))
+        proc = subprocess.Popen([PELNOR, seq], env=env, cwd=self.dir, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        try:
+            exe = ""
+            for _ in range(250):
+                exe = os.path.basename(os.readlink(f"/proc/{proc.pid}/exe"))
+                if exe == "pelnor-desktop":
+                    break
+                time.sleep(0.02)
+            self.assertEqual(exe, "pelnor-desktop")
+            with open(f"/proc/{proc.pid}/cmdline", "rb") as f:
+                self.assertEqual(f.read().split(b"\0")[1], seq.encode())
+        finally:
+            proc.kill()
+            proc.wait()
+        run = subprocess.run([PELNOR, seq, seq], capture_output=True, timeout=20)
+        self.assertEqual(run.returncode, 2)
+        self.assertIn("the desktop program opens one file", run.stderr.decode())
+
     def test_second_sigint_ends_a_run_held_in_a_write(self):
         # A pty pair whose far end nobody reads holds the write off.
         a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
