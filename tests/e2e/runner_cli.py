@@ -31,6 +31,12 @@ class RunnerCli(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
+    def assertValidReport(self, path):
+        schema = os.path.join(os.path.dirname(os.path.abspath(__file__)), "junit.xsd")
+        check = subprocess.run(["xmllint", "--noout", "--schema", schema, path],
+                               capture_output=True)
+        self.assertEqual(check.returncode, 0, check.stderr)
+
     def pty_pair(self):
         """Two linked pseudo terminals (socat), gone with the test."""
         a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
@@ -175,7 +181,9 @@ class RunnerCli(unittest.TestCase):
         run = self.run_pelnor(passing, compile_error, fatal, "--save", "res", "--junit",
                               "report.xml")
         self.assertEqual(run.returncode, 4)  # the highest: fatal (4) over compile error (1)
-        root = ET.parse(os.path.join(self.dir, "report.xml")).getroot()
+        report = os.path.join(self.dir, "report.xml")
+        self.assertValidReport(report)
+        root = ET.parse(report).getroot()
         self.assertEqual(root.tag, "testsuites")
         suite = root.find("testsuite")
         self.assertEqual((suite.get("tests"), suite.get("failures"), suite.get("errors")),
@@ -224,6 +232,7 @@ class RunnerCli(unittest.TestCase):
         proc.send_signal(signal.SIGTERM)
         proc.communicate(timeout=10)
         self.assertEqual(proc.returncode, 143)
+        self.assertValidReport(os.path.join(self.dir, "r.xml"))
         cases = ET.parse(os.path.join(self.dir, "r.xml")).getroot().iter("testcase")
         first, second = list(cases)
         self.assertEqual(first.find("failure").get("message"), "stopped by SIGTERM")
