@@ -21,7 +21,7 @@ if [ ! -f "$build/build.ninja" ]; then
     -DPELNOR_BENCH=OFF >/dev/null
 fi
 echo "== building pelnor (up to date in a moment when already built)"
-cmake --build "$build" --target pelnor pelnor-desktop -j "$(nproc)" >/dev/null
+cmake --build "$build" --target pelnor -j "$(nproc)" >/dev/null
 
 example=${1:-recv_to_file}
 out=$(mktemp -d)

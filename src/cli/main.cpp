@@ -1,6 +1,7 @@
-// pelnor: the compile check, the headless runner and the port listing run
-// here, on Qt Core alone; the desktop program is a binary of its own
-// (pelnor-desktop), started in this process's place.
+// pelnor: the compile check and the port listing run here, without Qt, so
+// that they start at once; the headless runner (pelnor-run, Qt Core) and the
+// desktop program (pelnor-desktop, Qt Widgets) are binaries of their own,
+// started in this process's place.
 #include <unistd.h>
 
 #include <climits>
@@ -14,8 +15,8 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 
-#ifndef PELNOR_DESKTOP_RELATIVE_DIR
-#define PELNOR_DESKTOP_RELATIVE_DIR "../libexec/pelnor"
+#ifndef PELNOR_HELPER_RELATIVE_DIR
+#define PELNOR_HELPER_RELATIVE_DIR "../libexec/pelnor"
 #endif
 
 namespace {
@@ -31,24 +32,28 @@ std::string OwnFolder() {
     return self.substr(0, self.rfind('/') + 1);
 }
 
-// The desktop program: next to this one in the build tree, else where the
+// A program of ours: next to this one in the build tree, else where the
 // installation puts it.
-std::string DesktopProgram() {
+std::string HelperProgram(const char* name) {
     const std::string folder = OwnFolder();
-    const std::string beside = folder + "pelnor-desktop";
+    const std::string beside = folder + name;
     if (access(beside.c_str(), X_OK) == 0) return beside;
-    return folder + PELNOR_DESKTOP_RELATIVE_DIR "/pelnor-desktop";
+    return folder + PELNOR_HELPER_RELATIVE_DIR "/" + name;
 }
 
-int StartDesktop(char* argv0, const std::vector<std::string>& files) {
-    const std::string program = DesktopProgram();
-    std::vector<char*> args{argv0};
-    for (const std::string& f : files) args.push_back(const_cast<char*>(f.c_str()));
+int Start(const char* name, std::vector<char*> args) {
+    const std::string program = HelperProgram(name);
     args.push_back(nullptr);
     execv(program.c_str(), args.data());
-    std::fprintf(stderr, "pelnor: cannot start the desktop program %s: %s\n", program.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "pelnor: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return kExitCannotStart;
+}
+
+// The desktop program gets the file alone, its options already taken here.
+int StartDesktop(char* argv0, const std::vector<std::string>& files) {
+    std::vector<char*> args{argv0};
+    for (const std::string& f : files) args.push_back(const_cast<char*>(f.c_str()));
+    return Start("pelnor-desktop", std::move(args));
 }
 
 int PrintText(const std::string& text) {
@@ -69,7 +74,7 @@ int main(int argc, char** argv) {
     case pelnor::CliMode::Help: return PrintText(pelnor::kUsageText);
     case pelnor::CliMode::Version: return PrintText("pelnor " PELNOR_VERSION "\n");
     case pelnor::CliMode::Check: return pelnor::RunCheckCommand(line.check);
-    case pelnor::CliMode::Run: return pelnor::RunHeadless(line.run, argv[0]);
+    case pelnor::CliMode::Run: return Start("pelnor-run", std::vector<char*>(argv, argv + argc));
     case pelnor::CliMode::ListPorts: return pelnor::RunListPorts();
     case pelnor::CliMode::Desktop: break;
     }

@@ -41,14 +41,22 @@ class Installed(unittest.TestCase):
         self.assertTrue(os.path.exists(p), relative)
         return p
 
-    def test_programs_and_the_headless_one_needs_no_gui_libraries(self):
-        pelnor = self.path("bin/pelnor")
-        self.assertTrue(os.access(self.path("libexec/pelnor/pelnor-desktop"), os.X_OK))
-        libraries = run("ldd", pelnor).stdout
-        self.assertIn("libQt6Core", libraries)
+    def test_programs_and_the_libraries_they_load(self):
+        # pelnor itself (--check, --list-ports) loads no Qt; the headless runner Qt Core only.
+        self.assertNotIn("libQt6", run("ldd", self.path("bin/pelnor")).stdout)
+        runner = run("ldd", self.path("libexec/pelnor/pelnor-run")).stdout
+        self.assertIn("libQt6Core", runner)
         for gui in ("libQt6Gui", "libQt6Widgets", "libQt6PrintSupport"):
-            self.assertNotIn(gui, libraries)
+            self.assertNotIn(gui, runner)
+        self.assertTrue(os.access(self.path("libexec/pelnor/pelnor-desktop"), os.X_OK))
         self.assertTrue(os.path.exists(self.path("share/pelnor/help")))
+        # The installed pelnor finds its runner in libexec.
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "a.seq"), "wb") as f:
+                f.write(b"%ok\r\nEND\r\n")
+            done = run(self.path("bin/pelnor"), "--run", "a.seq", cwd=work)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertTrue(done.stdout.startswith("LOG "))
 
     def test_desktop_entry(self):
         entry = self.path(f"share/applications/{APP_ID}.desktop")
@@ -210,6 +218,7 @@ class DebianPackage(unittest.TestCase):
         for library in ("libc6", "libqt6core6", "libqt6widgets6", "libqt6gui6"):
             self.assertIn(library, depends)
         for path in ("./usr/bin/pelnor", "./usr/libexec/pelnor/pelnor-desktop",
+                     "./usr/libexec/pelnor/pelnor-run",
                      f"./usr/share/applications/{APP_ID}.desktop",
                      f"./usr/share/icons/hicolor/256x256/apps/{APP_ID}.png",
                      f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
