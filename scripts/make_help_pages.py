@@ -267,34 +267,54 @@ Windows のファイルはこれまでどおりバイトのまま読み、その
 """),
     "headless.html": ("ヘッドレス実行 (コマンド行)", """
 <p>Pelnor は画面なしでもシーケンスを検査・実行できます。試験の自動化や CI に使えます。</p>
-<pre>pelnor [FILE]                     画面で起動
-pelnor --check [--dump] FILE      検査だけ
-pelnor --run FILE [オプション]    画面なしで実行
+<pre>pelnor [FILE]                        画面で起動
+pelnor --check [オプション] FILE...   検査だけ
+pelnor --run [オプション] FILE...     画面なしで順に実行
+pelnor --list-ports                  いまあるシリアル装置の一覧
 pelnor --help | --version</pre>
+<p>オプションは <code>--limit=5</code> とも <code>--limit 5</code> とも書けます。ファイル名の前後どちらに書いてもよく、
+<code>--</code> のあとはすべてファイル名です。知らないオプションや値のないオプションは、そのオプションの名前を
+標準エラーに書いて終了コード 2 で終わります。<code>-h</code> は <code>--help</code>、<code>-V</code> は
+<code>--version</code> と同じです。</p>
 <h2>--check</h2>
 <p>ファイルは画面と同じように読みます (<a href="files.html">シーケンスファイルの文字コードと改行</a>)。
 実行前の検査 (<a href="syntax.html">検査のメッセージ</a>) だけを行います。誤りがなければ終了コード 0、
 最初の誤りで 1 を返し、メッセージボックスと同じ文を標準エラーに UTF-8 で書きます。
-<code>--dump</code> を付けると、各行の番号 (0 から) と 11 個の語を 10 進で標準出力に書きます。</p>
+<code>--dump</code> を付けると、各行の番号 (0 から) と 11 個の語を 10 進で標準出力に書きます (ファイルは 1 つだけ)。
+ファイルをいくつも渡すと 1 つずつ検査し、誤りのあるファイルは名前の行のあとにメッセージを書きます。
+終了コードはその中でいちばん大きいものです。</p>
+<table><tr><th>オプション</th><th>意味</th></tr>
+<tr><td><code>--dump</code></td><td>翻訳した各行を標準出力に書く</td></tr>
+<tr><td><code>--format=gcc</code></td><td>誤りを <code>FILE:LINE: error: MESSAGE</code> の 1 行で書く (メッセージの改行は空白に)。エディタや CI がその行を示せる。既定は <code>--format=message</code> (メッセージボックスと同じ文)</td></tr>
+</table>
 <h2>--run</h2>
 <p>画面の実行と同じように検査して実行し、3 つのデータ画面の行を標準出力に書きます (UTF-8、行頭に
-<code>SND </code>・<code>RCV </code>・<code>LOG </code>)。止まるエラーのメッセージは標準エラーに書きます。</p>
+<code>SND </code>・<code>RCV </code>・<code>LOG </code>)。止まるエラーのメッセージは標準エラーに書きます。
+ファイルをいくつも渡すと、1 つずつ新しい状態から順に実行します。</p>
 <table><tr><th>オプション</th><th>意味</th></tr>
-<tr><td><code>--port N=DEVICE</code></td><td>この実行だけ COM N の装置を変える (<code>loop</code> はループバック、<a href="ports.html">ポートの割り当て</a>)。何度でも書ける</td></tr>
-<tr><td><code>--save PREFIX</code></td><td>終わりに PREFIX.snd、PREFIX.rcv、PREFIX.log を保存する</td></tr>
+<tr><td><code>--port N=DEVICE</code></td><td>この実行だけ COM N の装置を変える (<code>loop</code> はループバック、<code>usb:VID:PID[:SERIAL]</code> は USB の識別で選ぶ変換器、<a href="ports.html">ポートの割り当て</a>)。何度でも書ける</td></tr>
+<tr><td><code>--save PREFIX</code></td><td>終わりに PREFIX.snd、PREFIX.rcv、PREFIX.log を保存する。ファイルが複数のときはファイルごとに PREFIX-名前.snd など (名前は拡張子を除いたファイル名。同じ名前のファイルは同時に渡せない)</td></tr>
 <tr><td><code>--answer yes|no</code></td><td><code>MBOX_YN(</code> への答え (既定は no)。<code>MBOX(</code> は文を書くだけ</td></tr>
-<tr><td><code>--limit SECONDS</code></td><td>その時間で実行を止める</td></tr>
+<tr><td><code>--limit SECONDS</code></td><td>その時間で実行を止める (ファイルごと)</td></tr>
+<tr><td><code>--junit FILE</code></td><td>JUnit 形式の XML の報告を書く。シーケンスごとに 1 つの testcase (名前はファイル名、時間は実行時間)。検査のエラー・止まるエラー・ポートの障害・<code>--limit</code>・シグナルで止めたものは failure (メッセージ付き)、ログ画面の文は system-out。シグナルで実行しなかったものは skipped</td></tr>
 </table>
 <h2>終了コード</h2>
 <table><tr><th>コード</th><th>意味</th></tr>
 <tr><td>0</td><td><code>END</code> または最後の行まで実行した</td></tr>
 <tr><td>1</td><td>検査のエラー</td></tr>
-<tr><td>2</td><td>使い方・ファイルのエラー</td></tr>
+<tr><td>2</td><td>使い方・ファイルのエラー (標準出力に書けないときも。ディスクがいっぱいなど。読み手が閉じたパイプは出力を止めるだけで、実行は最後まで続けてファイルも書く)</td></tr>
 <tr><td>3</td><td><code>--limit</code> で止めた</td></tr>
 <tr><td>4</td><td>実行を止めるエラー、またはポートの障害</td></tr>
-<tr><td>130</td><td>Ctrl+C (または SIGTERM) で止めた。停止 (F10) と同じように止め、<code>--save</code> のファイルも書く。フロー制御で送信が待たされているときなどは、もう一度 Ctrl+C を押すとすぐに終了する (ファイルは書かない)</td></tr>
+<tr><td>128+N</td><td>シグナル N で止めた: 130 は Ctrl+C (SIGINT)、143 は SIGTERM、129 は SIGHUP。停止 (F10) と同じように止め、<code>--save</code> のファイルも書く。フロー制御で送信が待たされているときなどは、もう一度送るとすぐに終了する (ファイルは書かない)</td></tr>
 </table>
-<pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60</pre>
+<p>ファイルが複数のときの終了コードは、各ファイルのコードのうちいちばん大きいものです (シグナル &gt; 4 &gt; 3 &gt; 2 &gt; 1 &gt; 0)。シグナルで止めると残りのファイルは実行しません。</p>
+<h2>--list-ports</h2>
+<p>いまあるシリアル装置を 1 行に 1 つ、タブで区切って書きます: <code>/dev/serial/by-id</code> の名前、装置ファイル、
+ドライバ、USB のベンダー:製品、シリアル番号 (わからないものは <code>-</code>)。USB 変換器は
+<code>--port 1=usb:0403:6001:A10KZP3X</code> のように、差し込む場所が変わっても識別で選べます。</p>
+<pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60
+pelnor --run a.seq b.seq c.seq --port=1=loop --junit report.xml
+pelnor --check --format=gcc *.seq</pre>
 """),
 }
 
