@@ -33,7 +33,9 @@ std::vector<std::string> WordKeywords() {
     return keywords;
 }
 
-std::string LineMark(int opcode) { return std::string(pelnor::FindStatement(opcode)->keyword); }
+std::string LineMark(int opcode) {
+    return std::string(pelnor::FindStatement(opcode)->keyword);
+}
 
 // A keyword in a regular expression: letters, digits and '_' as they are,
 // anything else escaped.
@@ -88,8 +90,9 @@ std::string TextMateGrammar() {
     std::vector<std::string> alternatives;
     for (const std::string& k : WordKeywords()) alternatives.push_back(Escaped(k, "\\"));
     auto line = [](const char* scope, int opcode) {
-        return "    {\"name\": " + JsonString(scope) + ", \"match\": " +
-               JsonString("^\\s*" + Escaped(LineMark(opcode), "\\") + ".*$") + "},\n";
+        return "    {\"name\": " + JsonString(scope) +
+               ", \"match\": " + JsonString("^\\s*" + Escaped(LineMark(opcode), "\\") + ".*$") +
+               "},\n";
     };
     std::string json = "{\n  \"name\": \"Pelnor sequence\",\n  \"scopeName\": \"source.pelnor\",\n";
     json += "  \"fileTypes\": [\"seq\"],\n  \"patterns\": [\n";

@@ -1,8 +1,9 @@
 // pelnor [FILE]: the desktop program.
+#include "app/DesktopMain.h"
+
 #include <QApplication>
 
 #include "app/PelnorApp.h"
-#include "app/DesktopMain.h"
 
 namespace pelnor {
 

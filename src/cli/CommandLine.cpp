@@ -62,7 +62,9 @@ struct OptionSpec {
     bool (*apply)(CommandLine&, const char* value, std::string* pWhy);
 };
 
-bool NoValue(CommandLine&, const char*, std::string*) { return true; }
+bool NoValue(CommandLine&, const char*, std::string*) {
+    return true;
+}
 
 bool SetDump(CommandLine& c, const char*, std::string*) {
     c.check.bDump = true;
@@ -139,10 +141,14 @@ bool Refuse(const std::string& what) {
 
 const char* ModeName(CliMode mode) {
     switch (mode) {
-    case CliMode::Check: return "--check";
-    case CliMode::Run: return "--run";
-    case CliMode::ListPorts: return "--list-ports";
-    default: return "";
+        case CliMode::Check:
+            return "--check";
+        case CliMode::Run:
+            return "--run";
+        case CliMode::ListPorts:
+            return "--list-ports";
+        default:
+            return "";
     }
 }
 
@@ -184,23 +190,24 @@ bool CheckModeFits(const CommandLine& c, const std::vector<const OptionSpec*>& u
 
 bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
     switch (c.mode) {
-    case CliMode::Check:
-        if (files.empty()) return Refuse("--check needs a sequence file");
-        if (c.check.bDump && files.size() > 1) return Refuse("--dump takes one file only");
-        c.check.files = std::move(files);
-        return true;
-    case CliMode::Run:
-        if (files.empty()) return Refuse("--run needs a sequence file");
-        c.run.files = std::move(files);
-        return true;
-    case CliMode::ListPorts:
-        if (!files.empty()) return Refuse("--list-ports takes no file: " + files.front());
-        return true;
-    case CliMode::Desktop:
-        if (files.size() > 1) return Refuse("the desktop program opens one file: " + files[1]);
-        c.files = std::move(files);
-        return true;
-    default: return true;
+        case CliMode::Check:
+            if (files.empty()) return Refuse("--check needs a sequence file");
+            if (c.check.bDump && files.size() > 1) return Refuse("--dump takes one file only");
+            c.check.files = std::move(files);
+            return true;
+        case CliMode::Run:
+            if (files.empty()) return Refuse("--run needs a sequence file");
+            c.run.files = std::move(files);
+            return true;
+        case CliMode::ListPorts:
+            if (!files.empty()) return Refuse("--list-ports takes no file: " + files.front());
+            return true;
+        case CliMode::Desktop:
+            if (files.size() > 1) return Refuse("the desktop program opens one file: " + files[1]);
+            c.files = std::move(files);
+            return true;
+        default:
+            return true;
     }
 }
 

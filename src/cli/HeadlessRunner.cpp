@@ -97,7 +97,9 @@ bool SaveWindows(CSeqEngine& engine, const std::string& prefix) {
     return bOk;
 }
 
-std::string Stem(const std::string& file) { return std::filesystem::path(file).stem().string(); }
+std::string Stem(const std::string& file) {
+    return std::filesystem::path(file).stem().string();
+}
 
 // The log window as UTF-8 text with LF line breaks.
 std::string LogText(CSeqEngine& engine) {
@@ -170,16 +172,20 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
 
 const char* SignalName(int nSignal) {
     switch (nSignal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "a signal";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
     }
 }
 
 // The report's entry for a run; a failure for anything but a clean end.
-JunitCase ReportCase(const std::string& file, const RunOutcome& o, double dSeconds,
-                     std::string log, const RunOptions& options) {
+JunitCase ReportCase(const std::string& file, const RunOutcome& o, double dSeconds, std::string log,
+                     const RunOptions& options) {
     JunitCase c{file, Stem(file), dSeconds, false, "", "", std::move(log)};
     auto fail = [&](const char* type, std::string message) {
         c.failureType = type;

@@ -12,18 +12,29 @@ std::string Escaped(const std::string& text) {
     out.reserve(text.size());
     for (char ch : text) {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t':
-        case '\n': out.push_back(ch); break;
-        case '\r': break;
-        default:
-            if (static_cast<unsigned char>(ch) < 0x20)
-                out += "\xEF\xBF\xBD";
-            else
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\t':
+            case '\n':
                 out.push_back(ch);
+                break;
+            case '\r':
+                break;
+            default:
+                if (static_cast<unsigned char>(ch) < 0x20)
+                    out += "\xEF\xBF\xBD";
+                else
+                    out.push_back(ch);
         }
     }
     return out;
@@ -56,9 +67,9 @@ void AppendCase(std::string& xml, const JunitCase& c) {
         xml += "      <skipped message=\"" + EscapedAttribute(c.failureMessage) + "\"/>\n";
     else if (!c.failureType.empty())
         xml += "      <failure message=\"" + EscapedAttribute(c.failureMessage) + "\" type=\"" +
-               EscapedAttribute(c.failureType) + "\">" + Escaped(c.failureMessage) +
-               "</failure>\n";
-    if (!c.systemOut.empty()) xml += "      <system-out>" + Escaped(c.systemOut) + "</system-out>\n";
+               EscapedAttribute(c.failureType) + "\">" + Escaped(c.failureMessage) + "</failure>\n";
+    if (!c.systemOut.empty())
+        xml += "      <system-out>" + Escaped(c.systemOut) + "</system-out>\n";
     xml += "    </testcase>\n";
 }
 

@@ -71,12 +71,18 @@ int main(int argc, char** argv) {
     // A reader that goes away ends the output, not the program (see Output.h).
     std::signal(SIGPIPE, SIG_IGN);
     switch (line.mode) {
-    case pelnor::CliMode::Help: return PrintText(pelnor::kUsageText);
-    case pelnor::CliMode::Version: return PrintText("pelnor " PELNOR_VERSION "\n");
-    case pelnor::CliMode::Check: return pelnor::RunCheckCommand(line.check);
-    case pelnor::CliMode::Run: return Start("pelnor-run", std::vector<char*>(argv, argv + argc));
-    case pelnor::CliMode::ListPorts: return pelnor::RunListPorts();
-    case pelnor::CliMode::Desktop: break;
+        case pelnor::CliMode::Help:
+            return PrintText(pelnor::kUsageText);
+        case pelnor::CliMode::Version:
+            return PrintText("pelnor " PELNOR_VERSION "\n");
+        case pelnor::CliMode::Check:
+            return pelnor::RunCheckCommand(line.check);
+        case pelnor::CliMode::Run:
+            return Start("pelnor-run", std::vector<char*>(argv, argv + argc));
+        case pelnor::CliMode::ListPorts:
+            return pelnor::RunListPorts();
+        case pelnor::CliMode::Desktop:
+            break;
     }
     return pelnor::kExitUsageError;
 }

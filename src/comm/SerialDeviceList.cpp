@@ -54,12 +54,15 @@ bool ReadUsbIdentity(fs::path device, SerialDeviceInfo& info) {
     return false;
 }
 
-// The driver of the tty's device, or of the USB interface it hangs off.
-std::string DriverName(const fs::path& device) {
-    for (const fs::path& dir : {device, device.parent_path()}) {
+// The driver of the tty's device or of the nearest device above it that has
+// one: the USB interface of an adapter, the UART under the serial core's own
+// "port" and "ctrl" devices (bus serial-base) of newer kernels.
+std::string DriverName(fs::path device) {
+    for (int level = 0; level < 4 && !device.empty(); ++level, device = device.parent_path()) {
         std::error_code ec;
-        const fs::path driver = fs::canonical(dir / "driver", ec);
-        if (!ec) return driver.filename().string();
+        const fs::path driver = fs::canonical(device / "driver", ec);
+        if (ec || driver.parent_path().parent_path().filename() == "serial-base") continue;
+        return driver.filename().string();
     }
     return {};
 }

@@ -1,8 +1,8 @@
 // The listing of serial devices over a made-up /sys and /dev tree.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 #include "comm/SerialDeviceList.h"
@@ -26,10 +26,18 @@ TEST(SerialDeviceListTest, ListsHardwareTtysWithTheirNames) {
     WriteFile(usb / "manufacturer", "FTDI");
     WriteFile(usb / "product", "FT232R USB UART");
     fs::create_directories(usb / "1-2:1.0/ttyUSB0");
-    const fs::path uart = root / "sys/devices/platform/serial8250/tty1";
+    // A UART as newer kernels show it: the serial core's port and controller
+    // devices (bus serial-base) between the tty and the UART's own driver.
+    const fs::path platform = root / "sys/devices/platform/serial8250";
+    const fs::path uart = platform / "serial8250:0/serial8250:0.1";
     fs::create_directories(uart);
     fs::create_directories(root / "sys/bus/platform/drivers/serial8250");
-    fs::create_directory_symlink(root / "sys/bus/platform/drivers/serial8250", uart / "driver");
+    fs::create_directories(root / "sys/bus/serial-base/drivers/port");
+    fs::create_directories(root / "sys/bus/serial-base/drivers/ctrl");
+    fs::create_directory_symlink(root / "sys/bus/serial-base/drivers/port", uart / "driver");
+    fs::create_directory_symlink(root / "sys/bus/serial-base/drivers/ctrl",
+                                 uart.parent_path() / "driver");
+    fs::create_directory_symlink(root / "sys/bus/platform/drivers/serial8250", platform / "driver");
 
     const fs::path tty = root / "sys/class/tty";
     fs::create_directories(tty / "ttyUSB0");

@@ -209,7 +209,8 @@ TEST_F(CheckCommand, OutputThatCannotBeWrittenIsAnError) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(ReadAll(m_dir + "/stderr"), "pelnor: cannot write the output: No space left on device\n");
+    EXPECT_EQ(ReadAll(m_dir + "/stderr"),
+              "pelnor: cannot write the output: No space left on device\n");
 }
 
 }  // namespace
