@@ -1,0 +1,41 @@
+// The JUnit report's document: counts, and text that XML could not carry as it is.
+#include <gtest/gtest.h>
+
+#include "cli/JunitReport.h"
+
+namespace pelnor {
+namespace {
+
+TEST(JunitReport, CountsFailuresAndSkippedRunsApart) {
+    const std::vector<JunitCase> cases = {
+        {"a.seq", "a", 0.5, false, "", "", "ok\n"},
+        {"b.seq", "b", 0.25, false, "compile", "bad", ""},
+        {"c.seq", "c", 0, true, "", "not run", ""},
+    };
+    const std::string xml = JunitXml(cases, "2026-12-18T10:00:00");
+    EXPECT_NE(xml.find("<testsuite name=\"pelnor\" tests=\"3\" failures=\"1\" errors=\"0\" "
+                       "skipped=\"1\" time=\"0.750\" timestamp=\"2026-12-18T10:00:00\">"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<skipped message=\"not run\"/>"), std::string::npos);
+    EXPECT_EQ(xml.find("<system-out></system-out>"), std::string::npos);  // none when empty
+}
+
+TEST(JunitReport, EscapesMarkupAndReplacesWhatXmlCannotHold) {
+    const std::vector<JunitCase> cases = {
+        {"<x&y>.seq", "x", 0, false, "fatal", "line one\r\nline \"two\"",
+         "a\x01"
+         "b\x1a\tc\r\n"},
+    };
+    const std::string xml = JunitXml(cases, "");
+    EXPECT_NE(xml.find("name=\"&lt;x&amp;y&gt;.seq\""), std::string::npos) << xml;
+    // An attribute keeps its line break as a character reference, CR dropped.
+    EXPECT_NE(xml.find("message=\"line one&#10;line &quot;two&quot;\""), std::string::npos);
+    // Control characters XML 1.0 forbids become U+FFFD; tab and line feed stay.
+    EXPECT_NE(xml.find("<system-out>a\xEF\xBF\xBD"
+                       "b\xEF\xBF\xBD\tc\n</system-out>"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace pelnor
