@@ -240,6 +240,9 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     LoadPortMap(ports, profile);
     for (const std::string& o : options.portOverrides)
         if (!ports.ApplyOverride(o)) return RefuseRun("--port takes N=DEVICE, not " + o);
+    // A report that cannot be written is known before the runs, not after them.
+    if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, {}, ""))
+        return RefuseRun("cannot write " + options.junitPath + ": " + std::strerror(errno));
     if (std::string clash; !SavePrefixesAreDistinct(options, &clash))
         return RefuseRun("two sequence files are named " + clash + "; --save needs distinct names");
 

@@ -127,6 +127,7 @@ class RunnerCli(unittest.TestCase):
             (["--run", seq, "--dump"], 2, "option --dump belongs to --check"),
             (["--run", "--check", seq], 2, "do not go together"),
             (["--run"], 2, "--run needs a sequence file"),
+            (["--run", seq, "--junit", "/nonexistent/r.xml"], 2, "cannot write /nonexistent/r.xml"),
             (["-q"], 2, "unknown option -q"),
             (["--frobnicate", seq], 2, "unknown option --frobnicate"),
         ]
