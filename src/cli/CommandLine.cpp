@@ -16,7 +16,7 @@ const char kUsageText[] =
     "  pelnor --check [OPTIONS] FILE...    compile only, no window\n"
     "  pelnor --run [OPTIONS] FILE...      run the sequences headless, one after another\n"
     "  pelnor --list-ports                 the serial devices present, one a line\n"
-    "  pelnor --help | --version         this text, or the version\n"
+    "  pelnor --help | --version           this text, or the version\n"
     "\n"
     "Options:\n"
     "  -h, --help            show this text and exit\n"
