@@ -1,0 +1,472 @@
+#include "comm/Journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "comm/CommDlg.h"
+
+namespace pelnor {
+
+namespace {
+
+constexpr std::string_view kKindNames[] = {"TX", "RX", "OPEN", "CLOSE", "LINES", "ERROR", "NOTE"};
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = FloorDiv(y, 400);
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const int64_t era = FloorDiv(z, 146097);
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+// "2026-12-18T15:36:39" of the local seconds given.
+std::string FormatDateTime(int64_t nLocalSeconds) {
+    const int64_t days = FloorDiv(nLocalSeconds, 86400);
+    const int64_t secs = nLocalSeconds - days * 86400;
+    int64_t y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d", static_cast<long long>(y), m,
+                  d, static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60),
+                  static_cast<int>(secs % 60));
+    return buf;
+}
+
+std::string FormatOffset(int32_t nOffsetSec) {
+    const char sign = nOffsetSec < 0 ? '-' : '+';
+    const int32_t a = nOffsetSec < 0 ? -nOffsetSec : nOffsetSec;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%02d:%02d", sign, a / 3600, a / 60 % 60);
+    return buf;
+}
+
+void AppendMicros(std::string& out, int64_t nMicros) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, ".%06d", static_cast<int>(nMicros));
+    out += buf;
+}
+
+void AppendHex(std::string& out, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        out += ' ';
+        out += kHex[p[i] >> 4];
+        out += kHex[p[i] & 15];
+    }
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool Unescape(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+            out += '\\';
+            ++i;
+        } else if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 &&
+                   HexDigit(text[i + 3]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseHexBytes(std::string_view text, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        if (i + 2 > text.size()) return false;
+        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        i += 2;
+        if (i == text.size()) break;
+        if (text[i] != ' ' || i + 1 == text.size()) return false;
+        ++i;
+    }
+    return true;
+}
+
+bool TakeNumber(std::string_view text, size_t& i, size_t nDigits, int64_t& value) {
+    if (i + nDigits > text.size()) return false;
+    value = 0;
+    for (size_t k = 0; k < nDigits; ++k) {
+        const char c = text[i + k];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    i += nDigits;
+    return true;
+}
+
+bool TakeChar(std::string_view text, size_t& i, char c) {
+    if (i >= text.size() || text[i] != c) return false;
+    ++i;
+    return true;
+}
+
+int64_t NowMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::string_view JournalKindName(JournalKind kind) {
+    return kKindNames[static_cast<int>(kind)];
+}
+
+bool ParseJournalKind(std::string_view name, JournalKind& kind) {
+    for (size_t i = 0; i < std::size(kKindNames); ++i) {
+        if (kKindNames[i] == name) {
+            kind = static_cast<JournalKind>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t LocalUtcOffset(int64_t nTimeUs) {
+    const time_t t = static_cast<time_t>(FloorDiv(nTimeUs, 1000000));
+    struct tm local {};
+    if (!localtime_r(&t, &local)) return 0;
+    return static_cast<int32_t>(local.tm_gmtoff);
+}
+
+std::string FormatJournalTime(int64_t nTimeUs, int32_t nUtcOffsetSec) {
+    const int64_t seconds = FloorDiv(nTimeUs, 1000000);
+    std::string out = FormatDateTime(seconds + nUtcOffsetSec);
+    AppendMicros(out, nTimeUs - seconds * 1000000);
+    out += FormatOffset(nUtcOffsetSec);
+    return out;
+}
+
+bool ParseJournalTime(std::string_view text, int64_t& nTimeUs, int32_t& nUtcOffsetSec) {
+    size_t i = 0;
+    int64_t y, mo, d, h, mi, s;
+    if (!TakeNumber(text, i, 4, y) || !TakeChar(text, i, '-') || !TakeNumber(text, i, 2, mo) ||
+        !TakeChar(text, i, '-') || !TakeNumber(text, i, 2, d) || !TakeChar(text, i, 'T') ||
+        !TakeNumber(text, i, 2, h) || !TakeChar(text, i, ':') || !TakeNumber(text, i, 2, mi) ||
+        !TakeChar(text, i, ':') || !TakeNumber(text, i, 2, s))
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return false;
+    int64_t micros = 0;
+    if (TakeChar(text, i, '.')) {
+        int64_t scale = 100000;
+        size_t nDigits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            micros += (text[i] - '0') * scale;
+            scale /= 10;
+            ++i;
+            ++nDigits;
+        }
+        if (nDigits == 0) return false;
+    }
+    int64_t offset = 0;
+    if (TakeChar(text, i, 'Z')) {
+        offset = 0;
+    } else {
+        if (i >= text.size() || (text[i] != '+' && text[i] != '-')) return false;
+        const int sign = text[i++] == '-' ? -1 : 1;
+        int64_t oh, om;
+        if (!TakeNumber(text, i, 2, oh) || !TakeChar(text, i, ':') || !TakeNumber(text, i, 2, om) ||
+            om > 59)
+            return false;
+        offset = sign * (oh * 3600 + om * 60);
+    }
+    if (i != text.size()) return false;
+    const int64_t local =
+        DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
+        mi * 60 + s;
+    nTimeUs = (local - offset) * 1000000 + micros;
+    nUtcOffsetSec = static_cast<int32_t>(offset);
+    return true;
+}
+
+std::string FormatJournalLine(const JournalEvent& event) {
+    std::string out = FormatJournalTime(event.nTimeUs, event.nUtcOffsetSec);
+    out += ' ';
+    out += JournalKindName(event.kind);
+    if (event.kind == JournalKind::Tx || event.kind == JournalKind::Rx) {
+        AppendHex(out, event.bytes.data(), event.bytes.size());
+    } else if (!event.sText.empty()) {
+        out += ' ';
+        AppendEscaped(out, event.sText);
+    }
+    return out;
+}
+
+bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t timeEnd = line.find(' ');
+    if (!ParseJournalTime(line.substr(0, timeEnd), event.nTimeUs, event.nUtcOffsetSec)) {
+        sWhy = "no time stamp";
+        return false;
+    }
+    if (timeEnd == std::string_view::npos) {
+        sWhy = "no kind";
+        return false;
+    }
+    const size_t kindEnd = line.find(' ', timeEnd + 1);
+    const std::string_view kind = line.substr(timeEnd + 1, kindEnd - (timeEnd + 1));
+    if (!ParseJournalKind(kind, event.kind)) {
+        sWhy = "unknown kind \"" + std::string(kind) + "\"";
+        return false;
+    }
+    const std::string_view data =
+        kindEnd == std::string_view::npos ? std::string_view{} : line.substr(kindEnd + 1);
+    event.bytes.clear();
+    event.sText.clear();
+    if (event.kind == JournalKind::Tx || event.kind == JournalKind::Rx) {
+        if (!ParseHexBytes(data, event.bytes)) {
+            sWhy = "bad hex bytes";
+            return false;
+        }
+    } else if (!Unescape(data, event.sText)) {
+        sWhy = "bad escape";
+        return false;
+    }
+    return true;
+}
+
+std::string JournalOpenText(int nPort, const CommSettings& dcb, std::string_view device) {
+    static constexpr char kParity[] = "NOEMS";
+    static constexpr const char* kStop[] = {"1", "1.5", "2"};
+    char buf[160];
+    std::snprintf(
+        buf, sizeof buf,
+        "COM%d %u %u%c%s cts=%u dsr=%u dtr=%u dsrsense=%u rts=%u xon=%u xoff=%u device=", nPort,
+        dcb.BaudRate, dcb.ByteSize, dcb.Parity < 5 ? kParity[dcb.Parity] : '?',
+        dcb.StopBits < 3 ? kStop[dcb.StopBits] : "?", unsigned{dcb.fOutxCtsFlow},
+        unsigned{dcb.fOutxDsrFlow}, unsigned{dcb.fDtrControl}, unsigned{dcb.fDsrSensitivity},
+        unsigned{dcb.fRtsControl}, unsigned{dcb.fOutX}, unsigned{dcb.fInX});
+    return std::string(buf) + std::string(device);
+}
+
+std::string JournalOpenDevice(std::string_view openText) {
+    const size_t at = openText.find(" device=");
+    return at == std::string_view::npos ? std::string() : std::string(openText.substr(at + 8));
+}
+
+std::string JournalLinesText(uint32_t ms) {
+    std::string out = "CTS=";
+    out += (ms & MS_CTS_ON) ? '1' : '0';
+    out += " DSR=";
+    out += (ms & MS_DSR_ON) ? '1' : '0';
+    out += " RI=";
+    out += (ms & MS_RING_ON) ? '1' : '0';
+    out += " DCD=";
+    out += (ms & MS_RLSD_ON) ? '1' : '0';
+    return out;
+}
+
+bool ParseJournalLines(std::string_view text, uint32_t& ms) {
+    static constexpr std::pair<std::string_view, uint32_t> kLines[] = {
+        {"CTS=", MS_CTS_ON}, {"DSR=", MS_DSR_ON}, {"RI=", MS_RING_ON}, {"DCD=", MS_RLSD_ON}};
+    ms = 0;
+    bool bAny = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view field = text.substr(i, end - i);
+        for (const auto& [name, bit] : kLines) {
+            if (field.size() == name.size() + 1 && field.substr(0, name.size()) == name) {
+                if (field.back() != '0' && field.back() != '1') return false;
+                if (field.back() == '1') ms |= bit;
+                bAny = true;
+            }
+        }
+        i = end + 1;
+    }
+    return bAny;
+}
+
+std::string JournalErrorText(uint32_t dwErrors, std::string_view description) {
+    static constexpr std::pair<uint32_t, std::string_view> kNames[] = {
+        {CE_RXOVER, "RXOVER"}, {CE_OVERRUN, "OVERRUN"}, {CE_RXPARITY, "PARITY"},
+        {CE_FRAME, "FRAME"},   {CE_BREAK, "BREAK"},     {CE_TXFULL, "TXFULL"},
+        {CE_IOE, "IOE"},       {CE_MODE, "MODE"}};
+    std::string out;
+    for (const auto& [bit, name] : kNames) {
+        if (!(dwErrors & bit)) continue;
+        if (!out.empty()) out += ' ';
+        out += name;
+    }
+    if (!description.empty()) {
+        out += ": ";
+        out += description;
+    }
+    return out;
+}
+
+std::string JournalSourceNote(int nLine, std::string_view sourceUtf8) {
+    return "line " + std::to_string(nLine) + ": " + std::string(sourceUtf8);
+}
+
+int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
+    events.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const int nErrno = errno ? errno : ENOENT;
+        sError = path + ": " + std::strerror(nErrno);
+        return nErrno;
+    }
+    std::string line, sWhy;
+    int nLine = 0;
+    while (std::getline(in, line)) {
+        ++nLine;
+        if (line.empty() || line == "\r") continue;
+        JournalEvent event;
+        if (!ParseJournalLine(line, event, sWhy)) {
+            sError = path + ":" + std::to_string(nLine) + ": " + sWhy;
+            return EINVAL;
+        }
+        event.nLine = nLine;
+        events.push_back(std::move(event));
+    }
+    return 0;
+}
+
+CJournalWriter::~CJournalWriter() {
+    Close();
+}
+
+int CJournalWriter::Open(const std::string& path) {
+    Close();
+    std::lock_guard lock(m_mutex);
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_fd < 0) return errno;
+    m_sPath = path;
+    m_nError = 0;
+    m_pending.clear();
+    return 0;
+}
+
+bool CJournalWriter::IsOpen() const {
+    return m_fd >= 0;
+}
+
+void CJournalWriter::AppendPrefix(JournalKind kind) {
+    const int64_t now = NowMicros();
+    const int64_t second = FloorDiv(now, 1000000);
+    if (second != m_nCachedSecond) {
+        const int32_t offset = LocalUtcOffset(now);
+        m_sCachedDate = FormatDateTime(second + offset);
+        m_sCachedOffset = FormatOffset(offset);
+        m_nCachedSecond = second;
+    }
+    m_pending += m_sCachedDate;
+    AppendMicros(m_pending, now - second * 1000000);
+    m_pending += m_sCachedOffset;
+    m_pending += ' ';
+    m_pending += JournalKindName(kind);
+}
+
+void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0 || m_nError) return;
+    AppendPrefix(kind);
+    AppendHex(m_pending, pBytes, n);
+    m_pending += '\n';
+}
+
+void CJournalWriter::RecordText(JournalKind kind, std::string_view text) {
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0 || m_nError) return;
+    AppendPrefix(kind);
+    if (!text.empty()) {
+        m_pending += ' ';
+        AppendEscaped(m_pending, text);
+    }
+    m_pending += '\n';
+}
+
+bool CJournalWriter::HasPending() {
+    std::lock_guard lock(m_mutex);
+    return !m_pending.empty();
+}
+
+int CJournalWriter::Flush() {
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0 || m_nError) return m_nError;
+    size_t done = 0;
+    while (done < m_pending.size()) {
+        const ssize_t n = ::write(m_fd, m_pending.data() + done, m_pending.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_nError = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    m_pending.clear();
+    return m_nError;
+}
+
+int CJournalWriter::Error() {
+    std::lock_guard lock(m_mutex);
+    return m_nError;
+}
+
+int CJournalWriter::Close() {
+    if (m_fd < 0) return m_nError;
+    Flush();
+    std::lock_guard lock(m_mutex);
+    if (::fsync(m_fd) != 0 && !m_nError && errno != EINVAL) m_nError = errno;
+    if (::close(m_fd) != 0 && !m_nError) m_nError = errno;
+    m_fd = -1;
+    return m_nError;
+}
+
+}  // namespace pelnor

@@ -1,0 +1,106 @@
+// The session journal: every event on a port as one line of UTF-8 text,
+//   2026-12-18T15:36:39.123456+09:00 TX 02 41 42 03
+// local time with microseconds and its offset, a kind, then the kind's data.
+// TX and RX carry upper-case hex bytes separated by single spaces; the other
+// kinds carry text in which a backslash and control characters are written as
+// "\\" and "\xNN", so that every event stays on one line. The format is defined
+// here once: the writer, the reader, the replay device and the timeline read it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelnor {
+
+struct CommSettings;
+
+enum class JournalKind { Tx, Rx, Open, Close, Lines, Error, Note };
+
+// "TX", "RX", "OPEN", "CLOSE", "LINES", "ERROR", "NOTE".
+std::string_view JournalKindName(JournalKind kind);
+bool ParseJournalKind(std::string_view name, JournalKind& kind);
+
+struct JournalEvent {
+    int64_t nTimeUs = 0;        // microseconds since the epoch
+    int32_t nUtcOffsetSec = 0;  // the local offset the time was written with
+    JournalKind kind = JournalKind::Note;
+    std::vector<uint8_t> bytes;  // TX and RX
+    std::string sText;           // the other kinds, unescaped
+    int nLine = 0;               // 1-based line of the journal file (reader only)
+};
+
+// "2026-12-18T15:36:39.123456+09:00" and back. Parsing accepts "Z" for +00:00.
+std::string FormatJournalTime(int64_t nTimeUs, int32_t nUtcOffsetSec);
+bool ParseJournalTime(std::string_view text, int64_t& nTimeUs, int32_t& nUtcOffsetSec);
+// The local offset in force at that time.
+int32_t LocalUtcOffset(int64_t nTimeUs);
+
+// One event as a line without its line feed, and back. ParseJournalLine gives
+// false with the reason in sWhy for a line that is not an event.
+std::string FormatJournalLine(const JournalEvent& event);
+bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy);
+
+// The data of particular kinds.
+// OPEN: "COM1 9600 8N1 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 device=PATH",
+// the device last since it may hold spaces. Frame: data bits, N O E M S, 1 1.5 2.
+std::string JournalOpenText(int nPort, const CommSettings& settings, std::string_view device);
+// The device= field of an OPEN text ("" without one).
+std::string JournalOpenDevice(std::string_view openText);
+// LINES of the far end: "CTS=1 DSR=1 RI=0 DCD=0" from MS_ bits, and back.
+// The sequence's own DTR and RTS switches are "DTR=0", "RTS=1".
+std::string JournalLinesText(uint32_t dwModemStatus);
+bool ParseJournalLines(std::string_view text, uint32_t& dwModemStatus);
+// ERROR: the names of the CE_ bits, "FRAME OVERRUN", optionally followed by
+// ": " and a description.
+std::string JournalErrorText(uint32_t dwErrors, std::string_view description = {});
+// NOTE of the sequence line that caused the sends after it: "line 12: SEND ..." (UTF-8).
+std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
+
+// Reads a whole journal: 0, or an errno value; a line that is not an event
+// gives EINVAL with sError naming the file, the line and what is wrong.
+int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
+
+// Writes events as they happen. Record may be called from any thread; the
+// events go to the file at the next Flush. A failed write is kept: Error()
+// stays non-zero and later events are dropped, so a caller that checks
+// Error() after each Flush never goes on with an incomplete journal.
+class CJournalWriter {
+  public:
+    CJournalWriter() = default;
+    ~CJournalWriter();
+    CJournalWriter(const CJournalWriter&) = delete;
+    CJournalWriter& operator=(const CJournalWriter&) = delete;
+
+    // Creates or truncates the file: 0 or an errno value.
+    int Open(const std::string& path);
+    bool IsOpen() const;
+    const std::string& Path() const { return m_sPath; }
+
+    void RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
+    void RecordText(JournalKind kind, std::string_view text);
+    // Whether events wait for Flush.
+    bool HasPending();
+    // Writes what is pending: 0 or the errno value of the failed write.
+    int Flush();
+    int Error();
+    // Flushes, syncs to disk and closes: 0 or an errno value.
+    int Close();
+
+  private:
+    void AppendPrefix(JournalKind kind);
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    int m_nError = 0;
+    std::string m_sPath;
+    std::string m_pending;
+    // The formatted time up to the seconds and the offset, kept per second.
+    int64_t m_nCachedSecond = INT64_MIN;
+    std::string m_sCachedDate, m_sCachedOffset;
+};
+
+}  // namespace pelnor

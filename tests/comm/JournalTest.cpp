@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "comm/CommDlg.h"
+#include "comm/Journal.h"
+
+namespace pelnor {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// 2026-12-18T06:36:39Z
+constexpr int64_t kSample = 1797575799LL * 1000000 + 123456;
+
+TEST(JournalTimeTest, FormatsLocalTimeWithItsOffsetAndParsesBack) {
+    const struct {
+        int32_t nOffset;
+        int64_t nTime;
+        const char* text;
+    } cases[] = {
+        {9 * 3600, kSample, "2026-12-18T15:36:39.123456+09:00"},
+        {0, kSample, "2026-12-18T06:36:39.123456+00:00"},
+        {-(3 * 3600 + 1800), kSample, "2026-12-18T03:06:39.123456-03:30"},
+        // The local date rolls over; leap day; the first microsecond.
+        {-7 * 3600, 1797552000LL * 1000000, "2026-12-17T17:00:00.000000-07:00"},
+        {9 * 3600, 1709164800LL * 1000000 + 1, "2024-02-29T09:00:00.000001+09:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatJournalTime(c.nTime, c.nOffset), c.text);
+        int64_t nTime = 0;
+        int32_t nOffset = 1;
+        ASSERT_TRUE(ParseJournalTime(c.text, nTime, nOffset)) << c.text;
+        EXPECT_EQ(nTime, c.nTime) << c.text;
+        EXPECT_EQ(nOffset, c.nOffset) << c.text;
+    }
+}
+
+TEST(JournalTimeTest, ParsingIsLenientOnlyWhereItIsUnambiguous) {
+    int64_t nTime = 0;
+    int32_t nOffset = 0;
+    EXPECT_TRUE(ParseJournalTime("2026-12-18T06:36:39Z", nTime, nOffset));
+    EXPECT_EQ(nTime, kSample - 123456);
+    EXPECT_TRUE(ParseJournalTime("2026-12-18T15:36:39.1+09:00", nTime, nOffset));
+    EXPECT_EQ(nTime, kSample - 23456);
+    for (const char* bad :
+         {"", "2026-12-18", "2026-12-18T15:36:39", "2026-13-18T15:36:39Z", "2026-12-18 15:36:39Z",
+          "2026-12-18T15:36:39.+09:00", "2026-12-18T15:36:39+0900", "2026-12-18T15:36:39Zx"}) {
+        EXPECT_FALSE(ParseJournalTime(bad, nTime, nOffset)) << bad;
+    }
+}
+
+TEST(JournalLineTest, EveryKindSurvivesARoundTrip) {
+    const std::vector<JournalEvent> events = {
+        {kSample, 32400, JournalKind::Tx, {0x02, 0x41, 0x42, 0x03}, "", 0},
+        {kSample, 32400, JournalKind::Rx, {0x00, 0xFF, 0x0A}, "", 0},
+        {kSample, 32400, JournalKind::Rx, {}, "", 0},
+        {kSample, 32400, JournalKind::Open, {}, "COM1 9600 8N1 device=/tmp/a b", 0},
+        {kSample, 32400, JournalKind::Close, {}, "", 0},
+        {kSample, 32400, JournalKind::Lines, {}, "CTS=1 DSR=0 RI=0 DCD=1", 0},
+        {kSample, 32400, JournalKind::Error, {}, "FRAME: text", 0},
+        // Line breaks, tabs and backslashes stay on one line; UTF-8 passes as it is.
+        {kSample, 32400, JournalKind::Note, {}, "line 3: SEND(\"a\\b\")\r\n\t送信", 0},
+    };
+    for (const auto& event : events) {
+        const std::string line = FormatJournalLine(event);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        JournalEvent back;
+        std::string sWhy;
+        ASSERT_TRUE(ParseJournalLine(line, back, sWhy)) << line << ": " << sWhy;
+        EXPECT_EQ(back.kind, event.kind) << line;
+        EXPECT_EQ(back.nTimeUs, event.nTimeUs) << line;
+        EXPECT_EQ(back.bytes, event.bytes) << line;
+        EXPECT_EQ(back.sText, event.sText) << line;
+    }
+    EXPECT_EQ(FormatJournalLine(events[0]), "2026-12-18T15:36:39.123456+09:00 TX 02 41 42 03");
+    EXPECT_EQ(FormatJournalLine(events[7]),
+              "2026-12-18T15:36:39.123456+09:00 NOTE line 3: SEND(\"a\\\\b\")\\x0D\\x0A\\x09送信");
+}
+
+TEST(JournalLineTest, LinesThatAreNotEventsAreRefusedWithAReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"TX 01", "no time stamp"},
+        {"2026-12-18T15:36:39.123456+09:00", "no kind"},
+        {"2026-12-18T15:36:39.123456+09:00 tx 01", "unknown kind \"tx\""},
+        {"2026-12-18T15:36:39.123456+09:00 TX 1", "bad hex bytes"},
+        {"2026-12-18T15:36:39.123456+09:00 TX 0G", "bad hex bytes"},
+        {"2026-12-18T15:36:39.123456+09:00 TX 01  02", "bad hex bytes"},
+        {"2026-12-18T15:36:39.123456+09:00 RX 01 ", "bad hex bytes"},
+        {"2026-12-18T15:36:39.123456+09:00 RX 0102", "bad hex bytes"},
+        {"2026-12-18T15:36:39.123456+09:00 NOTE a\\q", "bad escape"},
+        {"2026-12-18T15:36:39.123456+09:00 NOTE a\\x4", "bad escape"},
+    };
+    for (const auto& [line, why] : cases) {
+        JournalEvent event;
+        std::string sWhy;
+        EXPECT_FALSE(ParseJournalLine(line, event, sWhy)) << line;
+        EXPECT_EQ(sWhy, why) << line;
+    }
+    // A CRLF file reads as well as an LF one.
+    JournalEvent event;
+    std::string sWhy;
+    EXPECT_TRUE(ParseJournalLine("2026-12-18T15:36:39.123456+09:00 RX 0d 0A\r", event, sWhy));
+    EXPECT_EQ(event.bytes, (std::vector<uint8_t>{0x0D, 0x0A}));
+}
+
+TEST(JournalDataTest, OpenLinesAndErrorTexts) {
+    CommSettings dcb;
+    dcb.BaudRate = 115200;
+    dcb.ByteSize = 7;
+    dcb.Parity = 2;
+    dcb.StopBits = 1;
+    const std::string open = JournalOpenText(3, dcb, "pty:/tmp/my dev");
+    EXPECT_EQ(open,
+              "COM3 115200 7E1.5 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 "
+              "device=pty:/tmp/my dev");
+    EXPECT_EQ(JournalOpenDevice(open), "pty:/tmp/my dev");
+    EXPECT_EQ(JournalOpenDevice("COM1 9600 8N1"), "");
+
+    EXPECT_EQ(JournalLinesText(MS_CTS_ON | MS_RLSD_ON), "CTS=1 DSR=0 RI=0 DCD=1");
+    for (uint32_t ms :
+         {0u, MS_CTS_ON, MS_DSR_ON | MS_RING_ON, MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON}) {
+        uint32_t back = 0xFFFF;
+        ASSERT_TRUE(ParseJournalLines(JournalLinesText(ms), back));
+        EXPECT_EQ(back, ms);
+    }
+    uint32_t ms = 0;
+    EXPECT_FALSE(ParseJournalLines("DTR=1", ms));  // the sequence's own line, not the far end's
+    EXPECT_FALSE(ParseJournalLines("CTS=2", ms));
+
+    EXPECT_EQ(JournalErrorText(CE_FRAME | CE_OVERRUN), "OVERRUN FRAME");
+    EXPECT_EQ(JournalErrorText(CE_IOE, "diverged"), "IOE: diverged");
+}
+
+class JournalWriterTest : public ::testing::Test {
+  protected:
+    std::string m_path = ::testing::TempDir() + "/journal_writer_test.txt";
+    void TearDown() override { ::unlink(m_path.c_str()); }
+};
+
+TEST_F(JournalWriterTest, EventsReachTheFileAtFlushInOrderWithTheLocalTime) {
+    CJournalWriter writer;
+    ASSERT_EQ(writer.Open(m_path), 0);
+    const uint8_t bytes[] = {0x02, 0x41, 0x03};
+    writer.RecordText(JournalKind::Open, "COM1 9600 8N1 device=loop");
+    writer.RecordText(JournalKind::Note, "line 2: SEND(STX,\"A\",ETX)");
+    writer.RecordBytes(JournalKind::Tx, bytes, 3);
+    EXPECT_TRUE(writer.HasPending());
+    EXPECT_EQ(ReadAll(m_path), "");  // nothing is written between flushes
+    ASSERT_EQ(writer.Flush(), 0);
+    EXPECT_FALSE(writer.HasPending());
+    writer.RecordBytes(JournalKind::Rx, bytes, 3);
+    writer.RecordText(JournalKind::Close, "");
+    ASSERT_EQ(writer.Close(), 0);
+
+    std::vector<JournalEvent> events;
+    std::string sError;
+    ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+    ASSERT_EQ(events.size(), 5u);
+    const JournalKind kinds[] = {JournalKind::Open, JournalKind::Note, JournalKind::Tx,
+                                 JournalKind::Rx, JournalKind::Close};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(events[i].kind, kinds[i]);
+        EXPECT_EQ(events[i].nLine, static_cast<int>(i) + 1);
+        EXPECT_EQ(events[i].nUtcOffsetSec, LocalUtcOffset(events[i].nTimeUs));
+        if (i) {
+            EXPECT_GE(events[i].nTimeUs, events[i - 1].nTimeUs);
+        }
+    }
+    EXPECT_EQ(events[2].bytes, (std::vector<uint8_t>(bytes, bytes + 3)));
+    EXPECT_EQ(events[4].sText, "");
+    EXPECT_EQ(ReadAll(m_path).back(), '\n');
+}
+
+TEST_F(JournalWriterTest, AFailedWriteIsKeptAndNothingIsWrittenAfterIt) {
+    CJournalWriter writer;
+    ASSERT_EQ(writer.Open("/dev/full"), 0);
+    writer.RecordText(JournalKind::Note, "x");
+    EXPECT_EQ(writer.Flush(), ENOSPC);
+    writer.RecordText(JournalKind::Note, "y");
+    EXPECT_FALSE(writer.HasPending());
+    EXPECT_EQ(writer.Error(), ENOSPC);
+    EXPECT_EQ(writer.Close(), ENOSPC);
+
+    EXPECT_EQ(writer.Open("/nonexistent-folder/journal.txt"), ENOENT);
+    EXPECT_FALSE(writer.IsOpen());
+}
+
+TEST_F(JournalWriterTest, TheReaderNamesTheFileAndLineOfABadEvent) {
+    std::ofstream(m_path) << "2026-12-18T15:36:39.123456+09:00 TX 41\n\n"
+                             "2026-12-18T15:36:39.123456+09:00 RX 4\n";
+    std::vector<JournalEvent> events;
+    std::string sError;
+    EXPECT_EQ(ReadJournal(m_path, events, sError), EINVAL);
+    EXPECT_EQ(sError, m_path + ":3: bad hex bytes");
+    EXPECT_EQ(ReadJournal(m_path + ".missing", events, sError), ENOENT);
+    EXPECT_NE(sError.find(m_path + ".missing: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pelnor
