@@ -30,12 +30,16 @@ const char kUsageText[] =
     "Options of --run:\n"
     "  --port N=DEVICE       COM N stands for DEVICE in this run; DEVICE is a tty path,\n"
     "                        loop (built-in loopback), tcp://HOST:PORT,\n"
-    "                        rfc2217://HOST:PORT or usb:VID:PID[:SERIAL]\n"
+    "                        rfc2217://HOST:PORT, usb:VID:PID[:SERIAL], pty:PATH (the\n"
+    "                        far end of a pseudo terminal PATH links to) or\n"
+    "                        replay:JOURNAL[?speed=N] (the far end of a recorded run)\n"
     "  --save PREFIX         write PREFIX.snd, PREFIX.rcv and PREFIX.log at the end\n"
     "                        (PREFIX-NAME.snd ... for each FILE when there are several)\n"
     "  --answer yes|no       the answer to every MBOX_YN( (default no)\n"
     "  --limit SECONDS       stop each run after that long\n"
     "  --junit FILE          write a JUnit XML report, one test case per sequence\n"
+    "  --record FILE         write every event on the port to the session journal FILE\n"
+    "                        (FILE-NAME for each FILE when there are several)\n"
     "  --                    end of the options: what follows are file names\n"
     "\n"
     "Exit status of --run: 0 END or end of text, 1 compile error, 2 usage or file\n"
@@ -98,6 +102,12 @@ bool SetJunit(CommandLine& c, const char* v, std::string* pWhy) {
     return true;
 }
 
+bool SetRecord(CommandLine& c, const char* v, std::string* pWhy) {
+    if (*v == '\0') return *pWhy = "takes a file name", false;
+    c.run.journalPath = v;
+    return true;
+}
+
 bool SetAnswer(CommandLine& c, const char* v, std::string* pWhy) {
     if (std::strcmp(v, "yes") == 0)
         c.run.bAnswerYes = true;
@@ -131,6 +141,7 @@ const OptionSpec kOptions[] = {
     {"answer", required_argument, kForRun, CliMode::Run, SetAnswer},
     {"limit", required_argument, kForRun, CliMode::Run, SetLimit},
     {"junit", required_argument, kForRun, CliMode::Run, SetJunit},
+    {"record", required_argument, kForRun, CliMode::Run, SetRecord},
 };
 constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 

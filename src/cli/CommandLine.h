@@ -22,6 +22,7 @@ struct RunOptions {
     std::vector<std::string> portOverrides;  // "N=DEVICE", in the order given
     std::string savePrefix;
     std::string junitPath;
+    std::string journalPath;  // --record: the session journal
     bool bAnswerYes = false;
     double dLimitSeconds = 0;  // 0: no limit
 };

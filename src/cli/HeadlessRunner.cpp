@@ -23,7 +23,9 @@
 #include "cli/JunitReport.h"
 #include "cli/Output.h"
 #include "cli/ProfilePorts.h"
+#include "cli/RunJournal.h"
 #include "comm/PortMap.h"
+#include "comm/PtyDevice.h"
 #include "exec/SeqEngine.h"
 #include "profile/Profile.h"
 #include "seq/SeqCompiler.h"
@@ -64,7 +66,10 @@ volatile sig_atomic_t g_nSignal = 0;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int nSignal) {
-    if (g_nSignal) _exit(128 + g_nSignal);
+    if (g_nSignal) {
+        RemovePtyLinksNow();  // what Close would have removed
+        _exit(128 + g_nSignal);
+    }
     g_nSignal = nSignal;
     const char c = 1;
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
@@ -111,7 +116,8 @@ std::string LogText(CSeqEngine& engine) {
 struct RunContext {
     const RunOptions& options;
     const CPortMap& ports;
-    std::string savePrefix;  // for this file, empty for none
+    std::string savePrefix;   // for this file, empty for none
+    std::string journalPath;  // for this file, empty for none
 };
 
 // Runs one sequence to its end (END, a fatal error, --limit or a signal).
@@ -127,7 +133,13 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         outcome.message = file + ": " + error;
         return outcome;
     }
-    CSeqEngine engine(host, host, run.ports, nullptr);
+    CPortMap ports = run.ports;  // this run's, with its journal
+    if (!run.journalPath.empty() && !StartRunJournal(ports, run.journalPath)) {
+        outcome.bFileError = true;
+        outcome.message = "cannot write the journal " + run.journalPath;
+        return outcome;
+    }
+    CSeqEngine engine(host, host, ports, nullptr);
     // No compile-progress window and no automatic end: the run ends the process anyway.
     engine.SetSettings(EngineSettings{.bComp = false, .bLine = true, .bRunLine = true});
     host.Attach(&engine);
@@ -163,6 +175,10 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     }
     outcome.nSignal = g_nSignal;
     outcome.bFatal = engine.EndedByFatalError();
+    if (!FinishRunJournal(ports)) {
+        outcome.bFatal = true;
+        outcome.message = "the journal " + run.journalPath + " could not be written";
+    }
     outcome.message = host.LastStopMessage();
     if (!run.savePrefix.empty() && !outcome.bCompileError)
         outcome.bSaveFailed = !SaveWindows(engine, run.savePrefix);
@@ -222,9 +238,10 @@ int RefuseRun(const std::string& what) {
     return kExitUsage;
 }
 
-// With --save and several files, each file's name makes its own prefix.
+// With --save or --record and several files, each file's name makes its own prefix.
 bool SavePrefixesAreDistinct(const RunOptions& options, std::string* pClash) {
-    if (options.savePrefix.empty() || options.files.size() < 2) return true;
+    if ((options.savePrefix.empty() && options.journalPath.empty()) || options.files.size() < 2)
+        return true;
     std::set<std::string> stems;
     for (const std::string& f : options.files)
         if (!stems.insert(Stem(f)).second) return *pClash = Stem(f), false;
@@ -244,7 +261,8 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, {}, ""))
         return RefuseRun("cannot write " + options.junitPath + ": " + std::strerror(errno));
     if (std::string clash; !SavePrefixesAreDistinct(options, &clash))
-        return RefuseRun("two sequence files are named " + clash + "; --save needs distinct names");
+        return RefuseRun("two sequence files are named " + clash +
+                         "; --save and --record need distinct names");
 
     int nQtArgc = 1;
     char* qtArgv[] = {argv0, nullptr};
@@ -261,8 +279,11 @@ int RunHeadless(const RunOptions& options, char* argv0) {
             cases.push_back({file, Stem(file), 0, true, "", "not run: the series was stopped", ""});
             continue;
         }
-        RunContext run{options, ports, options.savePrefix};
+        RunContext run{options, ports, options.savePrefix, {}};
         if (!run.savePrefix.empty() && options.files.size() > 1) run.savePrefix += "-" + Stem(file);
+        run.journalPath = options.journalPath;
+        if (!run.journalPath.empty() && options.files.size() > 1)
+            run.journalPath += "-" + Stem(file);
         const auto started = std::chrono::steady_clock::now();
         std::string log;
         const RunOutcome outcome = RunSequence(file, run, &log);

@@ -10,7 +10,9 @@
 
 #include "comm/CommWatchThread.h"
 #include "comm/ErrorCodes.h"
+#include "comm/Journal.h"
 #include "comm/PortMap.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 
@@ -39,6 +41,7 @@ uint32_t CountErrors(const LineCounters& before, const LineCounters& now) {
     if (now.overrun != before.overrun) dwErrors |= CE_OVERRUN;
     if (now.parity != before.parity) dwErrors |= CE_RXPARITY;
     if (now.bufOverrun != before.bufOverrun) dwErrors |= CE_RXOVER;
+    if (now.ioError != before.ioError) dwErrors |= CE_IOE;
     return dwErrors;
 }
 
@@ -128,12 +131,95 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     }
     m_hNotifyWnd = pNotify;
     m_hPort = ++m_nOpens;
+    m_pJournal = m_ports.Journal();
+    m_nNotedLine = -1;
+    JournalText(JournalKind::Open, JournalOpenText(m_nPort, m_dcb, m_sDevice));
+    if (m_bModemLines) {
+        m_dwJournalLines = dwLines;
+        JournalText(JournalKind::Lines, JournalLinesText(dwLines));
+    }
+    m_bPeerSettings = device->PeerSettings(m_peerSettings);
     if (m_pInfo) {
         m_pInfo->ShowSettings(m_nPort, m_dcb);
         RefreshLamps();
     }
     m_dwError = 0;
     return 1;
+}
+
+void CCommDlg::SetSourceOfSends(std::function<int()> currentLine,
+                                std::function<std::string(int)> lineText) {
+    m_currentLine = std::move(currentLine);
+    m_lineText = std::move(lineText);
+}
+
+void CCommDlg::JournalText(JournalKind kind, std::string_view text) {
+    if (!m_pJournal) return;
+    m_pJournal->RecordText(kind, text);
+    if (kind != JournalKind::Tx) m_nNotedLine = -1;
+    ScheduleJournalFlush();
+}
+
+void CCommDlg::JournalBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
+    if (!m_pJournal) return;
+    m_pJournal->RecordBytes(kind, pBytes, n);
+    if (kind != JournalKind::Tx) m_nNotedLine = -1;
+    ScheduleJournalFlush();
+}
+
+// A send is preceded by a NOTE naming its sequence line, unless the journal's
+// last event was a send of the same line.
+void CCommDlg::JournalSend(const uint8_t* pBytes, size_t n) {
+    if (!m_pJournal || n == 0) return;
+    const int nLine = m_currentLine ? m_currentLine() : -1;
+    if (nLine >= 0 && nLine != m_nNotedLine) {
+        const std::string text = m_lineText ? cp932::ToUtf8(m_lineText(nLine)) : std::string();
+        m_pJournal->RecordText(JournalKind::Note, JournalSourceNote(nLine + 1, text));
+    }
+    m_pJournal->RecordBytes(JournalKind::Tx, pBytes, n);
+    m_nNotedLine = nLine;
+    ScheduleJournalFlush();
+}
+
+void CCommDlg::ScheduleJournalFlush() {
+    if (m_bJournalFlushPosted) return;
+    m_bJournalFlushPosted = true;
+    std::shared_ptr<CommDlgShared> shared = m_pShared;
+    m_ui.Post([shared] {
+        if (shared->pOwner) shared->pOwner->FlushJournal();
+    });
+}
+
+// A journal that cannot be written ends the port as a failed wait does, so
+// the run stops instead of going on unrecorded.
+void CCommDlg::FlushJournal() {
+    m_bJournalFlushPosted = false;
+    if (!m_pJournal) return;
+    const int err = m_pJournal->Flush();
+    if (err == 0 || !IsOpen()) return;
+    ICommEventHandler* pNotify = m_hNotifyWnd;
+    Close();
+    if (pNotify) pNotify->OnCommNotify(0, ErrorCodeFromErrno(err));
+}
+
+// The settings the program at the far end chose, when they changed.
+void CCommDlg::ShowPeerSettings() {
+    if (!m_bPeerSettings) return;
+    CommSettings now;
+    if (!m_pDevice->PeerSettings(now)) return;
+    const CommSettings& was = m_peerSettings;
+    if (now.BaudRate == was.BaudRate && now.ByteSize == was.ByteSize && now.Parity == was.Parity &&
+        now.StopBits == was.StopBits && now.fOutxCtsFlow == was.fOutxCtsFlow &&
+        now.fOutX == was.fOutX && now.fInX == was.fInX)
+        return;
+    m_peerSettings = now;
+    // "115200 8N1" and the flow the program asked for: the rate and frame part of an OPEN text.
+    const std::string open = JournalOpenText(m_nPort, now, "");
+    const size_t rateAt = open.find(' ') + 1;
+    JournalText(JournalKind::Note,
+                "far end settings: " + open.substr(rateAt, open.find(" dsr=") - rateAt) +
+                    " xon=" + std::to_string(now.fOutX) + " xoff=" + std::to_string(now.fInX));
+    if (m_pInfo) m_pInfo->ShowSettings(m_nPort, now);
 }
 
 void CCommDlg::Close() {
@@ -143,6 +229,10 @@ void CCommDlg::Close() {
     m_pDevice->Close();
     m_pDevice.reset();
     m_hPort = 0;
+    if (m_pJournal) {
+        m_pJournal->RecordText(JournalKind::Close, "COM" + std::to_string(m_nPort));
+        m_pJournal->Flush();
+    }
 }
 
 int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
@@ -157,7 +247,10 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
         return -1;
     }
     // Dropped or not, the bytes have left the input queue.
-    if (nRead) UpdateInputFlow();
+    if (nRead) {
+        JournalBytes(JournalKind::Rx, pBuffer, nRead);
+        UpdateInputFlow();
+    }
     // With DSR sensitivity, bytes that arrive while DSR is low are dropped.
     if (nRead && DsrDropsInput()) nRead = 0;
     return static_cast<int>(nRead);
@@ -178,6 +271,7 @@ int CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
         if (!bHeld) {
             size_t nWritten = 0;
             if (int err = m_pDevice->Write(pBuffer + nDone, n - nDone, nWritten)) return Fail(err);
+            JournalSend(pBuffer + nDone, nWritten);
             nDone += nWritten;
             if (nDone >= n) return 1;
         }
@@ -262,6 +356,11 @@ int CCommDlg::ClearError(uint32_t* pErrors, void* pComStat) {
         dwErrors = CountErrors(m_clearedCounters, now);
         m_clearedCounters = now;
     }
+    if (dwErrors) {
+        m_sLineErrorText = m_pDevice->TakeLineErrorText();
+        JournalText(JournalKind::Error,
+                    JournalErrorText(dwErrors, cp932::ToUtf8(m_sLineErrorText)));
+    }
     if (pErrors) *pErrors = dwErrors;
     if (pComStat) {
         auto* pStat = static_cast<CommStat*>(pComStat);
@@ -280,6 +379,9 @@ int CCommDlg::EscapeFunction(uint32_t dwFunction) {
         return 0;
     }
     if (int err = m_pDevice->SetLine(dwFunction)) return Fail(err);
+    static constexpr const char* kSwitch[] = {"RTS=1", "RTS=0", "DTR=1", "DTR=0"};
+    if (dwFunction >= SETRTS && dwFunction <= CLRDTR)
+        JournalText(JournalKind::Lines, kSwitch[dwFunction - SETRTS]);
     return 1;
 }
 
@@ -313,6 +415,7 @@ void CCommDlg::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
 
 void CCommDlg::RefreshLamps() {
     if (!IsOpen()) return;
+    ShowPeerSettings();
     // A device without modem lines has no lamps to show; its events still clear
     // the error code, as the query would.
     if (!m_bModemLines) {
@@ -320,6 +423,10 @@ void CCommDlg::RefreshLamps() {
         return;
     }
     const int32_t status = GetModemStatus();
+    if (status != -1 && m_pJournal && static_cast<uint32_t>(status) != m_dwJournalLines) {
+        m_dwJournalLines = static_cast<uint32_t>(status);
+        JournalText(JournalKind::Lines, JournalLinesText(m_dwJournalLines));
+    }
     if (status != -1 && m_pInfo) m_pInfo->ShowModemLamps(static_cast<uint32_t>(status));
 }
 

@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "comm/CommHost.h"
 #include "comm/PortDevice.h"
@@ -54,6 +57,8 @@ struct CommStat {
 
 class CPortMap;
 class CPortDevice;
+class CJournalWriter;
+enum class JournalKind;
 class CCommWatchThread;
 struct CommDlgShared;
 
@@ -90,6 +95,13 @@ class CCommDlg {
     // device it tried (for the hint of AccessHint.h).
     bool LastOpenWasPermissionDenied() const { return m_bPermissionDenied; }
     const std::string& LastDevice() const { return m_sDevice; }
+    // The device's description (CP932) of the line errors ClearError took
+    // last, taken once; empty when it gave none.
+    std::string TakeLineErrorText() { return std::exchange(m_sLineErrorText, {}); }
+    // Where the sends come from, for the journal: the 0-based line of the
+    // sequence that sends now, and the CP932 text of a line.
+    void SetSourceOfSends(std::function<int()> currentLine,
+                          std::function<std::string(int)> lineText);
 
     int m_nPort = 1;
     CommSettings m_dcb;
@@ -109,6 +121,14 @@ class CCommDlg {
     int Fail(int nErrno);
     int WaitToWrite(bool bHeld, int64_t nRemainingMs, uint32_t& dwError);
     uint32_t WriteBoundMs(uint32_t n) const;
+    // The journal, when the port map has one: events are written at the end
+    // of the UI thread's current task, so each tick costs one write.
+    void JournalText(JournalKind kind, std::string_view text);
+    void JournalBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
+    void JournalSend(const uint8_t* pBytes, size_t n);
+    void ScheduleJournalFlush();
+    void FlushJournal();
+    void ShowPeerSettings();
 
     const CPortMap& m_ports;
     IUiDispatcher& m_ui;
@@ -131,6 +151,15 @@ class CCommDlg {
     LineCounters m_clearedCounters;  // the counters at the last ClearError
     bool m_bPermissionDenied = false;
     std::string m_sDevice;
+    std::string m_sLineErrorText;
+    std::shared_ptr<CJournalWriter> m_pJournal;
+    bool m_bJournalFlushPosted = false;
+    int m_nNotedLine = -1;  // the sequence line of the last journaled send
+    uint32_t m_dwJournalLines = 0;
+    bool m_bPeerSettings = false;  // the device tells the far end's settings
+    CommSettings m_peerSettings;
+    std::function<int()> m_currentLine;
+    std::function<std::string(int)> m_lineText;
 };
 
 }  // namespace pelnor

@@ -164,7 +164,7 @@ uint32_t CCommWatchThread::SampleLines(int& nErrno) {
         const bool bNewErrors =
             now.frame != m_lastCounters.frame || now.overrun != m_lastCounters.overrun ||
             now.parity != m_lastCounters.parity || now.brk != m_lastCounters.brk ||
-            now.bufOverrun != m_lastCounters.bufOverrun;
+            now.bufOverrun != m_lastCounters.bufOverrun || now.ioError != m_lastCounters.ioError;
         // Errors that ClearError has already taken, while the previous event was
         // being handled, are not announced again.
         if (bNewErrors && (!m_hooks.hasUnclearedErrors || m_hooks.hasUnclearedErrors(now)))

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pelnor {
 
@@ -15,6 +16,7 @@ struct CommSettings;
 struct LineCounters {
     uint32_t cts = 0, dsr = 0, rng = 0, dcd = 0;
     uint32_t frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
+    uint32_t ioError = 0;  // failures of the device itself, counted as CE_IOE
 };
 
 class CPortDevice {
@@ -49,6 +51,12 @@ class CPortDevice {
     virtual int StatusIntervalMs() const { return -1; }
     // Pollable for POLLOUT when Write may take more (-1: retry after a short wait).
     virtual int WriteWaitFd() const { return -1; }
+    // The settings the program at the far end chose, where the device can see
+    // them (a pseudo terminal's slave); false otherwise.
+    virtual bool PeerSettings(CommSettings&) { return false; }
+    // A description (CP932) of the line error last counted, taken once; empty
+    // when the device has none.
+    virtual std::string TakeLineErrorText() { return {}; }
 };
 
 // Applies SETDTR, CLRDTR, SETRTS or CLRRTS to emulated DTR and RTS lines:

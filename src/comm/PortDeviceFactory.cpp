@@ -6,6 +6,8 @@
 #include "comm/LoopDevice.h"
 #include "comm/NetDeviceFactory.h"
 #include "comm/SerialDeviceList.h"
+#include "comm/PtyDevice.h"
+#include "comm/ReplayDevice.h"
 #include "comm/TtyDevice.h"
 
 namespace pelnor {
@@ -22,6 +24,10 @@ std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno
         const std::string node = FindUsbSerialDevice(device.substr(4), SerialDeviceRoot(), nErrno);
         return node.empty() ? nullptr : std::make_shared<CTtyDevice>(node);
     }
+    if (device.starts_with("pty:"))
+        return std::make_shared<CPtyDevice>(std::string(device.substr(4)));
+    if (device.starts_with("replay:"))
+        return std::make_shared<CReplayDevice>(std::string(device.substr(7)));
     if (device.starts_with("test:")) {  // a test device that was not attached
         nErrno = ENOENT;
         return nullptr;

@@ -1,6 +1,7 @@
 // Turns a device string into a device object: "loop" the built-in loopback,
-// network ports, "usb:VID:PID[:SERIAL]" a USB adapter by identity, anything
-// else a tty path. New kinds of device go here.
+// network ports, "usb:VID:PID[:SERIAL]" a USB adapter by identity, "pty:PATH"
+// a pseudo terminal for a program under test, "replay:JOURNAL" a recorded far
+// end, anything else a tty path. New kinds of device go here.
 #pragma once
 
 #include <memory>

@@ -14,6 +14,7 @@
 namespace pelnor {
 
 class CPortDevice;
+class CJournalWriter;
 
 class CPortMap {
   public:
@@ -40,7 +41,12 @@ class CPortMap {
     // A device for COM n (not yet opened), or null with an errno in nErrno.
     std::shared_ptr<CPortDevice> MakeDevice(int nPort, int& nErrno) const;
 
+    // The session journal the ports of a run write to (null: none).
+    void SetJournal(std::shared_ptr<CJournalWriter> journal) { m_journal = std::move(journal); }
+    const std::shared_ptr<CJournalWriter>& Journal() const { return m_journal; }
+
   private:
+    std::shared_ptr<CJournalWriter> m_journal;
     std::array<std::string, kLastPort> m_devices;
     std::map<std::string, std::shared_ptr<CPortDevice>, std::less<>> m_attached;
 };

@@ -44,6 +44,9 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
                 WriteMonitorText(m_recvMonitor, e.pText->cp932);
                 WriteMonitorText(m_sendMonitor, e.pText->cp932);
             }
+            // What the device says about it (where a replay diverged).
+            if (std::string detail = m_pCommDlg->TakeLineErrorText(); !detail.empty())
+                WriteMonitorText(m_logMonitor, detail);
         }
     }
     if (lParam & EV_RXCHAR) {

@@ -146,6 +146,8 @@ bool CSeqEngine::OnRun() {
     }
     m_pCommDlg.reset();
     m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
+    m_pCommDlg->SetSourceOfSends([this] { return m_nPC; },
+                                 [this](int n) { return m_host.SequenceView().GetLine(n); });
     ResetRunState();
     m_bRunning = 1;
     m_bFatalError = false;

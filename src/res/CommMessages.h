@@ -13,3 +13,15 @@ inline const FixedText kCommAccessHint{
     "例: sudo usermod -aG %s %s"};
 
 }  // namespace pelnor
+
+namespace pelnor {
+
+// The replay device's report, shown in the log after the line error.
+// Placeholders: journal line, byte (1-based) within it, the recorded byte, the sent byte.
+inline const FixedText kReplayDiverged{
+    "【リプレイ不一致】ジャーナル %d 行目の %d バイト目: 記録 %02X、送信 %02X"};
+// Placeholders: the last line of the journal, the sent byte.
+inline const FixedText kReplayPastEnd{
+    "【リプレイ不一致】ジャーナルの終わり（%d 行目）の後に送信: %02X"};
+
+}  // namespace pelnor

@@ -1,0 +1,16 @@
+// The journal of a headless run (--record FILE): opened before the run and
+// attached to the port map, checked and closed after it.
+#pragma once
+
+#include <string>
+
+namespace pelnor {
+
+class CPortMap;
+
+// Creates FILE and attaches it: false, with the message printed, when it cannot be created.
+bool StartRunJournal(CPortMap& ports, const std::string& path);
+// Closes the journal: false, with the message printed, when any of it could not be written.
+bool FinishRunJournal(CPortMap& ports);
+
+}  // namespace pelnor

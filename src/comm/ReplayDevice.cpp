@@ -1,0 +1,314 @@
+#include "comm/ReplayDevice.h"
+
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "comm/CommDlg.h"
+#include "res/CommMessages.h"
+
+namespace pelnor {
+
+namespace {
+
+constexpr std::string_view kSpeedOption = "?speed=";
+
+// The events of the first OPEN .. CLOSE session (all of them when there is no
+// OPEN) that the far end plays; the time of its start goes to nStartUs.
+std::vector<JournalEvent> SessionOf(std::vector<JournalEvent>& all, int64_t& nStartUs) {
+    size_t i = 0;
+    while (i < all.size() && all[i].kind != JournalKind::Open) ++i;
+    if (i == all.size()) i = 0;
+    nStartUs = all.empty() ? 0 : all[i].nTimeUs;
+    std::vector<JournalEvent> session;
+    for (; i < all.size(); ++i) {
+        const JournalEvent& e = all[i];
+        if (e.kind == JournalKind::Close) break;
+        uint32_t dwLines = 0;
+        const bool bFarLines = e.kind == JournalKind::Lines && ParseJournalLines(e.sText, dwLines);
+        if (e.kind == JournalKind::Tx || e.kind == JournalKind::Rx ||
+            e.kind == JournalKind::Error || bFarLines)
+            session.push_back(std::move(all[i]));
+    }
+    return session;
+}
+
+// The counters an ERROR event's names raise.
+void CountErrorNames(std::string_view text, LineCounters& c) {
+    text = text.substr(0, text.find(':'));
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view name = text.substr(i, end - i);
+        if (name == "FRAME") ++c.frame;
+        if (name == "OVERRUN") ++c.overrun;
+        if (name == "PARITY") ++c.parity;
+        if (name == "BREAK") ++c.brk;
+        if (name == "RXOVER") ++c.bufOverrun;
+        if (name == "IOE") ++c.ioError;
+        i = end + 1;
+    }
+}
+
+}  // namespace
+
+bool CReplayDevice::ParseSpec(const std::string& spec, std::string& file, double& dSpeed) {
+    dSpeed = 1;
+    const size_t at = spec.rfind(kSpeedOption);
+    if (at == std::string::npos) {
+        file = spec;
+        return !file.empty();
+    }
+    file = spec.substr(0, at);
+    const std::string value = spec.substr(at + kSpeedOption.size());
+    char* pEnd = nullptr;
+    dSpeed = std::strtod(value.c_str(), &pEnd);
+    return !file.empty() && !value.empty() && *pEnd == '\0' && std::isfinite(dSpeed) && dSpeed > 0;
+}
+
+int CReplayDevice::Open(const CommSettings& settings) {
+    if (m_readFd >= 0) return EBUSY;
+    std::string file, sError;
+    if (!ParseSpec(m_spec, file, m_dSpeed)) return EINVAL;
+    std::vector<JournalEvent> all;
+    if (int err = ReadJournal(file, all, sError)) return err == EINVAL ? EINVAL : err;
+    m_nLastLine = all.empty() ? 0 : all.back().nLine;
+    m_events = SessionOf(all, m_nAnchorUs);
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return errno;
+    m_readFd = fds[0];
+    m_writeFd = fds[1];
+    fcntl(m_writeFd, F_SETPIPE_SZ, 65536);
+    m_statusFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_statusFd < 0) {
+        const int err = errno;
+        Close();
+        return err;
+    }
+    m_bModemLines = false;
+    for (const JournalEvent& e : m_events) m_bModemLines |= e.kind == JournalKind::Lines;
+    m_bDtr = settings.fDtrControl != 0;
+    m_bRts = settings.fRtsControl != 0;
+    m_nNext = m_nMatched = 0;
+    m_arrived.clear();
+    m_bDiverged = m_bStop = false;
+    m_counters = {};
+    m_dwLines = 0;
+    // The lines the far end held when the session began, at once.
+    if (!m_events.empty() && m_events[0].kind == JournalKind::Lines &&
+        m_events[0].nTimeUs <= m_nAnchorUs + 1000) {
+        ParseJournalLines(m_events[0].sText, m_dwLines);
+        m_nNext = 1;
+    }
+    m_anchor = Clock::now();
+    m_player = std::thread([this] { Play(); });
+    return 0;
+}
+
+void CReplayDevice::Close() {
+    if (m_player.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_wake.notify_all();
+        m_player.join();
+    }
+    for (int* fd : {&m_readFd, &m_writeFd, &m_statusFd})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+void CReplayDevice::Play() {
+    std::unique_lock lock(m_mutex);
+    while (!m_bStop) {
+        if (Step(lock)) continue;
+        if (m_nNext < m_events.size() && !m_bDiverged &&
+            m_events[m_nNext].kind != JournalKind::Tx) {
+            const auto pause = std::chrono::microseconds(static_cast<int64_t>(
+                std::max<int64_t>(0, m_events[m_nNext].nTimeUs - m_nAnchorUs) / m_dSpeed));
+            m_wake.wait_until(lock, m_anchor + pause);
+        } else {
+            m_wake.wait(lock);
+        }
+    }
+}
+
+bool CReplayDevice::Step(std::unique_lock<std::mutex>&) {
+    if (m_bDiverged) return false;
+    if (m_nNext >= m_events.size()) {
+        if (m_arrived.empty()) return false;
+        Diverge(FormatText(kReplayPastEnd, m_nLastLine, m_arrived.front().byte));
+        return false;
+    }
+    const JournalEvent& event = m_events[m_nNext];
+    if (event.kind == JournalKind::Tx) return MatchSent(event);
+    const auto pause = std::chrono::microseconds(
+        static_cast<int64_t>(std::max<int64_t>(0, event.nTimeUs - m_nAnchorUs) / m_dSpeed));
+    if (Clock::now() < m_anchor + pause) return false;
+    Deliver(event);
+    m_anchor += pause;
+    m_nAnchorUs = event.nTimeUs;
+    ++m_nNext;
+    return true;
+}
+
+// Takes written bytes against the TX event: true when it is complete.
+bool CReplayDevice::MatchSent(const JournalEvent& event) {
+    while (m_nMatched < event.bytes.size() && !m_arrived.empty()) {
+        const Arrived a = m_arrived.front();
+        if (a.byte != event.bytes[m_nMatched]) {
+            Diverge(FormatText(kReplayDiverged, event.nLine, static_cast<int>(m_nMatched) + 1,
+                               event.bytes[m_nMatched], a.byte));
+            return false;
+        }
+        m_arrived.pop_front();
+        ++m_nMatched;
+        m_anchor = a.when;
+    }
+    if (m_nMatched < event.bytes.size()) return false;
+    if (event.bytes.empty()) m_anchor = Clock::now();
+    m_nAnchorUs = event.nTimeUs;
+    m_nMatched = 0;
+    ++m_nNext;
+    return true;
+}
+
+void CReplayDevice::Deliver(const JournalEvent& event) {
+    switch (event.kind) {
+        case JournalKind::Rx: {
+            size_t done = 0;
+            while (done < event.bytes.size()) {
+                const ssize_t n =
+                    ::write(m_writeFd, event.bytes.data() + done, event.bytes.size() - done);
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+            if (done < event.bytes.size()) {
+                // Nobody reads: the rest is lost, as bytes that overflow a driver's queue.
+                ++m_counters.bufOverrun;
+                SignalStatus();
+            }
+            break;
+        }
+        case JournalKind::Lines: {
+            uint32_t dwLines = 0;
+            ParseJournalLines(event.sText, dwLines);
+            const uint32_t changed = dwLines ^ m_dwLines;
+            if (changed & MS_CTS_ON) ++m_counters.cts;
+            if (changed & MS_DSR_ON) ++m_counters.dsr;
+            if (changed & MS_RING_ON) ++m_counters.rng;
+            if (changed & MS_RLSD_ON) ++m_counters.dcd;
+            m_dwLines = dwLines;
+            SignalStatus();
+            break;
+        }
+        case JournalKind::Error:
+            CountErrorNames(event.sText, m_counters);
+            SignalStatus();
+            break;
+        default:
+            break;
+    }
+}
+
+void CReplayDevice::Diverge(std::string text) {
+    m_bDiverged = true;
+    m_arrived.clear();
+    m_errorText = std::move(text);
+    ++m_counters.ioError;
+    SignalStatus();
+}
+
+int CReplayDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
+    nRead = 0;
+    if (m_readFd < 0) return EBADF;
+    if (n == 0) return 0;
+    const ssize_t got = ::read(m_readFd, pBuffer, n);
+    if (got > 0)
+        nRead = static_cast<size_t>(got);
+    else if (got < 0 && errno != EAGAIN)
+        return errno;
+    return 0;
+}
+
+int CReplayDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
+    nWritten = 0;
+    if (m_readFd < 0) return EBADF;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bDiverged) {
+            const Clock::time_point now = Clock::now();
+            for (size_t i = 0; i < n; ++i) m_arrived.push_back({pBuffer[i], now});
+        }
+    }
+    m_wake.notify_all();
+    nWritten = n;
+    return 0;
+}
+
+int CReplayDevice::BytesWaiting(size_t& n) {
+    n = 0;
+    if (m_readFd < 0) return EBADF;
+    int queued = 0;
+    if (ioctl(m_readFd, FIONREAD, &queued) != 0) return errno;
+    n = static_cast<size_t>(queued);
+    return 0;
+}
+
+int CReplayDevice::Purge(bool bReceive, bool) {
+    if (m_readFd < 0) return EBADF;
+    uint8_t discard[4096];
+    while (bReceive && ::read(m_readFd, discard, sizeof discard) > 0) {
+    }
+    return 0;
+}
+
+int CReplayDevice::GetModemLines(uint32_t& dwModemStatus) {
+    dwModemStatus = 0;
+    if (m_readFd < 0) return EBADF;
+    if (!m_bModemLines) return ENOTTY;
+    std::lock_guard lock(m_mutex);
+    dwModemStatus = m_dwLines;
+    return 0;
+}
+
+int CReplayDevice::SetLine(uint32_t dwFunction) {
+    if (m_readFd < 0) return EBADF;
+    if (!m_bModemLines) return ENOTTY;
+    std::lock_guard lock(m_mutex);
+    return ApplyLineFunction(dwFunction, m_bDtr, m_bRts);
+}
+
+int CReplayDevice::GetCounters(LineCounters& counters) {
+    counters = {};
+    if (m_readFd < 0) return EBADF;
+    std::lock_guard lock(m_mutex);
+    counters = m_counters;
+    return 0;
+}
+
+void CReplayDevice::SignalStatus() {
+    const uint64_t one = 1;
+    if (m_statusFd >= 0) (void)!::write(m_statusFd, &one, sizeof one);
+}
+
+void CReplayDevice::DrainStatus() {
+    uint64_t count = 0;
+    if (m_statusFd >= 0) (void)!::read(m_statusFd, &count, sizeof count);
+}
+
+std::string CReplayDevice::TakeLineErrorText() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_errorText, {});
+}
+
+}  // namespace pelnor

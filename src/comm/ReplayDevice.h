@@ -1,0 +1,88 @@
+// "replay:JOURNAL[?speed=N]": the far end of a recorded session. The device
+// plays the first OPEN .. CLOSE session of a journal: it waits until the bytes
+// the journal shows sent (TX) have been written, compared byte for byte, then
+// answers with the bytes received then (RX) and the far end's modem-line
+// changes (LINES) and line errors (ERROR), each after its recorded pause
+// divided by N. When a written byte differs from the journal, it stops
+// answering and counts an I/O line error whose text names the journal line and
+// the byte; bytes written after the journal's end count the same way. After the
+// journal's end it stays silent. Without LINES in the journal it has no modem
+// lines (ENOTTY), as a pseudo terminal.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/Journal.h"
+#include "comm/PortDevice.h"
+
+namespace pelnor {
+
+class CReplayDevice : public CPortDevice {
+  public:
+    // spec: the part after "replay:".
+    explicit CReplayDevice(std::string spec) : m_spec(std::move(spec)) {}
+    ~CReplayDevice() override { Close(); }
+
+    // ENOENT for a missing journal, EINVAL for one that does not read or a bad speed.
+    int Open(const CommSettings& settings) override;
+    void Close() override;
+    int Read(uint8_t* pBuffer, size_t n, size_t& nRead) override;
+    int Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) override;
+    int BytesWaiting(size_t& n) override;
+    int Purge(bool bReceive, bool bTransmit) override;
+    int GetModemLines(uint32_t& dwModemStatus) override;
+    int SetLine(uint32_t dwFunction) override;
+    int GetCounters(LineCounters& counters) override;
+    int EventFd() const override { return m_readFd; }
+    int StatusFd() const override { return m_statusFd; }
+    void DrainStatus() override;
+    std::string TakeLineErrorText() override;
+
+    // "FILE?speed=N" into the file and the speed: false for a bad speed.
+    static bool ParseSpec(const std::string& spec, std::string& file, double& dSpeed);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct Arrived {
+        uint8_t byte;
+        Clock::time_point when;
+    };
+
+    void Play();
+    // One step of the journal, with the lock held: false when it must wait.
+    bool Step(std::unique_lock<std::mutex>& lock);
+    bool MatchSent(const JournalEvent& event);
+    void Deliver(const JournalEvent& event);
+    void Diverge(std::string text);
+    void SignalStatus();
+
+    std::string m_spec;
+    double m_dSpeed = 1;
+    std::vector<JournalEvent> m_events;  // the session: TX, RX, LINES and ERROR only
+    int m_nLastLine = 0;
+    int m_readFd = -1, m_writeFd = -1, m_statusFd = -1;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_player;
+    bool m_bStop = false;
+    size_t m_nNext = 0;     // the next event to play
+    size_t m_nMatched = 0;  // bytes of m_events[m_nNext] (a TX) already written
+    std::deque<Arrived> m_arrived;
+    Clock::time_point m_anchor;  // when the last played event happened here
+    int64_t m_nAnchorUs = 0;     // and in the journal
+    bool m_bDiverged = false;
+    bool m_bModemLines = false;
+    uint32_t m_dwLines = 0;
+    bool m_bDtr = false, m_bRts = false;
+    LineCounters m_counters;
+    std::string m_errorText;
+};
+
+}  // namespace pelnor
