@@ -1,0 +1,141 @@
+// The port object writing the session journal: what each operation records,
+// when it reaches the file, and a journal that cannot be written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommTestSupport.h"
+#include "comm/CommDlg.h"
+#include "comm/ErrorCodes.h"
+#include "comm/Journal.h"
+#include "comm/PortMap.h"
+#include "comm/TestDevice.h"
+#include "text/Cp932.h"
+
+namespace pelnor::test {
+namespace {
+
+class PortJournalTest : public ::testing::Test {
+  protected:
+    PortJournalTest() {
+        m_ports.AttachDevice("test:a", m_device);
+        m_ports.SetDevice(1, "test:a");
+        m_ports.SetDevice(2, "loop");
+        m_journal = std::make_shared<CJournalWriter>();
+        EXPECT_EQ(m_journal->Open(m_path), 0);
+        m_ports.SetJournal(m_journal);
+        m_port = std::make_unique<CCommDlg>(m_ports, m_ui, nullptr);
+        m_port->SetSourceOfSends(
+            [this] { return m_nLine; },
+            [](int n) { return cp932::FromUtf8("SENDS(\"送信" + std::to_string(n) + "\")"); });
+    }
+    ~PortJournalTest() override {
+        m_port.reset();
+        ::unlink(m_path.c_str());
+    }
+    std::vector<JournalEvent> Events() {
+        std::vector<JournalEvent> events;
+        std::string sError;
+        EXPECT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+        return events;
+    }
+    static std::vector<std::string> Describe(const std::vector<JournalEvent>& events) {
+        std::vector<std::string> out;
+        for (const JournalEvent& e : events) {
+            std::string text(JournalKindName(e.kind));
+            if (e.kind == JournalKind::Tx || e.kind == JournalKind::Rx)
+                text += " " + std::string(e.bytes.begin(), e.bytes.end());
+            else if (!e.sText.empty())
+                text += " " + e.sText;
+            out.push_back(text);
+        }
+        return out;
+    }
+    void Write(std::string_view bytes) {
+        ASSERT_EQ(m_port->Write(static_cast<uint32_t>(bytes.size()),
+                                reinterpret_cast<const uint8_t*>(bytes.data())),
+                  1);
+    }
+
+    std::string m_path = ::testing::TempDir() + "/port_journal_test.journal";
+    std::shared_ptr<CTestDevice> m_device = std::make_shared<CTestDevice>();
+    CPortMap m_ports;
+    QueueDispatcher m_ui;
+    RecordingHandler m_handler;
+    std::shared_ptr<CJournalWriter> m_journal;
+    std::unique_ptr<CCommDlg> m_port;
+    int m_nLine = 0;
+};
+
+TEST_F(PortJournalTest, EachOperationIsRecordedWithTheLineThatSent) {
+    m_port->m_nPort = 2;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    m_nLine = 3;
+    Write("AB");
+    Write("C");  // the same line: no second note
+    m_nLine = 4;
+    Write("D");
+    ASSERT_TRUE(m_ui.PumpUntil([&] {
+        uint8_t buf[8];
+        return m_port->Read(sizeof buf, buf) > 0;
+    }));
+    Write("E");  // a receive came between: the line is named again
+    ASSERT_EQ(m_port->EscapeFunction(CLRDTR), 1);
+    m_port->Close();
+    const std::vector<std::string> events = Describe(Events());
+    ASSERT_GE(events.size(), 10u);
+    EXPECT_EQ(events[0],
+              "OPEN COM2 9600 8N1 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 device=loop");
+    EXPECT_EQ(events[1], "LINES CTS=1 DSR=1 RI=0 DCD=1");
+    EXPECT_EQ(events[2], "NOTE line 4: SENDS(\"送信3\")");
+    EXPECT_EQ(events[3], "TX AB");
+    EXPECT_EQ(events[4], "TX C");
+    EXPECT_EQ(events[5], "NOTE line 5: SENDS(\"送信4\")");
+    EXPECT_EQ(events[6], "TX D");
+    EXPECT_EQ(events[7].substr(0, 3), "RX ");
+    EXPECT_EQ(events[8], "NOTE line 5: SENDS(\"送信4\")");
+    EXPECT_EQ(events[9], "TX E");
+    // DTR drives DSR and DCD on the plug: the switch, then the far end's lines.
+    EXPECT_NE(std::find(events.begin(), events.end(), "LINES DTR=0"), events.end());
+    EXPECT_EQ(events.back(), "CLOSE COM2");
+}
+
+TEST_F(PortJournalTest, EventsReachTheFileWhenTheCurrentTaskEnds) {
+    m_port->m_nPort = 1;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    Write("x");
+    EXPECT_EQ(Events().size(), 0u);  // still the same task of the UI thread
+    m_ui.Pump();
+    EXPECT_EQ(Events().size(), 4u);  // OPEN, LINES, NOTE, TX
+    // As the engine does: line errors are taken when they are announced.
+    m_handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+        uint32_t dwErrors = 0;
+        if (lParam & EV_ERR) m_port->ClearError(&dwErrors);
+    };
+    m_device->SetModemLines(MS_DSR_ON);
+    m_device->RaiseLineErrors(CE_FRAME | CE_BREAK);
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return Events().size() >= 6; }));
+    const std::vector<std::string> events = Describe(Events());
+    // One event brought both: its errors are taken before the lamps are read.
+    EXPECT_EQ(events[4], "ERROR FRAME BREAK");
+    EXPECT_EQ(events[5], "LINES CTS=0 DSR=1 RI=0 DCD=0");
+}
+
+TEST_F(PortJournalTest, AJournalThatCannotBeWrittenEndsThePort) {
+    ASSERT_EQ(m_journal->Open("/dev/full"), 0);
+    m_port->m_nPort = 1;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    Write("x");
+    m_ui.Pump();
+    EXPECT_FALSE(m_port->IsOpen());
+    ASSERT_EQ(m_handler.calls.size(), 1u);
+    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
+    EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(ENOSPC));
+    EXPECT_EQ(m_journal->Error(), ENOSPC);
+}
+
+}  // namespace
+}  // namespace pelnor::test

@@ -1,0 +1,212 @@
+// pty:PATH: the link to the slave, what a program under test sees on it, and
+// what is refused.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "comm/CommDlg.h"
+#include "comm/PtyDevice.h"
+
+namespace pelnor {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PtyDeviceTest : public ::testing::Test {
+  protected:
+    std::string m_dir = ::testing::TempDir() + "/pty_device_test";
+    std::string m_link = m_dir + "/ttyTEST";
+    void SetUp() override { ::mkdir(m_dir.c_str(), 0755); }
+    void TearDown() override {
+        ::unlink(m_link.c_str());
+        ::rmdir(m_dir.c_str());
+    }
+    static std::string LinkTarget(const std::string& path) {
+        char buf[256];
+        const ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+        return n < 0 ? "" : std::string(buf, static_cast<size_t>(n));
+    }
+    // The program under test: opens the link as a serial port.
+    int OpenAsProgram() { return ::open(m_link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
+    static std::string ReadFor(CPtyDevice& device, size_t n) {
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (got.size() < n && std::chrono::steady_clock::now() < end) {
+            uint8_t buf[64];
+            size_t nRead = 0;
+            EXPECT_EQ(device.Read(buf, sizeof buf, nRead), 0);
+            got.append(reinterpret_cast<char*>(buf), nRead);
+            if (!nRead) std::this_thread::sleep_for(2ms);
+        }
+        return got;
+    }
+    static std::string ReadFd(int fd, size_t n) {
+        std::string got;
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (got.size() < n && std::chrono::steady_clock::now() < end) {
+            char buf[64];
+            const ssize_t k = ::read(fd, buf, sizeof buf);
+            if (k > 0)
+                got.append(buf, static_cast<size_t>(k));
+            else
+                std::this_thread::sleep_for(2ms);
+        }
+        return got;
+    }
+};
+
+TEST_F(PtyDeviceTest, TheLinkLeadsTheProgramToTheSlaveAndGoesAtClose) {
+    CPtyDevice device(m_link);
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    EXPECT_EQ(LinkTarget(m_link), device.SlavePath());
+    const int program = OpenAsProgram();
+    ASSERT_GE(program, 0);
+    const uint8_t hello[] = {'H', 'I', 0x00, 0xFF, '\n'};
+    size_t nWritten = 0;
+    ASSERT_EQ(device.Write(hello, sizeof hello, nWritten), 0);
+    EXPECT_EQ(nWritten, sizeof hello);
+    // Raw both ways: no echo, no line editing, no CR/LF translation.
+    EXPECT_EQ(ReadFd(program, 5), std::string("HI\0\xFF\n", 5));
+    ASSERT_EQ(::write(program, "\r\x03ok", 4), 4);
+    EXPECT_EQ(ReadFor(device, 4), "\r\x03ok");
+    ::close(program);
+    device.Close();
+    struct stat st {};
+    EXPECT_NE(lstat(m_link.c_str(), &st), 0);
+}
+
+TEST_F(PtyDeviceTest, TheProgramClosingAndReopeningIsNoHangUp) {
+    CPtyDevice device(m_link);
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    for (int round = 0; round < 2; ++round) {
+        const int program = OpenAsProgram();
+        ASSERT_GE(program, 0);
+        ASSERT_EQ(::write(program, "x", 1), 1);
+        EXPECT_EQ(ReadFor(device, 1), "x");
+        ::close(program);
+        pollfd pfd{device.EventFd(), POLLIN, 0};
+        ASSERT_GE(::poll(&pfd, 1, 50), 0);
+        EXPECT_FALSE(pfd.revents & (POLLHUP | POLLERR)) << "round " << round;
+        uint8_t buf[8];
+        size_t nRead = 0;
+        EXPECT_EQ(device.Read(buf, sizeof buf, nRead), 0);
+    }
+    // Bytes sent while the program is away wait for its next open.
+    const uint8_t data[] = {'A', 'B'};
+    size_t nWritten = 0;
+    ASSERT_EQ(device.Write(data, 2, nWritten), 0);
+    const int program = OpenAsProgram();
+    EXPECT_EQ(ReadFd(program, 2), "AB");
+    ::close(program);
+}
+
+TEST_F(PtyDeviceTest, ThePathIsRefusedUnlessItIsFreeOrAStaleLinkOfOurs) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        int nErrno;
+        bool bKept;
+    };
+    const Case cases[] = {
+        {"a file", [](const std::string& p) { std::ofstream(p) << "keep me"; }, EEXIST, true},
+        {"a link elsewhere",
+         [](const std::string& p) { (void)!symlink("/etc/hostname", p.c_str()); }, EEXIST, true},
+        {"a dangling link not into /dev/pts",
+         [](const std::string& p) { (void)!symlink("/nonexistent/x", p.c_str()); }, EEXIST, true},
+        {"a link to a live pseudo terminal",
+         [](const std::string& p) {
+             static const int master = [] {
+                 const int fd = posix_openpt(O_RDWR | O_NOCTTY);
+                 grantpt(fd);
+                 unlockpt(fd);
+                 return fd;
+             }();
+             (void)!symlink(ptsname(master), p.c_str());
+         },
+         EEXIST, true},
+        {"a stale link of a killed run",
+         [](const std::string& p) { (void)!symlink("/dev/pts/999999", p.c_str()); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        c.make(m_link);
+        const std::string before = LinkTarget(m_link);
+        CPtyDevice device(m_link);
+        EXPECT_EQ(device.Open(CommSettings{}), c.nErrno) << c.name;
+        if (c.bKept) {
+            EXPECT_EQ(LinkTarget(m_link), before) << c.name;
+            if (before.empty()) {
+                std::ifstream in(m_link);
+                std::string text;
+                std::getline(in, text);
+                EXPECT_EQ(text, "keep me");
+            }
+        } else {
+            EXPECT_EQ(LinkTarget(m_link), device.SlavePath()) << c.name;
+        }
+        device.Close();
+        ::unlink(m_link.c_str());
+    }
+    CPtyDevice noFolder(m_dir + "/missing/ttyX");
+    EXPECT_EQ(noFolder.Open(CommSettings{}), ENOENT);
+}
+
+TEST_F(PtyDeviceTest, CloseLeavesALinkThatIsNoLongerOurs) {
+    CPtyDevice device(m_link);
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    ::unlink(m_link.c_str());
+    ASSERT_EQ(symlink("/etc/hostname", m_link.c_str()), 0);
+    device.Close();
+    EXPECT_EQ(LinkTarget(m_link), "/etc/hostname");
+}
+
+TEST_F(PtyDeviceTest, LinksOfOpenDevicesCanBeRemovedFromASignalHandler) {
+    CPtyDevice device(m_link);
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    RemovePtyLinksNow();
+    struct stat st {};
+    EXPECT_NE(lstat(m_link.c_str(), &st), 0);
+    device.Close();
+}
+
+TEST_F(PtyDeviceTest, NoModemLinesAndTheProgramsSettingsAreSeen) {
+    CPtyDevice device(m_link);
+    CommSettings dcb;
+    dcb.BaudRate = 19200;
+    dcb.Parity = 2;  // a pseudo terminal has no frame: accepted
+    ASSERT_EQ(device.Open(dcb), 0);
+    uint32_t dwLines = 0;
+    LineCounters counters;
+    EXPECT_EQ(device.GetModemLines(dwLines), ENOTTY);
+    EXPECT_EQ(device.SetLine(SETDTR), ENOTTY);
+    EXPECT_EQ(device.GetCounters(counters), ENOTTY);
+
+    CommSettings seen;
+    ASSERT_TRUE(device.PeerSettings(seen));
+    EXPECT_EQ(seen.BaudRate, 19200u);  // until the program sets its own
+    const int program = OpenAsProgram();
+    termios tio{};
+    ASSERT_EQ(tcgetattr(program, &tio), 0);
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B57600);
+    tio.c_cflag |= CSTOPB | CRTSCTS;
+    ASSERT_EQ(tcsetattr(program, TCSANOW, &tio), 0);
+    ASSERT_TRUE(device.PeerSettings(seen));
+    EXPECT_EQ(seen.BaudRate, 57600u);
+    EXPECT_EQ(seen.StopBits, 2);
+    EXPECT_EQ(seen.ByteSize, 8);
+    EXPECT_EQ(seen.fOutxCtsFlow, 1u);
+    ::close(program);
+}
+
+}  // namespace
+}  // namespace pelnor
