@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -140,7 +141,10 @@ TEST(JournalDataTest, OpenLinesAndErrorTexts) {
 
 class JournalWriterTest : public ::testing::Test {
   protected:
-    std::string m_path = ::testing::TempDir() + "/journal_writer_test.txt";
+    std::string m_path =
+        ::testing::TempDir() + "/journal_writer_" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
+        std::to_string(::getpid());
     void TearDown() override { ::unlink(m_path.c_str()); }
 };
 

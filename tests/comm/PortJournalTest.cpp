@@ -60,7 +60,10 @@ class PortJournalTest : public ::testing::Test {
                   1);
     }
 
-    std::string m_path = ::testing::TempDir() + "/port_journal_test.journal";
+    std::string m_path =
+        ::testing::TempDir() + "/port_journal_" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
+        std::to_string(::getpid());
     std::shared_ptr<CTestDevice> m_device = std::make_shared<CTestDevice>();
     CPortMap m_ports;
     QueueDispatcher m_ui;

@@ -24,7 +24,10 @@ using namespace std::chrono_literals;
 
 class PtyDeviceTest : public ::testing::Test {
   protected:
-    std::string m_dir = ::testing::TempDir() + "/pty_device_test";
+    std::string m_dir =
+        ::testing::TempDir() + "/pty_device_" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
+        std::to_string(::getpid());
     std::string m_link = m_dir + "/ttyTEST";
     void SetUp() override { ::mkdir(m_dir.c_str(), 0755); }
     void TearDown() override {

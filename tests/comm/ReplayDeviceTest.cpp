@@ -31,7 +31,10 @@ struct Line {
 
 class ReplayDeviceTest : public ::testing::Test {
   protected:
-    std::string m_path = ::testing::TempDir() + "/replay_device_test.journal";
+    std::string m_path =
+        ::testing::TempDir() + "/replay_device_" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
+        std::to_string(::getpid());
     void TearDown() override { ::unlink(m_path.c_str()); }
 
     void WriteJournal(const std::vector<Line>& lines) {
