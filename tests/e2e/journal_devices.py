@@ -1,0 +1,284 @@
+#!/usr/bin/python3
+"""The real binary with pty:PATH (a pyserial program as the program under test),
+the session journal of --record (also after SIGKILL), and replay:JOURNAL of a
+run recorded against a pyserial responder over a socat pair."""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+import serial
+
+PELNOR = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "pelnor"
+PYTHON = "/usr/bin/python3"
+STAMP = re.compile(r"^\d\d:\d\d\.\d\d ")
+EVENT = re.compile(r"^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}[+-]\d\d:\d\d) "
+                   r"(TX|RX|OPEN|CLOSE|LINES|ERROR|NOTE)(?: (.*))?$")
+
+
+def write_seq(directory, name, text):
+    path = os.path.join(directory, name)
+    with open(path, "wb") as f:
+        f.write(text.replace("\n", "\r\n").encode("cp932"))
+    return path
+
+
+def wait_for(pred, limit=10.0):
+    end = time.monotonic() + limit
+    while not pred():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def read_journal(path):
+    """(seconds, kind, data) of every line; fails on a line that is not an event."""
+    events = []
+    with open(path, "rb") as f:
+        raw = f.read()
+    text = raw.decode("utf-8")
+    assert text == "" or text.endswith("\n"), "the last event is cut off"
+    for n, line in enumerate(text.splitlines(), 1):
+        m = EVENT.match(line)
+        assert m, f"{path}:{n}: not an event: {line!r}"
+        stamp = m.group(1)
+        seconds = time.mktime(time.strptime(stamp[:19], "%Y-%m-%dT%H:%M:%S"))
+        events.append((seconds + int(stamp[20:26]) / 1e6, m.group(2), m.group(3) or "", n))
+    return events
+
+
+def masked(path):
+    with open(path, "rb") as f:
+        lines = f.read().decode("cp932").split("\r\n")
+    return [STAMP.sub("hh:mm.ss ", line) for line in lines]
+
+
+# The program under test: opens the link as its serial port at 57600 baud,
+# sends PING, closes and opens the port again, sends AGAIN and waits for PONG.
+PROGRAM = r"""
+import os, sys, time, serial
+link = sys.argv[1]
+for _ in range(1000):
+    if os.path.islink(link):
+        break
+    time.sleep(0.01)
+port = serial.Serial(link, 57600, timeout=5)
+port.write(b"PING")
+port.flush()
+port.close()
+time.sleep(0.3)
+port = serial.Serial(link, 57600, timeout=5)
+port.write(b"AGAIN")
+print(port.read(4).decode(), flush=True)
+port.close()
+"""
+
+
+class PtyDevice(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+        self.link = os.path.join(self.dir, "ttyPELNOR")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_a_pyserial_program_exchanges_data_and_the_link_goes(self):
+        seq = write_seq(self.dir, "pty.seq",
+                        "OPEN\nTIME_OUT(10)\nRECEZ(4)\nRECEZ(5)\nSENDS(\"PONG\")\nSLEEP(1)\nEND\n")
+        program = subprocess.Popen([PYTHON, "-c", PROGRAM, self.link], stdout=subprocess.PIPE)
+        run = subprocess.run([PELNOR, "--run", seq, "--port", f"1=pty:{self.link}",
+                              "--record", "j.txt", "--save", "out", "--limit", "20"],
+                             cwd=self.dir, capture_output=True, timeout=30)
+        answer = program.communicate(timeout=10)[0].decode().strip()
+        self.assertEqual(run.returncode, 0, run.stdout.decode() + run.stderr.decode())
+        self.assertEqual(answer, "PONG")
+        self.assertFalse(os.path.lexists(self.link))
+        rcv = "".join(masked(os.path.join(self.dir, "out.rcv")))
+        for byte in b"PINGAGAIN":
+            self.assertIn(f"0x{byte:02X}({chr(byte)})", rcv)
+        events = read_journal(os.path.join(self.dir, "j.txt"))
+        notes = [e[2] for e in events if e[1] == "NOTE"]
+        # The program's own settings, as the pseudo terminal tells them.
+        self.assertIn("far end settings: 57600 8N1 cts=0 xon=0 xoff=0", notes)
+
+    def test_the_link_goes_after_sigterm_and_sigint(self):
+        seq = write_seq(self.dir, "wait.seq", "OPEN\n%開いた\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(sig=sig):
+                proc = subprocess.Popen([PELNOR, "--run", seq, "--port", f"1=pty:{self.link}"],
+                                        cwd=self.dir, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+                proc.stdout.readline()  # opened
+                self.assertTrue(os.path.islink(self.link))
+                proc.send_signal(sig)
+                proc.communicate(timeout=10)
+                self.assertIn(proc.returncode, (130, 128 + sig))
+                self.assertFalse(os.path.lexists(self.link))
+
+    def test_a_path_in_use_is_refused_and_kept(self):
+        with open(self.link, "w") as f:
+            f.write("mine")
+        seq = write_seq(self.dir, "open.seq", "OPEN\nEND\n")
+        stale = os.path.join(self.dir, "stale")
+        os.symlink("/dev/pts/999999", stale)
+        cases = [(self.link, "【ポートＯＰＥＮ(OPEN)エラー[80]】"),
+                 (os.path.join(self.dir, "no", "tty"), "【ポートＯＰＥＮ(OPEN)エラー[2]】"),
+                 (stale, None)]
+        for path, error in cases:
+            with self.subTest(path=path):
+                run = subprocess.run([PELNOR, "--run", seq, "--port", f"1=pty:{path}"],
+                                     cwd=self.dir, capture_output=True, timeout=20)
+                out = run.stdout.decode()
+                if error:
+                    self.assertIn(error, out)
+                else:
+                    self.assertNotIn("エラー", out)
+                    self.assertFalse(os.path.lexists(stale))
+        with open(self.link) as f:
+            self.assertEqual(f.read(), "mine")
+
+
+class Responder(threading.Thread):
+    """The far end over a socat pair: ENQ gets ACK after 0.4 s; four bytes get
+    OK after 0.3 s and GO 0.3 s later."""
+
+    def __init__(self, device):
+        super().__init__(daemon=True)
+        self.port = serial.Serial(device, 9600, timeout=0.05)
+        self.stop = threading.Event()
+
+    def run(self):
+        got = b""
+        while not self.stop.is_set():
+            got += self.port.read(1)
+            if got == b"\x05":
+                time.sleep(0.4)
+                self.port.write(b"\x06")
+                got = b""
+            elif len(got) == 4:
+                time.sleep(0.3)
+                self.port.write(b"OK")
+                time.sleep(0.3)
+                self.port.write(b"GO")
+                got = b""
+
+
+EXCHANGE = ("OPEN\nTIME_OUT(3)\nSEND_ENQ\nRECE_CTRL(\"ACK\", \"NAK\", \"\", \"\", \"\")\n"
+            "SENDS(\"%s\")\nRECEZ(4)\nEND\n")
+
+
+class RecordAndReplay(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def pelnor(self, *args):
+        return subprocess.run([PELNOR, "--run", *args, "--limit", "20"], cwd=self.dir,
+                              capture_output=True, timeout=30)
+
+    def record_against_the_responder(self, seq):
+        a, b = os.path.join(self.dir, "ptyA"), os.path.join(self.dir, "ptyB")
+        socat = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}",
+                                  f"pty,raw,echo=0,link={b}"], stderr=subprocess.DEVNULL)
+        try:
+            self.assertTrue(wait_for(lambda: os.path.exists(a) and os.path.exists(b)))
+            responder = Responder(b)
+            responder.start()
+            run = self.pelnor(seq, "--port", f"1={a}", "--record", "rec.journal",
+                              "--save", "rec")
+            responder.stop.set()
+            responder.join()
+        finally:
+            socat.kill()
+            socat.wait()
+        self.assertEqual(run.returncode, 0, run.stdout.decode() + run.stderr.decode())
+        return read_journal(os.path.join(self.dir, "rec.journal"))
+
+    @staticmethod
+    def pauses(events):
+        """Seconds from the ENQ sent to the ACK, and from OK to GO."""
+        tx = [e for e in events if e[1] == "TX"]
+        rx = [e for e in events if e[1] == "RX"]
+        ack = next(e for e in rx if e[2] == "06")
+        ok = next(e for e in rx if e[2].startswith("4F 4B"))
+        go = next(e for e in rx if e[2].endswith("47 4F"))
+        return ack[0] - tx[0][0], go[0] - ok[0] if go is not ok else 0
+
+    def test_a_replay_gives_the_same_receive_window_with_the_pauses(self):
+        seq = write_seq(self.dir, "x.seq", EXCHANGE % "DATA")
+        recorded = self.record_against_the_responder(seq)
+        kinds = [e[1] for e in recorded]
+        self.assertEqual(kinds[0], "OPEN")
+        self.assertEqual(kinds[-1], "CLOSE")
+        self.assertIn("NOTE line 3: SEND_ENQ", [f"{e[1]} {e[2]}" for e in recorded])
+
+        started = time.monotonic()
+        run = self.pelnor(seq, "--port", "1=replay:rec.journal", "--record", "rep.journal",
+                          "--save", "rep")
+        took = time.monotonic() - started
+        self.assertEqual(run.returncode, 0, run.stdout.decode() + run.stderr.decode())
+        self.assertEqual(masked(os.path.join(self.dir, "rep.rcv")),
+                         masked(os.path.join(self.dir, "rec.rcv")))
+        self.assertEqual(masked(os.path.join(self.dir, "rep.log")),
+                         masked(os.path.join(self.dir, "rec.log")))
+        ack, go = self.pauses(read_journal(os.path.join(self.dir, "rep.journal")))
+        want_ack, want_go = self.pauses(recorded)
+        self.assertGreater(ack, 0.8 * want_ack)
+        self.assertGreater(go, 0.8 * want_go)
+        self.assertGreater(took, 0.9)
+
+        fast = self.pelnor(seq, "--port", "1=replay:rec.journal?speed=10", "--save", "fast")
+        self.assertEqual(fast.returncode, 0)
+        self.assertEqual(masked(os.path.join(self.dir, "fast.rcv")),
+                         masked(os.path.join(self.dir, "rec.rcv")))
+
+    def test_a_run_that_sends_something_else_shows_where_it_diverged(self):
+        recorded = self.record_against_the_responder(
+            write_seq(self.dir, "x.seq", EXCHANGE % "DATA"))
+        data_line = next(e[3] for e in recorded if e[1] == "TX" and e[2] == "44 41 54 41")
+        other = write_seq(self.dir, "y.seq", EXCHANGE % "DATB")
+        run = self.pelnor(other, "--port", "1=replay:rec.journal")
+        log = [line[4:] for line in run.stdout.decode().splitlines() if line.startswith("LOG ")]
+        self.assertTrue(any(line.endswith("【通信中Ｉ／Ｏエラー】") for line in log), log)
+        self.assertTrue(any(line.endswith(
+            f"【リプレイ不一致】ジャーナル {data_line} 行目の 4 バイト目: 記録 41、送信 42")
+            for line in log), log)
+        self.assertTrue(any("【受信タイムアウト】" in line for line in log), log)
+
+
+class Killed(unittest.TestCase):
+    def test_a_run_killed_with_sigkill_keeps_its_journal_up_to_the_kill(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            seq = write_seq(tmp, "busy.seq",
+                            "OPEN\n:A\nSENDS(\"X\")\nRECEZ(1)\nGOTO(\"A\")\n")
+            journal = os.path.join(tmp, "busy.journal")
+            proc = subprocess.Popen([PELNOR, "--run", seq, "--port", "1=loop", "--record",
+                                     journal], cwd=tmp, stdout=subprocess.PIPE)
+            sends = 0
+            while sends < 200:
+                line = proc.stdout.readline()
+                self.assertTrue(line)
+                sends += line.startswith(b"SND ") and b"0x58(X)" in line
+            proc.kill()
+            proc.wait()
+            proc.stdout.close()
+            events = read_journal(journal)  # every line whole
+            self.assertEqual(events[0][1], "OPEN")
+            tx = sum(1 for e in events if e[1] == "TX")
+            # At most the events of the tick the kill came in are missing.
+            self.assertGreaterEqual(tx, sends - 1)
+            self.assertNotEqual(events[-1][1], "CLOSE")
+
+
+if __name__ == "__main__":
+    unittest.main()
