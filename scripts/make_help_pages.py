@@ -190,6 +190,8 @@ EXTRA_PAGES = {
 <tr><td><code>loop</code></td><td>内蔵ループバック装置</td></tr>
 <tr><td><code>tcp://HOST:PORT</code></td><td>TCP の相手 (ネットワーク越しの装置やシミュレータ) とのバイト列</td></tr>
 <tr><td><code>rfc2217://HOST:PORT</code></td><td>ネットワークのシリアルサーバー (Telnet COM ポート制御) のシリアルポート。速度などの設定と制御線も伝わる</td></tr>
+<tr><td><code>pty:PATH</code></td><td>Pelnor が疑似端末の相手側になる。試験するプログラムは PATH をシリアルポートとして開く (<a href="journal.html">試験用の装置</a>)</td></tr>
+<tr><td><code>replay:JOURNAL</code></td><td>記録したセッション記録の相手側を再生する。<code>replay:JOURNAL?speed=10</code> で待ち時間を 1/10 にする (<a href="journal.html">試験用の装置</a>)</td></tr>
 </table>
 <p>既定値は COM1 が <code>/dev/ttyS0</code>、…、COM9 が <code>/dev/ttyS8</code> です。
 <a href="headless.html">ヘッドレス実行</a>では <code>--port N=装置</code> でその実行だけ割り当てを変えられます。</p>
@@ -265,6 +267,65 @@ Windows のファイルはこれまでどおりバイトのまま読み、その
 シフトJIS で表せない文字 (絵文字など) のある行は、実行前の検査で「シフトJIS(CP932)で表せない文字があります。」になります。
 保存するときは読んだときの文字コード (と BOM) のまま書きます。</p>
 """),
+    "journal.html": ("セッション記録と試験用の装置 (pty:・replay:)", """
+<h2>セッション記録 (--record)</h2>
+<p><code>pelnor --run FILE --record 記録ファイル</code> は、ポートで起きたことを起きたときに 1 行ずつ書きます。
+UTF-8 のテキストで、1 行が 1 つの出来事です。画面では「ｵﾌﾟｼｮﾝ」メニューの「実行を記録...」で記録ファイルを置くフォルダを選ぶと、
+実行のたびにそのフォルダへ「シーケンス名_年月日-時分秒.journal」(例: <code>test_20261218-153639.journal</code>) を書きます。
+もう一度選ぶと記録をやめます。この設定とフォルダは設定ファイルの「記録」セクションに残ります。記録ファイルを作れないときは実行しません。</p>
+<pre>2026-12-18T15:36:39.123456+09:00 OPEN COM1 9600 8N1 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 device=/dev/ttyUSB0
+2026-12-18T15:36:39.123502+09:00 NOTE line 4: SENDS("AB")
+2026-12-18T15:36:39.123520+09:00 TX 41 42
+2026-12-18T15:36:39.141007+09:00 RX 06
+2026-12-18T15:36:40.002311+09:00 CLOSE COM1</pre>
+<p>行は、時刻 (その時点の地方時、マイクロ秒と UTC からの差つき)、空白、種類、空白とデータです。</p>
+<table><tr><th>種類</th><th>データ</th></tr>
+<tr><td><code>TX</code></td><td>送ったバイト。大文字の 16 進 2 桁を 1 つの空白で区切る</td></tr>
+<tr><td><code>RX</code></td><td>受け取ったバイト (ポートから読んだ順)</td></tr>
+<tr><td><code>OPEN</code></td><td><code>COMn 速度 フレーム</code> (8N1、7E2 など) とフロー制御の設定、最後に <code>device=</code> と装置</td></tr>
+<tr><td><code>CLOSE</code></td><td><code>COMn</code></td></tr>
+<tr><td><code>LINES</code></td><td>相手の制御線が変わったあとの状態 <code>CTS=1 DSR=1 RI=0 DCD=0</code>。シーケンスが自分の線を切り替えたときは <code>DTR=0</code>・<code>RTS=1</code></td></tr>
+<tr><td><code>ERROR</code></td><td>回線エラーの名前 (FRAME、PARITY、OVERRUN、BREAK、RXOVER、TXFULL、IOE、MODE)。説明があれば <code>: </code> のあとに続く</td></tr>
+<tr><td><code>NOTE</code></td><td>メモ。<code>line N: 文</code> はそのあとの <code>TX</code> を送ったシーケンスの行 (1 から)。<code>far end settings:</code> は pty: の相手プログラムが選んだ設定</td></tr>
+</table>
+<p><code>TX</code>・<code>RX</code> 以外のデータの中の \\ は <code>\\\\</code>、制御文字は <code>\\xNN</code> と書くので、1 つの出来事は必ず 1 行です。
+送信の前の <code>NOTE</code> は、送った行が前の送信と違うとき、または間にほかの出来事があったときに書きます。</p>
+<p>出来事は、その出来事を起こした処理 (実行の 1 刻み) が終わるとすぐファイルに書かれます。実行が強制終了されても、
+それまでの記録は残ります。記録ファイルに書けなくなったときは「通信ポートでエラーです。」で実行を止め、
+ヘッドレス実行ではどのファイルに書けなかったかを標準エラーに書きます。記録が途中で黙って欠けることはありません。</p>
+<h2>pty:PATH: 試験するプログラムの相手になる</h2>
+<p><code>pty:PATH</code> を割り当てたポートを <code>OPEN</code> すると、Pelnor は疑似端末を作り、PATH をその端末 (/dev/pts/N) への
+シンボリックリンクにします。試験する Linux のプログラムは PATH をシリアルポートとして開きます。
+リンクは <code>CLOSE</code>・実行の終わり・Ctrl+C・SIGTERM で消えます。</p>
+<ul>
+<li>PATH がすでにあるときは開けません (エラー番号 80)。何も上書きしません。ただし強制終了された実行が残した
+リンク (/dev/pts への、もうない端末へのリンク) は作り直します。PATH のディレクトリがないときはエラー番号 2 です。</li>
+<li>プログラムが PATH を開く前に送ったバイトは疑似端末にたまり、プログラムが開くと読めます。ただし開くときに受信バッファを
+捨てるプログラム (pyserial など) には届きません。たまったバイトが約 4 KB を超えると、フロー制御で止められたときと同じく
+送信は時間切れ (エラー番号 1460) になります。</li>
+<li>プログラムが PATH を閉じても回線の切断にはならず、実行は続きます。プログラムはまた開けます。
+その間に送ったバイトは上と同じく次に開いたときに読めます。ログには何も書きません。</li>
+<li>プログラムが選んだ速度とストップビットは、通信情報画面に表示し、セッション記録に <code>NOTE far end settings:</code> として
+書きます (次にポートで出来事があったとき)。疑似端末にはデータ長とパリティがないので、いつも 8 ビット・パリティなしです。
+シーケンスの速度・パリティなどの設定はすべて受け付けます。</li>
+<li>制御線と回線エラーはありません。ほかの疑似端末と同じく、制御線の操作と判断はエラー番号 1 です。</li>
+</ul>
+<h2>replay:JOURNAL: 記録した相手を再生する</h2>
+<p><code>replay:記録ファイル</code> は、記録ファイルの最初の <code>OPEN</code>～<code>CLOSE</code> の相手側を演じます。
+シーケンスが記録どおりのバイト (<code>TX</code>) を送ると、1 バイトずつ比べたうえで、記録の待ち時間を守って
+受信したバイト (<code>RX</code>) を返します。相手の制御線の変化 (<code>LINES</code>) と回線エラー (<code>ERROR</code>) も再生します。
+<code>?speed=N</code> を付けると待ち時間を 1/N にします (<code>replay:rec.journal?speed=10</code>)。</p>
+<ul>
+<li>記録と違うバイトを送ると、そこで再生をやめ、回線エラー【通信中Ｉ／Ｏエラー】と、
+記録ファイルの何行目の何バイト目が違ったかをログに書きます:
+【リプレイ不一致】ジャーナル 12 行目の 3 バイト目: 記録 42、送信 43</li>
+<li>記録の終わりに来たあとは何も返しません。そのあとに送ると同じく不一致になります。</li>
+<li>記録に相手の制御線 (<code>LINES CTS=...</code>) がないときは、疑似端末と同じく制御線はありません (エラー番号 1)。</li>
+<li>記録ファイルがないときはエラー番号 2、読めない行があるときは 87 です。</li>
+</ul>
+<p>実機を相手に <code>--record</code> で記録したシーケンスを、机上や CI で <code>--port 1=replay:記録ファイル</code> として
+もう一度実行できます。</p>
+"""),
     "headless.html": ("ヘッドレス実行 (コマンド行)", """
 <p>Pelnor は画面なしでもシーケンスを検査・実行できます。試験の自動化や CI に使えます。</p>
 <pre>pelnor [FILE]                        画面で起動
@@ -297,6 +358,7 @@ pelnor --help | --version</pre>
 <tr><td><code>--answer yes|no</code></td><td><code>MBOX_YN(</code> への答え (既定は no)。<code>MBOX(</code> は文を書くだけ</td></tr>
 <tr><td><code>--limit SECONDS</code></td><td>その時間で実行を止める (ファイルごと)</td></tr>
 <tr><td><code>--junit FILE</code></td><td>JUnit 形式の XML の報告を書く。シーケンスごとに 1 つの testcase (名前はファイル名、時間は実行時間)。検査のエラー・止まるエラー・ポートの障害・<code>--limit</code>・シグナルで止めたものは failure (メッセージ付き)、ログ画面の文は system-out。シグナルで実行しなかったものは skipped</td></tr>
+<tr><td><code>--record FILE</code></td><td>ポートのすべての出来事を FILE (<a href="journal.html">セッション記録</a>) に書く。書けなくなると実行を止め、終了コードは 4。ファイルが複数のときはファイルごとに FILE-名前</td></tr>
 </table>
 <h2>終了コード</h2>
 <table><tr><th>コード</th><th>意味</th></tr>

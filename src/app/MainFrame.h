@@ -38,6 +38,7 @@ class CNewView;
 class CPortMap;
 class CProfile;
 class CRecentFiles;
+class CRunRecorder;
 class CSeqEngine;
 class CSeqViewProxy;
 
@@ -169,6 +170,7 @@ class CMainFrame : public QMainWindow,
     std::unique_ptr<CSeqViewProxy> m_pSeqViewProxy;
     std::unique_ptr<CSeqEngine> m_pEngine;
     std::unique_ptr<CRecentFiles> m_pRecent;
+    CRunRecorder* m_pRecorder = nullptr;  // recording each run (a child of this window)
     QMdiArea* m_pMdiArea = nullptr;
     CCommInfoDlg* m_pCommInfoDlg = nullptr;
     CFindReplaceDlg* m_pFindDlg = nullptr;

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "app/MainFrame.h"
+#include "app/RunRecorder.h"
 #include "comm/CommDlg.h"
 #include "dialogs/CommInfoDlg.h"
 #include "dialogs/CompileProgressDlg.h"
@@ -88,6 +89,7 @@ void CMainFrame::OnRunStateChanged(bool bRunning) {
         EnterUserButtonMode();
     else
         LeaveUserButtonMode();
+    if (!bRunning && m_pRecorder) m_pRecorder->EndRun();
     UpdateCommandStates();
     emit runStateChanged(bRunning);
 }

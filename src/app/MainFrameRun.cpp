@@ -2,14 +2,21 @@
 #include <QToolBar>
 
 #include "app/MainFrame.h"
+#include "app/RunRecorder.h"
+#include "doc/ChildFrame.h"
+#include "doc/Doc.h"
 #include "dialogs/DesktopSettings.h"
 #include "exec/SeqEngine.h"
 
 namespace pelnor {
 
 void CMainFrame::OnRun() {
+    if (m_pEngine->IsRunning()) return;
+    CChildFrame* pSeq = m_windows.SeqFrame();
+    if (!m_pRecorder->BeginRun(pSeq ? pSeq->Doc()->PathName() : QString())) return;
     m_pEngine->SetSettings(TheDesktopSettings().engine);
     m_pEngine->OnRun();
+    if (!m_pEngine->IsRunning()) m_pRecorder->EndRun();
     UpdateCommandStates();
 }
 

@@ -17,6 +17,7 @@
 #include "dialogs/CommInfoDlg.h"
 #include "doc/NewView.h"
 #include "doc/WindowRegistry.h"
+#include "app/RunRecorder.h"
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
 #include "seq/Opcodes.h"
@@ -142,6 +143,8 @@ void CMainFrame::BuildDocumentMenus() {
     item(options, cmd::LogFont, ui::kItemLogFont, &ui::kLogFontPrompt);
     options->addSeparator();
     item(options, cmd::PortMap, ui::kItemPortMap);
+    m_pRecorder = new CRunRecorder(m_profile, m_ports, this);
+    options->addAction(m_pRecorder->MenuAction());
 
     QMenu* help = menu(ui::kMenuHelp);
     item(help, cmd::HelpContents, ui::kItemHelpContents);

@@ -89,6 +89,13 @@ inline const FixedText kItemSendFont{"送   信 画面ﾌｫﾝﾄ 変更(&T)"};
 inline const FixedText kItemRecvFont{"受   信 画面ﾌｫﾝﾄ 変更(&R)"};
 inline const FixedText kItemLogFont{"ロ   グ  画面ﾌｫﾝﾄ 変更(&L)"};
 inline const FixedText kItemPortMap{"通信ポートの割り当て(&P)..."};
+inline const FixedText kItemRecordRuns{"実行を記録(&J)..."};
+
+// Recording each run to a session journal. Placeholders: the file, the reason.
+inline const FixedText kRecordFolderPrompt{"記録ファイルを置くフォルダ"};
+inline const FixedText kJournalCannotCreate{"記録ファイル %s を作れません。\n%s\n実行しません。"};
+inline const FixedText kJournalWriteFailed{
+    "記録ファイル %s に書けなくなったため、実行を止めました。\n%s\n記録はそこまでです。"};
 inline const FixedText kItemHelpContents{"目次(&H)"};
 inline const FixedText kItemAboutIdle{"ﾊﾞｰｼﾞｮﾝ情報(Pelnor)(&A)..."};
 inline const FixedText kItemAbout{"ﾊﾞｰｼﾞｮﾝ情報(Pelnor) (&A)..."};
@@ -127,7 +134,8 @@ inline const FixedText kNotFound{"\"%s\" が見つかりません。"};
 inline const FixedText kPortMapCaption{"通信ポートの割り当て"};
 inline const FixedText kPortMapHint{
     "各ポートに対応するデバイス (loop は内蔵ループバック、\n"
-    "ネットワーク越しのポートは tcp://ホスト:ポート または rfc2217://ホスト:ポート)"};
+    "ネットワーク越しのポートは tcp://ホスト:ポート または rfc2217://ホスト:ポート、\n"
+    "試験するプログラムの相手になる疑似端末は pty:パス、記録の再生は replay:記録ファイル)"};
 inline const FixedText kPortMapLabel{"COM%d:"};
 
 // Communication-information window: placeholders before the first open.

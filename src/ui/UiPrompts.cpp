@@ -77,6 +77,8 @@ void ShowAboutBox(QWidget* parent, const QString& text) {
 
 QString ShowFileDialog(QWidget* parent, const FileDialogRequest& request) {
     if (FileDialogHandler()) return FileDialogHandler()(request);
+    if (request.bFolder)
+        return QFileDialog::getExistingDirectory(parent, request.filter, request.initialName);
     QFileDialog dialog(parent);
     dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

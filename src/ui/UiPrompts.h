@@ -24,8 +24,9 @@ struct MessageBoxRequest {
 struct FileDialogRequest {
     bool bSave = true;
     QString initialName;    // proposed file name or path
-    QString filter;         // Qt filter string
+    QString filter;         // Qt filter string (a folder dialog: its caption)
     QString defaultSuffix;  // without the dot
+    bool bFolder = false;   // choose an existing folder (initialName: where to start)
 };
 
 // Shows a modal message box with the application title; returns IDOK, IDYES, IDNO or IDCANCEL.

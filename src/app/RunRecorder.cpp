@@ -1,0 +1,86 @@
+#include "app/RunRecorder.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+#include <cstring>
+#include <memory>
+
+#include "comm/Journal.h"
+#include "comm/PortMap.h"
+#include "profile/Profile.h"
+#include "res/UiMessages.h"
+#include "ui/QtText.h"
+#include "ui/UiPrompts.h"
+
+namespace pelnor {
+
+namespace {
+constexpr const char* kKeyOn = "記録する";
+constexpr const char* kKeyFolder = "フォルダ";
+}  // namespace
+
+CRunRecorder::CRunRecorder(CProfile& profile, CPortMap& ports, QWidget* pParent)
+    : QObject(pParent), m_profile(profile), m_ports(ports), m_pParent(pParent) {
+    m_pAction = new QAction(Text(ui::kItemRecordRuns), this);
+    m_pAction->setCheckable(true);
+    m_pAction->setChecked(m_profile.GetInt(kSection, kKeyOn, 0) != 0 &&
+                          !m_profile.GetString(kSection, kKeyFolder, "").empty());
+    connect(m_pAction, &QAction::triggered, this, &CRunRecorder::OnToggled);
+}
+
+void CRunRecorder::OnToggled(bool bOn) {
+    if (bOn) {
+        const QString was = QString::fromStdString(m_profile.GetString(kSection, kKeyFolder, ""));
+        FileDialogRequest request;
+        request.bFolder = true;
+        request.filter = Text(ui::kRecordFolderPrompt);  // the caption of a folder dialog
+        request.initialName = was.isEmpty() ? QDir::homePath() : was;
+        const QString folder = ShowFileDialog(m_pParent, request);
+        if (folder.isEmpty()) {
+            m_pAction->setChecked(false);
+            return;
+        }
+        m_profile.WriteString(kSection, kKeyFolder, folder.toStdString());
+    }
+    m_profile.WriteInt(kSection, kKeyOn, bOn ? 1 : 0);
+}
+
+QString CRunRecorder::JournalPath(const QString& folder, const QString& sequencePath,
+                                  const QDateTime& start) {
+    QString name = QFileInfo(sequencePath).completeBaseName();
+    if (name.isEmpty()) name = QStringLiteral("sequence");
+    return QDir(folder).filePath(name + start.toString(QStringLiteral("_yyyyMMdd-HHmmss")) +
+                                 QStringLiteral(".journal"));
+}
+
+bool CRunRecorder::BeginRun(const QString& sequencePath) {
+    m_ports.SetJournal(nullptr);
+    if (!m_pAction->isChecked()) return true;
+    const QString folder = QString::fromStdString(m_profile.GetString(kSection, kKeyFolder, ""));
+    const QString path = JournalPath(folder, sequencePath, QDateTime::currentDateTime());
+    auto journal = std::make_shared<CJournalWriter>();
+    if (const int err = journal->Open(path.toStdString())) {
+        ShowMessageBox(
+            m_pParent,
+            Format(ui::kJournalCannotCreate, path.toUtf8().constData(), std::strerror(err)),
+            MsgIcon::Stop, PromptButtons::Ok);
+        return false;
+    }
+    m_ports.SetJournal(std::move(journal));
+    return true;
+}
+
+void CRunRecorder::EndRun() {
+    const std::shared_ptr<CJournalWriter> journal = m_ports.Journal();
+    if (!journal) return;
+    m_ports.SetJournal(nullptr);
+    if (const int err = journal->Close())
+        ShowMessageBox(m_pParent,
+                       Format(ui::kJournalWriteFailed, journal->Path().c_str(), std::strerror(err)),
+                       MsgIcon::Stop, PromptButtons::Ok);
+}
+
+}  // namespace pelnor
