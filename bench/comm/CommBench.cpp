@@ -1,7 +1,8 @@
 // comm_bench: bytes per second through an openpty pair with Write and polled
 // Read, and the delay from a byte's arrival at the port to its notification
 // on the UI side (targets: 50 MB/s, median under 100 us), and from the far
-// end closing to the failed-wait notification (target: under 100 ms).
+// end closing to the failed-wait notification (target: under 100 ms); then the
+// first three while recording a session journal, as ratios against a run without one.
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -11,14 +12,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "comm/CommDlg.h"
+#include "comm/Journal.h"
 #include "comm/PortMap.h"
 
 namespace {
@@ -80,7 +84,7 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void BenchWrite(CCommDlg& port, int master, size_t nTotal) {
+double BenchWrite(CCommDlg& port, int master, size_t nTotal) {
     std::atomic<size_t> nDrained{0};
     std::thread drain([&] {
         std::vector<char> buffer(1 << 16);
@@ -101,9 +105,10 @@ void BenchWrite(CCommDlg& port, int master, size_t nTotal) {
     const double s = Seconds(Clock::now() - start);
     std::printf("Write through the pty pair: %.1f MB/s (%zu MB in %.3f s)\n",
                 static_cast<double>(nTotal) / s / 1e6, nTotal >> 20, s);
+    return static_cast<double>(nTotal) / s / 1e6;
 }
 
-void BenchRead(CCommDlg& port, BenchDispatcher& ui, int master, size_t nTotal) {
+double BenchRead(CCommDlg& port, BenchDispatcher& ui, int master, size_t nTotal) {
     std::thread feed([&] {
         const std::vector<char> block(1 << 16, 0x33);
         for (size_t n = 0; n < nTotal;) {
@@ -129,10 +134,11 @@ void BenchRead(CCommDlg& port, BenchDispatcher& ui, int master, size_t nTotal) {
     const double s = Seconds(Clock::now() - start);
     std::printf("Polled Read through the pty pair: %.1f MB/s (%zu MB in %.3f s)\n",
                 static_cast<double>(nRead) / s / 1e6, nRead >> 20, s);
+    return static_cast<double>(nRead) / s / 1e6;
 }
 
-void BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int master,
-                  int nRounds) {
+double BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int master,
+                    int nRounds) {
     std::vector<double> delays;
     uint8_t byte = 0;
     for (int i = 0; i < nRounds; ++i) {
@@ -149,6 +155,7 @@ void BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int m
     const auto at = [&](double q) { return delays[static_cast<size_t>(q * (delays.size() - 1))]; };
     std::printf("Arrival to notification (%zu bytes): median %.1f us, p90 %.1f us, p99 %.1f us\n",
                 delays.size(), at(0.5), at(0.9), at(0.99));
+    return at(0.5);
 }
 
 // The far end closing, to the failed-wait notification on the UI side, each
@@ -192,6 +199,55 @@ void BenchHangUp(int nRounds) {
 
 }  // namespace
 
+struct Figures {
+    double dWrite = 0, dRead = 0, dLatency = 0;
+};
+
+// The three figures on a fresh port over a fresh pty pair, with or without a journal.
+bool Measure(const std::shared_ptr<CJournalWriter>& journal, size_t nBytes, Figures& f) {
+    Pty pty;
+    if (pty.path.empty()) {
+        std::perror("openpty");
+        return false;
+    }
+    CPortMap ports;
+    ports.SetDevice(1, pty.path);
+    ports.SetJournal(journal);
+    BenchDispatcher ui;
+    Arrivals arrivals;
+    CCommDlg port(ports, ui, nullptr);
+    port.m_dcb.BaudRate = 256000;
+    if (!port.Open(&arrivals)) {
+        std::printf("open failed: %u\n", port.m_dwError);
+        return false;
+    }
+    f.dWrite = BenchWrite(port, pty.master, nBytes);
+    f.dRead = BenchRead(port, ui, pty.master, nBytes);
+    f.dLatency = BenchLatency(port, ui, arrivals, pty.master, 2000);
+    return true;
+}
+
+// The cost of the session journal: the same figures while recording to a
+// file, against a run without one of the same size, measured in turn.
+bool BenchRecording() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/comm_bench.journal";
+    std::printf("\nRecording to %s:\n", path.c_str());
+    constexpr size_t kRecorded = size_t(64) << 20;
+    Figures without, with;
+    auto journal = std::make_shared<CJournalWriter>();
+    if (journal->Open(path) != 0 || !Measure(nullptr, kRecorded, without) ||
+        !Measure(journal, kRecorded, with))
+        return false;
+    journal->Close();
+    ::unlink(path.c_str());
+    std::printf(
+        "recording/not: write %.2f, read %.2f, notification delay %.2f (target >= 0.90, "
+        ">= 0.90, <= 1.10)\n",
+        with.dWrite / without.dWrite, with.dRead / without.dRead, with.dLatency / without.dLatency);
+    return true;
+}
+
 int main() {
     Pty pty;
     if (pty.path.empty()) {
@@ -213,5 +269,5 @@ int main() {
     BenchLatency(port, ui, arrivals, pty.master, 2000);
     port.Close();
     BenchHangUp(200);
-    return 0;
+    return BenchRecording() ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Request/response exchanges per second over a socat pty pair against one echo
 # responder: pelnor --run in speed mode, then an expect script doing the same
-# exchange on the same pair. Also the tick rate of pelnor --run (Qt timers).
+# exchange on the same pair; pelnor --run again while recording the session
+# journal. Also the tick rate of pelnor --run (Qt timers).
 # Usage: bench/exec/exchange_bench.sh PELNOR [EXCHANGES]
 set -euo pipefail
 pelnor=$(realpath "$1")
@@ -46,6 +47,12 @@ t0=$(now)
 t1=$(now)
 pelnor_rate=$(echo "$n / ($t1 - $t0)" | bc -l)
 
+# The same exchanges while recording the session journal.
+t0=$(now)
+"$pelnor" --run "$tmp/exchange.seq" --port 1="$tmp/a" --record "$tmp/exchange.journal" > /dev/null
+t1=$(now)
+recording_rate=$(echo "$n / ($t1 - $t0)" | bc -l)
+
 cat > "$tmp/exchange.exp" <<EXP
 set timeout 2
 set n $n
@@ -66,6 +73,8 @@ expect_rate=$(echo "$n / ($t1 - $t0)" | bc -l)
 
 printf 'exchanges over a pty pair: pelnor %8.0f/s   expect %8.0f/s   ratio %.2f\n' \
   "$pelnor_rate" "$expect_rate" "$(echo "$pelnor_rate / $expect_rate" | bc -l)"
+printf 'exchanges while recording (--record): %8.0f/s   ratio to not recording %.2f (target >= 0.90)\n' \
+  "$recording_rate" "$(echo "$recording_rate / $pelnor_rate" | bc -l)"
 
 to_seq "$tmp/ticks.seq" <<SEQ
 LOOP(3000)

@@ -73,12 +73,24 @@ void AppendMicros(std::string& out, int64_t nMicros) {
     out += buf;
 }
 
-void AppendHex(std::string& out, const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        out += ' ';
-        out += kHex[p[i] >> 4];
-        out += kHex[p[i] & 15];
+// " XX" of every byte value, for formatting a block at memory speed.
+struct HexTable {
+    char text[256][3];
+    HexTable() {
+        for (int i = 0; i < 256; ++i) {
+            text[i][0] = ' ';
+            text[i][1] = kHex[i >> 4];
+            text[i][2] = kHex[i & 15];
+        }
     }
+};
+
+void AppendHex(std::string& out, const uint8_t* p, size_t n) {
+    static const HexTable table;
+    const size_t at = out.size();
+    out.resize(at + 3 * n);
+    char* dst = out.data() + at;
+    for (size_t i = 0; i < n; ++i, dst += 3) std::memcpy(dst, table.text[p[i]], 3);
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -419,6 +431,7 @@ void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t
     AppendPrefix(kind);
     AppendHex(m_pending, pBytes, n);
     m_pending += '\n';
+    if (m_pending.size() >= kFlushAt) FlushLocked();
 }
 
 void CJournalWriter::RecordText(JournalKind kind, std::string_view text) {
@@ -430,6 +443,7 @@ void CJournalWriter::RecordText(JournalKind kind, std::string_view text) {
         AppendEscaped(m_pending, text);
     }
     m_pending += '\n';
+    if (m_pending.size() >= kFlushAt) FlushLocked();
 }
 
 bool CJournalWriter::HasPending() {
@@ -439,6 +453,10 @@ bool CJournalWriter::HasPending() {
 
 int CJournalWriter::Flush() {
     std::lock_guard lock(m_mutex);
+    return FlushLocked();
+}
+
+int CJournalWriter::FlushLocked() {
     if (m_fd < 0 || m_nError) return m_nError;
     size_t done = 0;
     while (done < m_pending.size()) {

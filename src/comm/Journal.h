@@ -65,9 +65,9 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
 
 // Writes events as they happen. Record may be called from any thread; the
-// events go to the file at the next Flush. A failed write is kept: Error()
-// stays non-zero and later events are dropped, so a caller that checks
-// Error() after each Flush never goes on with an incomplete journal.
+// events go to the file at the next Flush, or at once when kFlushAt bytes wait. A failed write is
+// kept: Error() stays non-zero and later events are dropped, so a caller that checks Error() after
+// each Flush never goes on with an incomplete journal.
 class CJournalWriter {
   public:
     CJournalWriter() = default;
@@ -90,8 +90,11 @@ class CJournalWriter {
     // Flushes, syncs to disk and closes: 0 or an errno value.
     int Close();
 
+    static constexpr size_t kFlushAt = 64 * 1024;
+
   private:
     void AppendPrefix(JournalKind kind);
+    int FlushLocked();
 
     std::mutex m_mutex;
     int m_fd = -1;

@@ -182,6 +182,23 @@ TEST_F(JournalWriterTest, EventsReachTheFileAtFlushInOrderWithTheLocalTime) {
     EXPECT_EQ(ReadAll(m_path).back(), '\n');
 }
 
+TEST_F(JournalWriterTest, ABacklogIsWrittenBeforeItGrowsLarge) {
+    CJournalWriter writer;
+    ASSERT_EQ(writer.Open(m_path), 0);
+    const std::vector<uint8_t> block(1000, 0xA5);
+    const int nEvents = static_cast<int>(CJournalWriter::kFlushAt / 3000) + 2;
+    for (int i = 0; i < nEvents; ++i)
+        writer.RecordBytes(JournalKind::Rx, block.data(), block.size());
+    const std::string written = ReadAll(m_path);
+    EXPECT_GE(written.size(), CJournalWriter::kFlushAt);  // without a Flush
+    EXPECT_EQ(written.back(), '\n');                      // whole events only
+    ASSERT_EQ(writer.Close(), 0);
+    std::vector<JournalEvent> events;
+    std::string sError;
+    ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+    EXPECT_EQ(events.size(), static_cast<size_t>(nEvents));
+}
+
 TEST_F(JournalWriterTest, AFailedWriteIsKeptAndNothingIsWrittenAfterIt) {
     CJournalWriter writer;
     ASSERT_EQ(writer.Open("/dev/full"), 0);
