@@ -133,6 +133,14 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     m_hPort = ++m_nOpens;
     m_pJournal = m_ports.Journal();
     m_nNotedLine = -1;
+    if (m_pJournal) {
+        IUiDispatcher& ui = m_ui;
+        m_pJournal->SetFailureHandler([shared, &ui] {
+            ui.Post([shared] {
+                if (shared->pOwner) shared->pOwner->OnJournalFailed();
+            });
+        });
+    }
     JournalText(JournalKind::Open, JournalOpenText(m_nPort, m_dcb, m_sDevice));
     if (m_bModemLines) {
         m_dwJournalLines = dwLines;
@@ -190,13 +198,18 @@ void CCommDlg::ScheduleJournalFlush() {
     });
 }
 
-// A journal that cannot be written ends the port as a failed wait does, so
-// the run stops instead of going on unrecorded.
 void CCommDlg::FlushJournal() {
     m_bJournalFlushPosted = false;
     if (!m_pJournal) return;
-    const int err = m_pJournal->Flush();
-    if (err == 0 || !IsOpen()) return;
+    m_pJournal->HandOver();
+    if (m_pJournal->Error()) OnJournalFailed();
+}
+
+// A journal that cannot be written ends the port as a failed wait does, so
+// the run stops instead of going on unrecorded.
+void CCommDlg::OnJournalFailed() {
+    if (!IsOpen() || !m_pJournal) return;
+    const int err = m_pJournal->Error();
     ICommEventHandler* pNotify = m_hNotifyWnd;
     Close();
     if (pNotify) pNotify->OnCommNotify(0, ErrorCodeFromErrno(err));
@@ -230,6 +243,7 @@ void CCommDlg::Close() {
     m_pDevice.reset();
     m_hPort = 0;
     if (m_pJournal) {
+        m_pJournal->SetFailureHandler({});
         m_pJournal->RecordText(JournalKind::Close, "COM" + std::to_string(m_nPort));
         m_pJournal->Flush();
     }

@@ -121,13 +121,14 @@ class CCommDlg {
     int Fail(int nErrno);
     int WaitToWrite(bool bHeld, int64_t nRemainingMs, uint32_t& dwError);
     uint32_t WriteBoundMs(uint32_t n) const;
-    // The journal, when the port map has one: events are written at the end
-    // of the UI thread's current task, so each tick costs one write.
+    // The journal, when the port map has one: the events of a task of the UI
+    // thread are handed to the journal's writer as that task ends, one batch a tick.
     void JournalText(JournalKind kind, std::string_view text);
     void JournalBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
     void JournalSend(const uint8_t* pBytes, size_t n);
     void ScheduleJournalFlush();
     void FlushJournal();
+    void OnJournalFailed();
     void ShowPeerSettings();
 
     const CPortMap& m_ports;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <system_error>
 
 #include "comm/CommDlg.h"
 
@@ -396,12 +397,21 @@ CJournalWriter::~CJournalWriter() {
 
 int CJournalWriter::Open(const std::string& path) {
     Close();
-    std::lock_guard lock(m_mutex);
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (m_fd < 0) return errno;
-    m_sPath = path;
-    m_nError = 0;
-    m_pending.clear();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    {
+        std::lock_guard lock(m_mutex);
+        m_fd = fd;
+        m_sPath = path;
+        m_nError = 0;
+        m_pending.clear();
+        m_bHandedOver = m_bStop = false;
+    }
+    try {
+        m_writer = std::thread([this] { WriteHandedOver(); });
+    } catch (const std::system_error&) {
+        // Without the thread every hand-over is written at once.
+    }
     return 0;
 }
 
@@ -426,24 +436,30 @@ void CJournalWriter::AppendPrefix(JournalKind kind) {
 }
 
 void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
-    std::lock_guard lock(m_mutex);
-    if (m_fd < 0 || m_nError) return;
-    AppendPrefix(kind);
-    AppendHex(m_pending, pBytes, n);
-    m_pending += '\n';
-    if (m_pending.size() >= kFlushAt) FlushLocked();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0 || m_nError) return;
+        AppendPrefix(kind);
+        AppendHex(m_pending, pBytes, n);
+        m_pending += '\n';
+        if (m_pending.size() < kFlushAt) return;
+    }
+    HandOver();
 }
 
 void CJournalWriter::RecordText(JournalKind kind, std::string_view text) {
-    std::lock_guard lock(m_mutex);
-    if (m_fd < 0 || m_nError) return;
-    AppendPrefix(kind);
-    if (!text.empty()) {
-        m_pending += ' ';
-        AppendEscaped(m_pending, text);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0 || m_nError) return;
+        AppendPrefix(kind);
+        if (!text.empty()) {
+            m_pending += ' ';
+            AppendEscaped(m_pending, text);
+        }
+        m_pending += '\n';
+        if (m_pending.size() < kFlushAt) return;
     }
-    m_pending += '\n';
-    if (m_pending.size() >= kFlushAt) FlushLocked();
+    HandOver();
 }
 
 bool CJournalWriter::HasPending() {
@@ -451,25 +467,69 @@ bool CJournalWriter::HasPending() {
     return !m_pending.empty();
 }
 
+// Takes what is pending and writes it, in the order taken: the write lock is
+// held from the taking to the end of the write.
 int CJournalWriter::Flush() {
-    std::lock_guard lock(m_mutex);
-    return FlushLocked();
-}
-
-int CJournalWriter::FlushLocked() {
-    if (m_fd < 0 || m_nError) return m_nError;
+    std::lock_guard writeLock(m_writeMutex);
+    std::string batch;
+    int fd = -1;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0 || m_nError) return m_nError;
+        batch.swap(m_pending);
+        m_bHandedOver = false;
+        fd = m_fd;
+    }
     size_t done = 0;
-    while (done < m_pending.size()) {
-        const ssize_t n = ::write(m_fd, m_pending.data() + done, m_pending.size() - done);
+    int err = 0;
+    while (done < batch.size()) {
+        const ssize_t n = ::write(fd, batch.data() + done, batch.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            m_nError = n < 0 ? errno : EIO;
+            err = n < 0 ? errno : EIO;
             break;
         }
         done += static_cast<size_t>(n);
     }
-    m_pending.clear();
-    return m_nError;
+    std::function<void()> onFailure;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!err || m_nError) return m_nError;
+        m_nError = err;
+        onFailure = m_onFailure;
+    }
+    if (onFailure) onFailure();
+    return err;
+}
+
+void CJournalWriter::SetFailureHandler(std::function<void()> handler) {
+    std::lock_guard lock(m_mutex);
+    m_onFailure = std::move(handler);
+}
+
+void CJournalWriter::HandOver() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0 || m_nError || m_pending.empty()) return;
+        // A writer that falls far behind holds the recorder up rather than let memory grow.
+        if (m_writer.joinable() && m_pending.size() < 16 * kFlushAt) {
+            m_bHandedOver = true;
+            m_handedOver.notify_one();
+            return;
+        }
+    }
+    Flush();
+}
+
+void CJournalWriter::WriteHandedOver() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_handedOver.wait(lock, [this] { return m_bStop || m_bHandedOver; });
+        if (m_bStop) return;
+        lock.unlock();
+        Flush();
+        lock.lock();
+    }
 }
 
 int CJournalWriter::Error() {
@@ -478,6 +538,14 @@ int CJournalWriter::Error() {
 }
 
 int CJournalWriter::Close() {
+    if (m_writer.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bStop = true;
+        }
+        m_handedOver.notify_one();
+        m_writer.join();
+    }
     if (m_fd < 0) return m_nError;
     Flush();
     std::lock_guard lock(m_mutex);

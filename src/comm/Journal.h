@@ -7,11 +7,14 @@
 // here once: the writer, the reader, the replay device and the timeline read it.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace pelnor {
@@ -64,12 +67,16 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
 // gives EINVAL with sError naming the file, the line and what is wrong.
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
 
-// Writes events as they happen. Record may be called from any thread; the
-// events go to the file at the next Flush, or at once when kFlushAt bytes wait. A failed write is
-// kept: Error() stays non-zero and later events are dropped, so a caller that checks Error() after
-// each Flush never goes on with an incomplete journal.
+// Writes events as they happen. Record may be called from any thread. The
+// events go to the file at Flush, or on a writer thread of its own at
+// HandOver (and at once when kFlushAt bytes wait), so a recorder hands each
+// batch over at the cost of a wake-up. A failed write is kept: Error() stays
+// non-zero and later events are dropped, so a caller that checks Error() never
+// goes on with an incomplete journal for longer than one batch.
 class CJournalWriter {
   public:
+    static constexpr size_t kFlushAt = 64 * 1024;
+
     CJournalWriter() = default;
     ~CJournalWriter();
     CJournalWriter(const CJournalWriter&) = delete;
@@ -82,25 +89,32 @@ class CJournalWriter {
 
     void RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
     void RecordText(JournalKind kind, std::string_view text);
-    // Whether events wait for Flush.
+    // Whether events wait to be written.
     bool HasPending();
-    // Writes what is pending: 0 or the errno value of the failed write.
+    // Writes what is pending now: 0 or the errno value of a failed write.
     int Flush();
+    // Has the writer thread write what is pending, at once, without waiting for it.
+    void HandOver();
     int Error();
-    // Flushes, syncs to disk and closes: 0 or an errno value.
+    // Called once, on the thread whose write failed, after Error() turned non-zero.
+    void SetFailureHandler(std::function<void()> handler);
+    // Writes the rest, syncs to disk and closes: 0 or an errno value.
     int Close();
-
-    static constexpr size_t kFlushAt = 64 * 1024;
 
   private:
     void AppendPrefix(JournalKind kind);
-    int FlushLocked();
+    void WriteHandedOver();
 
-    std::mutex m_mutex;
+    std::mutex m_mutex;       // the fields below but m_writer
+    std::mutex m_writeMutex;  // keeps batches in their order
+    std::condition_variable m_handedOver;
+    std::thread m_writer;
+    bool m_bHandedOver = false, m_bStop = false;
     int m_fd = -1;
     int m_nError = 0;
     std::string m_sPath;
     std::string m_pending;
+    std::function<void()> m_onFailure;
     // The formatted time up to the seconds and the offset, kept per second.
     int64_t m_nCachedSecond = INT64_MIN;
     std::string m_sCachedDate, m_sCachedOffset;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "comm/CommDlg.h"
 #include "comm/Journal.h"
@@ -189,9 +191,14 @@ TEST_F(JournalWriterTest, ABacklogIsWrittenBeforeItGrowsLarge) {
     const int nEvents = static_cast<int>(CJournalWriter::kFlushAt / 3000) + 2;
     for (int i = 0; i < nEvents; ++i)
         writer.RecordBytes(JournalKind::Rx, block.data(), block.size());
-    const std::string written = ReadAll(m_path);
-    EXPECT_GE(written.size(), CJournalWriter::kFlushAt);  // without a Flush
-    EXPECT_EQ(written.back(), '\n');                      // whole events only
+    // Written by the writer thread without a Flush.
+    std::string written = ReadAll(m_path);
+    for (int i = 0; i < 400 && written.size() < CJournalWriter::kFlushAt; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        written = ReadAll(m_path);
+    }
+    ASSERT_GE(written.size(), CJournalWriter::kFlushAt);
+    EXPECT_EQ(written.back(), '\n');  // whole events only
     ASSERT_EQ(writer.Close(), 0);
     std::vector<JournalEvent> events;
     std::string sError;
@@ -199,11 +206,34 @@ TEST_F(JournalWriterTest, ABacklogIsWrittenBeforeItGrowsLarge) {
     EXPECT_EQ(events.size(), static_cast<size_t>(nEvents));
 }
 
+TEST_F(JournalWriterTest, AHandedOverBatchIsWrittenInOrderWithTheFlushedOnes) {
+    CJournalWriter writer;
+    ASSERT_EQ(writer.Open(m_path), 0);
+    for (int i = 0; i < 2000; ++i) {
+        const uint8_t byte = static_cast<uint8_t>(i);
+        writer.RecordBytes(JournalKind::Tx, &byte, 1);
+        if (i % 7 == 0) writer.HandOver();
+        if (i % 11 == 0) {
+            ASSERT_EQ(writer.Flush(), 0);
+        }
+    }
+    ASSERT_EQ(writer.Close(), 0);
+    std::vector<JournalEvent> events;
+    std::string sError;
+    ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+    ASSERT_EQ(events.size(), 2000u);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(events[i].bytes[0], static_cast<uint8_t>(i)) << i;
+}
+
 TEST_F(JournalWriterTest, AFailedWriteIsKeptAndNothingIsWrittenAfterIt) {
     CJournalWriter writer;
     ASSERT_EQ(writer.Open("/dev/full"), 0);
+    int nFailures = 0;
+    writer.SetFailureHandler([&] { ++nFailures; });
     writer.RecordText(JournalKind::Note, "x");
     EXPECT_EQ(writer.Flush(), ENOSPC);
+    EXPECT_EQ(writer.Flush(), ENOSPC);
+    EXPECT_EQ(nFailures, 1);  // told once
     writer.RecordText(JournalKind::Note, "y");
     EXPECT_FALSE(writer.HasPending());
     EXPECT_EQ(writer.Error(), ENOSPC);

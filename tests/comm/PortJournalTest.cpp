@@ -113,7 +113,8 @@ TEST_F(PortJournalTest, EventsReachTheFileWhenTheCurrentTaskEnds) {
     Write("x");
     EXPECT_EQ(Events().size(), 0u);  // still the same task of the UI thread
     m_ui.Pump();
-    EXPECT_EQ(Events().size(), 4u);  // OPEN, LINES, NOTE, TX
+    // Handed to the journal's writer at the end of the task: OPEN, LINES, NOTE, TX.
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return Events().size() == 4; }));
     // As the engine does: line errors are taken when they are announced.
     m_handler.onNotify = [&](uintptr_t, uint32_t lParam) {
         uint32_t dwErrors = 0;
@@ -133,8 +134,7 @@ TEST_F(PortJournalTest, AJournalThatCannotBeWrittenEndsThePort) {
     m_port->m_nPort = 1;
     ASSERT_EQ(m_port->Open(&m_handler), 1);
     Write("x");
-    m_ui.Pump();
-    EXPECT_FALSE(m_port->IsOpen());
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_port->IsOpen(); }));
     ASSERT_EQ(m_handler.calls.size(), 1u);
     EXPECT_EQ(m_handler.calls[0].wParam, 0u);
     EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(ENOSPC));
