@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "CommTestSupport.h"
 #include "comm/CommDlg.h"
+#include "comm/PortMap.h"
 #include "comm/PtyDevice.h"
 
 namespace pelnor {
@@ -208,6 +210,32 @@ TEST_F(PtyDeviceTest, NoModemLinesAndTheProgramsSettingsAreSeen) {
     EXPECT_EQ(seen.StopBits, 2);
     EXPECT_EQ(seen.ByteSize, 8);
     EXPECT_EQ(seen.fOutxCtsFlow, 1u);
+    ::close(program);
+}
+
+// The communication-information window shows the settings the program chose,
+// once the port hears from it.
+TEST_F(PtyDeviceTest, TheInformationWindowShowsTheProgramsSettings) {
+    CPortMap ports;
+    ports.SetDevice(1, "pty:" + m_link);
+    test::QueueDispatcher ui;
+    test::RecordingHandler handler;
+    test::RecordingInfo info;
+    CCommDlg port(ports, ui, &info);
+    port.m_dcb.BaudRate = 9600;
+    ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
+    EXPECT_EQ(info.shown.BaudRate, 9600u);  // the sequence's own, at the open
+    const int program = OpenAsProgram();
+    termios tio{};
+    ASSERT_EQ(tcgetattr(program, &tio), 0);
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B115200);
+    ASSERT_EQ(tcsetattr(program, TCSANOW, &tio), 0);
+    ASSERT_EQ(::write(program, "!", 1), 1);
+    ASSERT_TRUE(ui.PumpUntil([&] { return info.shown.BaudRate == 115200; }));
+    EXPECT_EQ(info.nShownPort, 1);
+    EXPECT_EQ(info.shown.ByteSize, 8);
+    EXPECT_EQ(info.shown.StopBits, 0);
     ::close(program);
 }
 

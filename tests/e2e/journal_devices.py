@@ -256,6 +256,22 @@ class RecordAndReplay(unittest.TestCase):
         self.assertTrue(any("【受信タイムアウト】" in line for line in log), log)
 
 
+class UnwritableJournal(unittest.TestCase):
+    def test_a_journal_that_cannot_be_written_stops_the_run_clearly(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            seq = write_seq(tmp, "send.seq",
+                            "OPEN\n:A\nSENDS(\"X\")\nRECEZ(1)\nGOTO(\"A\")\n")
+            cases = [("/dev/full", 4, "the journal /dev/full could not be written"),
+                     (os.path.join(tmp, "no", "j"), 2, "cannot write the journal")]
+            for path, status, message in cases:
+                with self.subTest(path=path):
+                    run = subprocess.run([PELNOR, "--run", seq, "--port", "1=loop", "--record",
+                                          path, "--limit", "20"], cwd=tmp, capture_output=True,
+                                         timeout=30)
+                    self.assertEqual(run.returncode, status)
+                    self.assertIn(message, run.stderr.decode())
+
+
 class Killed(unittest.TestCase):
     def test_a_run_killed_with_sigkill_keeps_its_journal_up_to_the_kill(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -1,10 +1,12 @@
 // What every device a port number can stand for does alike, run over each of
 // them with the far end played by the test: a tty on a pseudo-terminal pair,
 // the built-in loopback, a test device, raw TCP against a socket of the test,
-// and RFC 2217 against the scripted server. Open and close, bytes both ways,
+// RFC 2217 against the scripted server, and pty:PATH with the test as the
+// program under test. Open and close, bytes both ways,
 // purging input and output, the far end hanging up (seen by the device and
 // by the port object), and the errors of a closed device.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -235,6 +237,48 @@ class CRfc2217Far : public CFarEnd {
     size_t m_nTaken = 0;
 };
 
+// pty:PATH with the test as the program under test, which opens PATH when it
+// first sends or takes. Its closing PATH is no hang-up, so it has none.
+class CPtyFar : public CFarEnd {
+  public:
+    CPtyFar() {
+        char pattern[] = "/tmp/pelnor-contract-XXXXXX";
+        if (::mkdtemp(pattern)) m_dir = pattern;
+    }
+    ~CPtyFar() override {
+        if (m_fd >= 0) ::close(m_fd);
+        ::unlink((m_dir + "/tty").c_str());
+        ::rmdir(m_dir.c_str());
+    }
+    std::string DeviceString() const override { return "pty:" + m_dir + "/tty"; }
+    bool Send(const std::string& bytes) override {
+        return Program() &&
+               ::write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    std::string Take(size_t n) override {
+        std::string got;
+        while (Program() && got.size() < n) {
+            pollfd fd{m_fd, POLLIN, 0};
+            if (::poll(&fd, 1, 3000) <= 0) break;
+            char buffer[4096];
+            const ssize_t nRead = ::read(m_fd, buffer, sizeof buffer);
+            if (nRead <= 0) break;
+            got.append(buffer, static_cast<size_t>(nRead));
+        }
+        return got;
+    }
+    bool HangUp() override { return false; }
+    int LinesErrorAfterHangUp() const override { return ENOTTY; }
+
+  private:
+    bool Program() {
+        if (m_fd < 0) m_fd = ::open((m_dir + "/tty").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return m_fd >= 0;
+    }
+    std::string m_dir;
+    int m_fd = -1;
+};
+
 struct DeviceKind {
     const char* name;
     std::function<std::unique_ptr<CFarEnd>()> make;
@@ -385,14 +429,17 @@ void PrintTo(const DeviceKind& kind, std::ostream* os) {
     *os << kind.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, DeviceContract,
-    testing::Values(Kind<CTtyFar>("Tty"), Kind<CEchoFar>("Loop", CEchoFar::Peer::None),
-                    Kind<CTestDeviceFar>("Test"), Kind<CTcpFar>("Tcp"),
-                    Kind<CEchoFar>("TcpEcho", CEchoFar::Peer::TcpEcho),
-                    Kind<CRfc2217Far>("Rfc2217"),
-                    Kind<CEchoFar>("Rfc2217Loop", CEchoFar::Peer::Rfc2217Loop)),
-    [](const testing::TestParamInfo<DeviceKind>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceContract,
+                         testing::Values(Kind<CTtyFar>("Tty"),
+                                         Kind<CEchoFar>("Loop", CEchoFar::Peer::None),
+                                         Kind<CTestDeviceFar>("Test"), Kind<CTcpFar>("Tcp"),
+                                         Kind<CEchoFar>("TcpEcho", CEchoFar::Peer::TcpEcho),
+                                         Kind<CRfc2217Far>("Rfc2217"),
+                                         Kind<CEchoFar>("Rfc2217Loop", CEchoFar::Peer::Rfc2217Loop),
+                                         Kind<CPtyFar>("Pty")),
+                         [](const testing::TestParamInfo<DeviceKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace pelnor::test
