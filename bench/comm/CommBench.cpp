@@ -149,6 +149,7 @@ double BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int
         delays.push_back(Seconds(arrivals.lastNotified - sent) * 1e6);
         while (port.Read(1, &byte) == 1) {
         }
+        ui.Pump(std::chrono::microseconds(0));  // what the reads posted, as an event loop would
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     std::sort(delays.begin(), delays.end());
@@ -227,24 +228,35 @@ bool Measure(const std::shared_ptr<CJournalWriter>& journal, size_t nBytes, Figu
     return true;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The cost of the session journal: the same figures while recording to a
-// file, against a run without one of the same size, measured in turn.
+// file, against runs without one of the same size, in turns, medians of five.
 bool BenchRecording() {
     const char* tmp = std::getenv("TMPDIR");
     const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/comm_bench.journal";
-    std::printf("\nRecording to %s:\n", path.c_str());
+    std::printf("\nRecording to %s, in turns with runs that do not record:\n", path.c_str());
     constexpr size_t kRecorded = size_t(64) << 20;
-    Figures without, with;
-    auto journal = std::make_shared<CJournalWriter>();
-    if (journal->Open(path) != 0 || !Measure(nullptr, kRecorded, without) ||
-        !Measure(journal, kRecorded, with))
-        return false;
-    journal->Close();
-    ::unlink(path.c_str());
+    std::vector<double> write, read, delay;
+    for (int round = 0; round < 5; ++round) {
+        Figures without, with;
+        auto journal = std::make_shared<CJournalWriter>();
+        if (journal->Open(path) != 0 || !Measure(nullptr, kRecorded, without) ||
+            !Measure(journal, kRecorded, with))
+            return false;
+        journal->Close();
+        ::unlink(path.c_str());
+        write.push_back(with.dWrite / without.dWrite);
+        read.push_back(with.dRead / without.dRead);
+        delay.push_back(with.dLatency / without.dLatency);
+    }
     std::printf(
-        "recording/not: write %.2f, read %.2f, notification delay %.2f (target >= 0.90, "
-        ">= 0.90, <= 1.10)\n",
-        with.dWrite / without.dWrite, with.dRead / without.dRead, with.dLatency / without.dLatency);
+        "recording/not, medians: write %.2f, read %.2f, notification delay %.2f "
+        "(target >= 0.90, >= 0.90, <= 1.10)\n",
+        Median(write), Median(read), Median(delay));
     return true;
 }
 

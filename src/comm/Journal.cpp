@@ -419,29 +419,73 @@ bool CJournalWriter::IsOpen() const {
     return m_fd >= 0;
 }
 
-void CJournalWriter::AppendPrefix(JournalKind kind) {
-    const int64_t now = NowMicros();
-    const int64_t second = FloorDiv(now, 1000000);
+namespace {
+
+// A recorded event waits as its time, its kind and its data unformatted, so
+// that the recorder's thread only copies; Flush formats.
+struct RawHeader {
+    int64_t nTimeUs;
+    uint32_t nSize;
+    uint8_t kind;
+};
+constexpr size_t kRawHeaderSize = sizeof(int64_t) + sizeof(uint32_t) + 1;
+
+void AppendRaw(std::string& raw, JournalKind kind, const void* pData, size_t n) {
+    const RawHeader h{NowMicros(), static_cast<uint32_t>(n), static_cast<uint8_t>(kind)};
+    const size_t at = raw.size();
+    raw.resize(at + kRawHeaderSize + n);
+    char* dst = raw.data() + at;
+    std::memcpy(dst, &h.nTimeUs, sizeof h.nTimeUs);
+    std::memcpy(dst + 8, &h.nSize, sizeof h.nSize);
+    dst[12] = static_cast<char>(h.kind);
+    if (n) std::memcpy(dst + kRawHeaderSize, pData, n);
+}
+
+}  // namespace
+
+void CJournalWriter::AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind kind) {
+    const int64_t second = FloorDiv(nTimeUs, 1000000);
     if (second != m_nCachedSecond) {
-        const int32_t offset = LocalUtcOffset(now);
+        const int32_t offset = LocalUtcOffset(nTimeUs);
         m_sCachedDate = FormatDateTime(second + offset);
         m_sCachedOffset = FormatOffset(offset);
         m_nCachedSecond = second;
     }
-    m_pending += m_sCachedDate;
-    AppendMicros(m_pending, now - second * 1000000);
-    m_pending += m_sCachedOffset;
-    m_pending += ' ';
-    m_pending += JournalKindName(kind);
+    out += m_sCachedDate;
+    AppendMicros(out, nTimeUs - second * 1000000);
+    out += m_sCachedOffset;
+    out += ' ';
+    out += JournalKindName(kind);
+}
+
+// The lines of a batch of raw events.
+void CJournalWriter::FormatBatch(const std::string& raw, std::string& text) {
+    text.clear();
+    size_t at = 0;
+    while (at + kRawHeaderSize <= raw.size()) {
+        RawHeader h{};
+        std::memcpy(&h.nTimeUs, raw.data() + at, sizeof h.nTimeUs);
+        std::memcpy(&h.nSize, raw.data() + at + 8, sizeof h.nSize);
+        h.kind = static_cast<uint8_t>(raw[at + 12]);
+        const char* pData = raw.data() + at + kRawHeaderSize;
+        const auto kind = static_cast<JournalKind>(h.kind);
+        AppendPrefix(text, h.nTimeUs, kind);
+        if (kind == JournalKind::Tx || kind == JournalKind::Rx) {
+            AppendHex(text, reinterpret_cast<const uint8_t*>(pData), h.nSize);
+        } else if (h.nSize) {
+            text += ' ';
+            AppendEscaped(text, std::string_view(pData, h.nSize));
+        }
+        text += '\n';
+        at += kRawHeaderSize + h.nSize;
+    }
 }
 
 void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
     {
         std::lock_guard lock(m_mutex);
         if (m_fd < 0 || m_nError) return;
-        AppendPrefix(kind);
-        AppendHex(m_pending, pBytes, n);
-        m_pending += '\n';
+        AppendRaw(m_pending, kind, pBytes, n);
         if (m_pending.size() < kFlushAt) return;
     }
     HandOver();
@@ -451,12 +495,7 @@ void CJournalWriter::RecordText(JournalKind kind, std::string_view text) {
     {
         std::lock_guard lock(m_mutex);
         if (m_fd < 0 || m_nError) return;
-        AppendPrefix(kind);
-        if (!text.empty()) {
-            m_pending += ' ';
-            AppendEscaped(m_pending, text);
-        }
-        m_pending += '\n';
+        AppendRaw(m_pending, kind, text.data(), text.size());
         if (m_pending.size() < kFlushAt) return;
     }
     HandOver();
@@ -480,6 +519,8 @@ int CJournalWriter::Flush() {
         m_bHandedOver = false;
         fd = m_fd;
     }
+    FormatBatch(batch, m_text);
+    batch.swap(m_text);
     size_t done = 0;
     int err = 0;
     while (done < batch.size()) {

@@ -67,10 +67,11 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
 // gives EINVAL with sError naming the file, the line and what is wrong.
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
 
-// Writes events as they happen. Record may be called from any thread. The
-// events go to the file at Flush, or on a writer thread of its own at
-// HandOver (and at once when kFlushAt bytes wait), so a recorder hands each
-// batch over at the cost of a wake-up. A failed write is kept: Error() stays
+// Writes events as they happen. Record may be called from any thread; it only
+// copies the event with its time. The events are formatted and go to the
+// file at Flush, or on a writer thread of its own at HandOver (and at once
+// when kFlushAt bytes of data wait), so a recorder hands each batch over at
+// the cost of a wake-up. A failed write is kept: Error() stays
 // non-zero and later events are dropped, so a caller that checks Error() never
 // goes on with an incomplete journal for longer than one batch.
 class CJournalWriter {
@@ -102,7 +103,8 @@ class CJournalWriter {
     int Close();
 
   private:
-    void AppendPrefix(JournalKind kind);
+    void AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind kind);
+    void FormatBatch(const std::string& raw, std::string& text);
     void WriteHandedOver();
 
     std::mutex m_mutex;       // the fields below but m_writer
@@ -113,9 +115,11 @@ class CJournalWriter {
     int m_fd = -1;
     int m_nError = 0;
     std::string m_sPath;
-    std::string m_pending;
+    std::string m_pending;  // events not yet formatted (see AppendRaw)
     std::function<void()> m_onFailure;
-    // The formatted time up to the seconds and the offset, kept per second.
+    // Under m_writeMutex: the text of the batch being written, and the
+    // formatted time up to the seconds and the offset, kept per second.
+    std::string m_text;
     int64_t m_nCachedSecond = INT64_MIN;
     std::string m_sCachedDate, m_sCachedOffset;
 };

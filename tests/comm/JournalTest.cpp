@@ -188,7 +188,7 @@ TEST_F(JournalWriterTest, ABacklogIsWrittenBeforeItGrowsLarge) {
     CJournalWriter writer;
     ASSERT_EQ(writer.Open(m_path), 0);
     const std::vector<uint8_t> block(1000, 0xA5);
-    const int nEvents = static_cast<int>(CJournalWriter::kFlushAt / 3000) + 2;
+    const int nEvents = static_cast<int>(CJournalWriter::kFlushAt / block.size()) + 2;
     for (int i = 0; i < nEvents; ++i)
         writer.RecordBytes(JournalKind::Rx, block.data(), block.size());
     // Written by the writer thread without a Flush.
