@@ -1,0 +1,268 @@
+#!/usr/bin/python3
+"""Pelnor against the C reference programs of bench/ref, measured in the same
+run over the same kind of socat pty pair, medians of several rounds.
+
+Usage: bench/run_ratios.py BUILD_DIR [--rounds N] [--only NAME,...]
+
+Rows (goal in brackets):
+  wait-*        processor time and wake-ups per second of a run that waits
+                (a receive, SLEEP(, a button), as % of one core [<= 0.2%]
+  exchange-1    speed-mode PING/PONG exchanges, one instance [>= 0.9]
+  exchange-16   16 instances at once, each on its own pair, total [>= 0.8]
+  sendf-on/off  10 MB SENDF( with the data windows on (stdout to a file) or
+                off, against ref_sender [on >= 0.5, off >= 0.9]
+  recezf-on/off 10 MB RECEZF( likewise, against ref_sink [same goals]
+  stmts-1/64    statements per second without speed mode, one instance and
+                the slowest of 64 at once (absolute) [>= 990]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+MB10 = 10 * 1000 * 1000
+CHUNK = 1000 * 1000  # the receive and send buffers hold this much
+
+
+class Bench:
+    def __init__(self, build, tmp):
+        self.pelnor = os.path.join(build, "src/app/pelnor")
+        self.ref = os.path.join(build, "bench/ref")
+        self.tmp = tmp
+        self.pairs = []
+        self.env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=tmp)
+
+    def tool(self, name):
+        return os.path.join(self.ref, name)
+
+    def pair(self, tag):
+        a, b = os.path.join(self.tmp, tag + "a"), os.path.join(self.tmp, tag + "b")
+        p = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b],
+                             stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if os.path.exists(a) and os.path.exists(b):
+                break
+            time.sleep(0.01)
+        self.pairs.append(p)
+        return a, b
+
+    def close_pairs(self):
+        for p in self.pairs:
+            p.kill()
+            p.wait()
+        self.pairs = []
+
+    def seq(self, name, text):
+        path = os.path.join(self.tmp, name)
+        with open(path, "wb") as f:
+            f.write(text.replace("\n", "\r\n").encode("cp932"))
+        return path
+
+    def run_pelnor(self, seq, port, out=subprocess.DEVNULL, limit=60):
+        args = [self.pelnor, "--run", seq, "--limit", str(limit)]
+        if port:
+            args += ["--port", "1=" + port]
+        return subprocess.Popen(args, stdout=out, stderr=subprocess.DEVNULL, env=self.env)
+
+
+def wait_all(procs):
+    for p in procs:
+        p.wait()
+
+
+def timed(start):
+    """Runs start() (a list of processes) to their end; the seconds it took."""
+    t0 = time.monotonic()
+    wait_all(start())
+    return time.monotonic() - t0
+
+
+def proc_cpu_seconds(pid):
+    """Processor time of every thread of pid so far (schedstat: nanoseconds)."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total / 1e9
+
+
+def proc_switches(pid):
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
+WAITS = {
+    "receive": "OPEN\nTIME_OUT(0)\nRECES(\"never\")\nEND\n",
+    "sleep": "OPEN\nSLEEP(60)\nEND\n",
+    "button": "OPEN\nINT_B1(\"B\")\nSLEEP(0)\n:B\nEND\n",
+}
+
+
+def wait_cost(b, kind, seconds=3.0):
+    a, _ = b.pair("w")
+    p = b.run_pelnor(b.seq("wait.seq", WAITS[kind]), a, limit=seconds + 5)
+    time.sleep(1.0)
+    t0, c0, s0 = time.monotonic(), proc_cpu_seconds(p.pid), proc_switches(p.pid)
+    time.sleep(seconds)
+    t1, c1, s1 = time.monotonic(), proc_cpu_seconds(p.pid), proc_switches(p.pid)
+    p.kill()
+    p.wait()
+    b.close_pairs()
+    return 100.0 * (c1 - c0) / (t1 - t0), (s1 - s0) / (t1 - t0)
+
+
+EXCHANGE = """PORT(1)
+OPEN
+TIME_OUT(5)
+WIN_SEQ(NON)
+WIN_SND(NON)
+WIN_RCV(NON)
+WIN_LOG(NON)
+SPEED_ON
+LOOP({n})
+RBUFF_CLR(1)
+SENDS("PING\\r")
+RECES("\\r")
+LOOP_END
+END
+"""
+
+
+def exchange_ratio(b, instances, n):
+    ends = [b.pair("x%d" % i) for i in range(instances)]
+    resp = [subprocess.Popen([b.tool("ref_responder"), e[1]]) for e in ends]
+    time.sleep(0.2)
+    seq = b.seq("exchange.seq", EXCHANGE.format(n=n))
+    t_ref = timed(lambda: [subprocess.Popen([b.tool("ref_client"), e[0], str(n)]) for e in ends])
+    t_pel = timed(lambda: [b.run_pelnor(seq, e[0]) for e in ends])
+    for r in resp:
+        r.kill()
+        r.wait()
+    b.close_pairs()
+    return t_ref / t_pel
+
+
+def windows(on):
+    return "" if on else "WIN_SEQ(NON)\nWIN_SND(NON)\nWIN_RCV(NON)\nWIN_LOG(NON)\n"
+
+
+def sendf_ratio(b, on, data):
+    a, far = b.pair("s")
+    out = open(os.path.join(b.tmp, "stdout.txt"), "wb")
+    seq = b.seq("sendf.seq", "PORT(1)\nOPEN\n" + windows(on) +
+                "SPEED_ON\nLOOP(%d)\nSBUFF_CLR(1)\nSENDF(\"%s\", 1, %d)\nLOOP_END\nEND\n" %
+                (MB10 // CHUNK, data, CHUNK))
+
+    def both(sender):
+        sink = subprocess.Popen([b.tool("ref_sink"), far, str(MB10)])
+        time.sleep(0.1)
+        return [sender(), sink]
+
+    t_ref = timed(lambda: both(lambda: subprocess.Popen([b.tool("ref_sender"), a, data])))
+    t_pel = timed(lambda: both(lambda: b.run_pelnor(seq, a, out=out)))
+    out.close()
+    b.close_pairs()
+    return t_ref / t_pel
+
+
+def recezf_ratio(b, on, data):
+    a, far = b.pair("r")
+    out = open(os.path.join(b.tmp, "stdout.txt"), "wb")
+    copy = os.path.join(b.tmp, "copy.bin")
+    seq = b.seq("recezf.seq", "PORT(1)\nOPEN\n" + windows(on) +
+                "TIME_OUT(30)\nSPEED_ON\nLOOP(%d)\nRBUFF_CLR(1)\nRECEZF(%d, \"%s\")\nLOOP_END\nEND\n" %
+                (MB10 // CHUNK, CHUNK, copy))
+
+    def receive(receiver):
+        r = receiver()
+        time.sleep(0.5)  # the receiver has the port open
+        t0 = time.monotonic()
+        subprocess.Popen([b.tool("ref_sender"), far, data]).wait()
+        r.wait()
+        return time.monotonic() - t0
+
+    def fresh():
+        if os.path.exists(copy):
+            os.unlink(copy)
+
+    fresh()
+    t_ref = receive(lambda: subprocess.Popen([b.tool("ref_sink"), a, str(MB10), copy]))
+    fresh()
+    t_pel = receive(lambda: b.run_pelnor(seq, a, out=out))
+    ok = os.path.getsize(copy) == MB10
+    fresh()
+    out.close()
+    b.close_pairs()
+    return t_ref / t_pel if ok else 0.0
+
+
+def statement_rate(b, instances):
+    """Statements per second of the slowest instance; start-up cancels out
+    between a short and a long run."""
+    def run(loops):
+        seq = b.seq("stmts%d.seq" % loops, "LOOP(%d)\nSTX_CHAR(\"02\")\nLOOP_END\n" % loops)
+        procs, t0, ends = [], time.monotonic(), {}
+        procs = [b.run_pelnor(seq, None) for _ in range(instances)]
+        for p in procs:
+            p.wait()
+            ends[p.pid] = time.monotonic() - t0
+        return max(ends.values())
+
+    short, long_ = run(500), run(2500)
+    return 2 * (2500 - 500) / (long_ - short)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--only", default="")
+    args = ap.parse_args()
+    only = set(filter(None, args.only.split(",")))
+    want = lambda name: not only or any(name.startswith(o) for o in only)
+    with tempfile.TemporaryDirectory() as tmp:
+        b = Bench(os.path.abspath(args.build), tmp)
+        data = os.path.join(tmp, "data.bin")
+        with open(data, "wb") as f:
+            f.write(os.urandom(MB10))
+        rows = []
+        for kind in WAITS:
+            name = "wait-" + kind
+            if want(name):
+                got = [wait_cost(b, kind) for _ in range(max(1, args.rounds // 2))]
+                cpu = statistics.median(g[0] for g in got)
+                wakes = statistics.median(g[1] for g in got)
+                rows.append((name, "%.2f%% of a core, %.0f wake-ups/s" % (cpu, wakes)))
+        cases = [("exchange-1", lambda: exchange_ratio(b, 1, 20000)),
+                 ("exchange-16", lambda: exchange_ratio(b, 16, 5000)),
+                 ("sendf-on", lambda: sendf_ratio(b, True, data)),
+                 ("sendf-off", lambda: sendf_ratio(b, False, data)),
+                 ("recezf-on", lambda: recezf_ratio(b, True, data)),
+                 ("recezf-off", lambda: recezf_ratio(b, False, data))]
+        for name, fn in cases:
+            if want(name):
+                got = [fn() for _ in range(args.rounds)]
+                rows.append((name, "ratio %.2f  (rounds %s)" %
+                             (statistics.median(got), " ".join("%.2f" % g for g in got))))
+        for name, n in (("stmts-1", 1), ("stmts-64", 64)):
+            if want(name):
+                got = [statement_rate(b, n) for _ in range(max(1, args.rounds // 2))]
+                rows.append((name, "%.0f statements/s" % statistics.median(got)))
+        for name, text in rows:
+            print("%-12s %s" % (name, text))
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
