@@ -270,6 +270,14 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
     return static_cast<int>(nRead);
 }
 
+bool CCommDlg::WaitForInput(int64_t nMicros) {
+    if (!IsOpen() || nMicros < 0) return false;
+    pollfd p{m_pDevice->EventFd(), POLLIN, 0};
+    const timespec wait{static_cast<time_t>(nMicros / 1000000),
+                        static_cast<long>(nMicros % 1000000 * 1000)};
+    return ::ppoll(&p, 1, &wait, nullptr) > 0;
+}
+
 int CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
     m_dwError = 0;
     if (!IsOpen()) {

@@ -73,7 +73,10 @@ class CCommDlg {
 
     int Open(ICommEventHandler* pNotify);  // 1 opened, 0 failed
     void Close();
-    int Read(uint32_t n, uint8_t* pBuffer);         // 0..n, or -1
+    int Read(uint32_t n, uint8_t* pBuffer);  // 0..n, or -1
+    // Sleeps until data may be read, the line hangs up or nMicros have passed
+    // (0: only looks); true when the device is ready. False at once while closed.
+    bool WaitForInput(int64_t nMicros);
     int Write(uint32_t n, const uint8_t* pBuffer);  // 1 done, 0 failed
     int32_t GetModemStatus();                       // MS_ bits, or -1
     // pComStat, when not null, points at a CommStat.

@@ -53,6 +53,7 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
         InterruptOp(op::kInterruptReceive);
         // A receive that waits polls at once instead of at the next tick.
         if (op::IsReceive(m_nOpcode) && !m_bInTicks) {
+            Unpark();
             m_nNextTickDue = m_host.MonotonicMicros();
             RunTicks(false, false);
         }

@@ -23,6 +23,7 @@ int CSeqEngine::InterruptOp(int nCode) {
             return nCode;
         m_nPendingQueue[m_nPending++] = nCode;
         if (IsButtonInterrupt(nCode)) UpdateUserButtons();
+        WakeParked();  // a sleep ends for the interrupt at the next tick
         return nCode;
     }
     switch (nCode) {

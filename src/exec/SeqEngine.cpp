@@ -18,8 +18,7 @@ constexpr int64_t kTickMicros = 1000;
 constexpr int64_t kMaxLagMicros = 20000;      // further behind, the schedule starts afresh
 constexpr int kMaxCatchUpTicks = 20;          // due ticks run back to back at most
 constexpr int64_t kSpeedYieldMicros = 20000;  // speed mode hands back control this often
-constexpr int64_t kSpeedSpinMicros = 1000;    // speed mode polls a new receive this long
-constexpr int64_t kSpeedSpinPollMicros = 5;   // and this often
+constexpr int64_t kSpeedSpinMicros = 1000;    // speed mode waits this long on a new receive
 
 }  // namespace
 
@@ -155,6 +154,7 @@ bool CSeqEngine::OnRun() {
     UpdateUserButtons();
     m_nNextTickDue = m_host.MonotonicMicros() + kTickMicros;
     m_bTickWanted = false;
+    m_bParked = false;
     SetTimer(kTimerTick, 1);
     return true;
 }
@@ -195,11 +195,43 @@ void CSeqEngine::KillTimer(uint32_t nId) {
 
 void CSeqEngine::ArmTick() {
     m_bTickWanted = true;
+    m_bParked = false;
     if (!m_bInTicks) ScheduleTick();
+}
+
+// The statement running cannot progress before an event: a receive waits for
+// data or its time-out, SLEEP( for its timer or an interrupt. The host is told
+// that no tick is due; the port's line event, the executor's own timers and
+// the interrupts (buttons, interval timers) wake the run again.
+void CSeqEngine::Park() {
+    m_bTickWanted = false;
+    m_bParked = true;
+    SetTimer(kTimerTick, kTimerForever);
+}
+
+// Ends a park: the tick grid goes on from the first grid time not before now,
+// as it would have had every tick of the wait run, so no missed tick is made up.
+void CSeqEngine::Unpark() {
+    if (!m_bParked) return;
+    m_bParked = false;
+    const int64_t nNow = m_host.MonotonicMicros();
+    if (nNow > m_nNextTickDue)
+        m_nNextTickDue += (nNow - m_nNextTickDue + kTickMicros - 1) / kTickMicros * kTickMicros;
+}
+
+bool CSeqEngine::WaitsForLineEvent() const {
+    return m_bParked && op::IsReceive(m_nOpcode);
+}
+
+void CSeqEngine::WakeParked() {
+    if (!m_bParked || !m_bRunning) return;
+    Unpark();
+    ArmTick();
 }
 
 void CSeqEngine::KillTick() {
     m_bTickWanted = false;
+    m_bParked = false;
     KillTimer(kTimerTick);
 }
 
@@ -234,6 +266,7 @@ void CSeqEngine::OnTimer(uint32_t nId) {
 // further due ticks back to back; then arms the tick once if it is wanted.
 void CSeqEngine::RunTicks(bool bSleepEnded, bool bFromTickTimer) {
     if (m_bInTicks) return;  // a message box inside a tick: no tick starts meanwhile
+    Unpark();
     m_bInTicks = true;
     for (int n = 0;; ++n) {
         m_bTickWanted = false;
@@ -255,7 +288,7 @@ bool CSeqEngine::LineExists(int nLine) const {
 void CSeqEngine::Tick(bool bSleepEnded) {
     KillTick();
     if (PollReceive() == 1) {
-        ArmTick();
+        Park();
         return;
     }
     if (!m_bRunning) return;
@@ -273,7 +306,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
             m_bInInterrupt = 1;
             m_nVector[nCode] = -1;
         } else if (m_nOpcode == op::SLEEP && !bSleepEnded) {
-            ArmTick();
+            Park();
             return;
         }
         while (LineExists(m_nPC)) {
@@ -301,29 +334,28 @@ void CSeqEngine::Tick(bool bSleepEnded) {
     }
 }
 
-// Speed mode: a receive that has just been set up is polled for a short while
-// before the tick ends, so that an answer arriving within that time is taken
-// without waiting for the line event to travel to this thread. True when the
-// receive ended meanwhile and the tick goes on with the next statement. A
-// receive that copies to a file is not spun on: every poll opens the file and,
-// when it cannot be opened, logs that once per poll.
+// Speed mode: a receive that has just been set up waits on the port for a
+// short while before the tick ends, so that an answer arriving within that
+// time is taken without waiting for the line event to travel to this thread.
+// True when the receive ended meanwhile and the tick goes on with the next
+// statement. A receive that copies to a file is not waited on: every poll
+// opens the file and, when it cannot be opened, logs that once per poll.
 bool CSeqEngine::SpinOnReceive() {
     if (!m_bSpeed || !m_bRunning || !op::IsReceive(m_nOpcode)) return false;
     if (m_szRecvFile[0] != '\0') return false;
-    int64_t nNow = m_host.MonotonicMicros();
-    for (int nPoll = 0; nPoll < kSpeedSpinMicros / kSpeedSpinPollMicros; ++nPoll) {
+    const int64_t nEnd = m_host.MonotonicMicros() + kSpeedSpinMicros;
+    for (;;) {
         if (PollReceive() == 0) {
             if (!m_bRunning) return false;
             KillTick();  // the set-up asked for a tick; this one goes on instead
             return true;
         }
-        // Reading an empty line over and over only slows the line down.
-        const int64_t nNextPoll = nNow + kSpeedSpinPollMicros;
-        for (int nRead = 0; nRead < 10000 && (nNow = m_host.MonotonicMicros()) < nNextPoll;
-             ++nRead) {
-        }
+        const int64_t nLeft = nEnd - m_host.MonotonicMicros();
+        // Sleeps in the kernel until data arrives: nothing is read in vain.
+        if (nLeft <= 0 || !m_pCommDlg ||
+            !m_pCommDlg->WaitForInput(std::min(nLeft, kSpeedSpinMicros)))
+            return false;
     }
-    return false;
 }
 
 void CSeqEngine::ShowRunningLine() {

@@ -69,6 +69,11 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     CSeqProgram& Program() { return m_program; }
     CCommDlg* CommDlg() { return m_pCommDlg.get(); }
 
+    // A receive waits with no tick due: only the port's line event (or the
+    // receive's time-out timer, or Stop) lets the run go on. A host with a clock
+    // of its own lets a line event that has happened arrive before time moves on.
+    bool WaitsForLineEvent() const;
+
     // True when the last run ended through a fatal run error or a port failure.
     bool EndedByFatalError() const { return m_bFatalError; }
     // The run state as it stands (see RunState.h).
@@ -120,6 +125,9 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     Flow Execute();               // dispatch of the statement at m_nPC
     void ArmTick();
     void KillTick();
+    void Park();        // no tick until an event: the statement cannot progress before
+    void Unpark();      // back onto the tick grid after a park
+    void WakeParked();  // an event that may let a parked statement progress
     void SetTimer(uint32_t nId, uint32_t nMs);
     void KillTimer(uint32_t nId);
     bool SpinOnReceive();
@@ -210,6 +218,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     int64_t m_nNextTickDue = 0;  // microseconds
     bool m_bInTicks = false;     // inside RunTicks: arming is deferred to its end
     bool m_bTickWanted = false;
+    bool m_bParked = false;  // the tick timer waits for an event instead of the clock
     bool m_bFatalError = false;
     bool m_bPermissionTold = false;  // the device-access hint was shown (once a program life)
     std::vector<int> m_children;     // processes started by EXEC( not yet collected

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "comm/CommDlg.h"
 #include "exec/SeqEngine.h"
 #include "text/Cp932.h"
 
@@ -35,6 +36,7 @@ void CTestHost::AdvanceMicros(int64_t nMicros) {
     const int64_t nTarget = m_nNow + nMicros;
     for (;;) {
         RunPosted();
+        FollowLineEvents();
         auto next = m_timers.end();
         for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
             if (it->second.nDue > nTarget) continue;
@@ -59,6 +61,17 @@ void CTestHost::Advance(int64_t nMilliseconds) {
 bool CTestHost::RunUntilStopped(int64_t nLimitMs) {
     for (int64_t i = 0; i < nLimitMs && m_pEngine->IsRunning(); ++i) Advance(1);
     return !m_pEngine->IsRunning();
+}
+
+// A receive that waits with no tick due reads only when the line event comes
+// from the watch thread; data that has already arrived is taken before the
+// simulated clock moves past it, as a real host would be woken for it.
+void CTestHost::FollowLineEvents() {
+    for (int n = 0; n < 100 && m_pEngine && m_pEngine->WaitsForLineEvent(); ++n) {
+        CCommDlg* pComm = m_pEngine->CommDlg();
+        if (!pComm || !pComm->WaitForInput(0)) return;
+        if (RunPosted(2000) == 0) return;
+    }
 }
 
 int CTestHost::RunPosted(int nWaitMs) {

@@ -77,6 +77,7 @@ class CTestHost : public IExecHost, public IUiDispatcher {
     void Post(std::function<void()> fn) override;
 
   private:
+    void FollowLineEvents();
     struct Armed {
         int64_t nDue;
         uint64_t nOrder;
