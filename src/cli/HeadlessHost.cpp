@@ -13,11 +13,29 @@
 
 namespace pelnor {
 
+COutputFlusher::COutputFlusher() {
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [] { FlushOut(); });
+}
+
+void COutputFlusher::Arm() {
+    if (!m_timer.isActive()) m_timer.start(kFlushMs);
+}
+
+void COutputFlusher::Flush() {
+    m_timer.stop();
+    FlushOut();
+}
+
 void CLivePrinter::OnAppendLine(std::string_view lineCp932) {
-    std::string line = m_prefix;
-    line += cp932::ToUtf8(lineCp932);
-    line += '\n';
-    WriteOut(line);
+    m_line.assign(m_prefix);
+    if (cp932::IsAscii(lineCp932))  // dump lines are: no conversion to make
+        m_line.append(lineCp932);
+    else
+        m_line += cp932::ToUtf8(lineCp932);
+    m_line += '\n';
+    WriteOut(m_line);
+    m_flusher.Arm();
 }
 
 void CHeadlessHost::SetTimer(uint32_t nId, uint32_t nMilliseconds) {
@@ -58,20 +76,23 @@ TimeOfDay CHeadlessHost::LocalTime() {
 int CHeadlessHost::MessageBox(std::string_view textCp932, MsgIcon icon, MsgButtons buttons) {
     const std::string utf8 = cp932::ToUtf8(textCp932);
     if (icon == MsgIcon::Stop) {
-        std::fflush(stdout);
+        m_flusher.Flush();
         std::fprintf(stderr, "%s\n", utf8.c_str());
         m_lastStopMessage = utf8;
         return IDOK;
     }
     if (buttons == MsgButtons::YesNo) {
         WriteOut("BOX " + utf8 + (m_nAnswer == IDYES ? " [yes]\n" : " [no]\n"));
+        m_flusher.Arm();
         return m_nAnswer;
     }
     WriteOut("BOX " + utf8 + "\n");
+    m_flusher.Arm();
     return IDOK;
 }
 
 void CHeadlessHost::OnRunStateChanged(bool bRunning) {
+    if (!bRunning) m_flusher.Flush();
     if (!bRunning)
         QMetaObject::invokeMethod(
             m_pContext, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);

@@ -19,16 +19,33 @@ namespace pelnor {
 
 class CSeqEngine;
 
+// Standard output is block-buffered; this writes it out at most 100 ms after
+// the first line that went into the buffer, and on Flush (Stop, a message on
+// standard error).
+class COutputFlusher {
+  public:
+    static constexpr int kFlushMs = 100;
+    COutputFlusher();
+    void Arm();  // something was written: flush within kFlushMs
+    void Flush();
+
+  private:
+    QTimer m_timer;
+};
+
 // Prints every line a data window gets, in UTF-8, behind a prefix.
 class CLivePrinter : public IMonitorListener {
   public:
-    explicit CLivePrinter(const char* prefix) : m_prefix(prefix) {}
+    CLivePrinter(const char* prefix, COutputFlusher& flusher)
+        : m_prefix(prefix), m_flusher(flusher) {}
     void OnAppendLine(std::string_view lineCp932) override;
     void OnRemoveHeadLines(int) override {}
     void OnClear() override {}
 
   private:
-    const char* m_prefix;
+    std::string_view m_prefix;
+    COutputFlusher& m_flusher;
+    std::string m_line;  // reused: a line costs no allocation
 };
 
 class CHeadlessHost : public IExecHost, public IUiDispatcher {
@@ -37,6 +54,7 @@ class CHeadlessHost : public IExecHost, public IUiDispatcher {
     void Attach(CSeqEngine* pEngine) { m_pEngine = pEngine; }
     FileSequence& Sequence() { return m_sequence; }
     void SetAnswer(int nAnswer) { m_nAnswer = nAnswer; }
+    COutputFlusher& Flusher() { return m_flusher; }
     // The text of the last error message box (a compile or fatal run error), UTF-8.
     const std::string& LastStopMessage() const { return m_lastStopMessage; }
 
@@ -62,6 +80,7 @@ class CHeadlessHost : public IExecHost, public IUiDispatcher {
     CSeqEngine* m_pEngine = nullptr;
     FileSequence m_sequence;
     int m_nAnswer = IDNO;
+    COutputFlusher m_flusher;
     std::string m_lastStopMessage;
     std::map<uint32_t, std::unique_ptr<QTimer>> m_timers;
 };

@@ -143,7 +143,8 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     // No compile-progress window and no automatic end: the run ends the process anyway.
     engine.SetSettings(EngineSettings{.bComp = false, .bLine = true, .bRunLine = true});
     host.Attach(&engine);
-    CLivePrinter sendPrinter("SND "), recvPrinter("RCV "), logPrinter("LOG ");
+    CLivePrinter sendPrinter("SND ", host.Flusher()), recvPrinter("RCV ", host.Flusher()),
+        logPrinter("LOG ", host.Flusher());
     engine.SendMonitor().SetListener(&sendPrinter);
     engine.RecvMonitor().SetListener(&recvPrinter);
     engine.LogMonitor().SetListener(&logPrinter);
@@ -267,7 +268,9 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     int nQtArgc = 1;
     char* qtArgv[] = {argv0, nullptr};
     QCoreApplication app(nQtArgc, qtArgv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Block-buffered: a dump line is not a write of its own; the host flushes
+    // within 100 ms, on Stop and before its messages on standard error.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitUsage;
     CatchStopSignals(true);
 

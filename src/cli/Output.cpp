@@ -28,6 +28,11 @@ void WriteOut(std::string_view bytes) {
         NoteError();
 }
 
+void FlushOut() {
+    errno = 0;
+    if (!g_bEnded && (std::fflush(stdout) != 0 || std::ferror(stdout))) NoteError();
+}
+
 bool FinishOutput() {
     errno = 0;
     if (!g_bEnded && (std::fflush(stdout) != 0 || std::ferror(stdout))) NoteError();

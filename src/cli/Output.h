@@ -10,6 +10,8 @@ namespace pelnor {
 
 // Writes bytes to standard output unless the output has ended.
 void WriteOut(std::string_view bytes);
+// Writes what standard output has buffered (the runner's is block-buffered).
+void FlushOut();
 // Flushes standard output; false (after a message on standard error) when
 // output was lost for a reason other than a closed pipe.
 bool FinishOutput();

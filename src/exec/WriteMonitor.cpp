@@ -30,29 +30,47 @@ void FormatPrefix(char* p, const TimeOfDay& t, int nLine) {
     std::memcpy(p + 9, num, static_cast<size_t>(n));
 }
 
-// Writes one byte as "0x%02X" and its five-column name; returns the bytes written (9).
-int FormatByte(char* p, uint8_t b, const uint8_t* pCtrl) {
-    p[0] = '0';
-    p[1] = 'x';
-    p[2] = kHex[b >> 4];
-    p[3] = kHex[b & 15];
-    for (int i = 0; i < 7; ++i) {
-        if (b == pCtrl[i]) {
-            std::memcpy(p + 4, kCtrlNames[i], 5);
-            return 9;
+constexpr int kEntryLen = 9;  // "0x%02X" and the five-column name
+
+// Every byte's entry under one set of control characters, rebuilt only when
+// a control character changed since the last dump.
+class CByteNames {
+  public:
+    using Table = char[256][kEntryLen];
+    const Table& For(const uint8_t* pCtrl) {
+        if (!m_bBuilt || std::memcmp(m_ctrl, pCtrl, sizeof m_ctrl) != 0) Build(pCtrl);
+        return m_entry;
+    }
+
+  private:
+    void Build(const uint8_t* pCtrl) {
+        for (int n = 0; n < 256; ++n) {
+            char* p = m_entry[n];
+            const uint8_t b = static_cast<uint8_t>(n);
+            p[0] = '0';
+            p[1] = 'x';
+            p[2] = kHex[b >> 4];
+            p[3] = kHex[b & 15];
+            if (b == 0) {
+                std::memcpy(p + 4, "(NUL)", 5);
+            } else if (b >= 0x20 && b <= 0x7F) {
+                p[4] = '(';
+                p[5] = static_cast<char>(b);
+                std::memcpy(p + 6, ")  ", 3);
+            } else {
+                std::memcpy(p + 4, "(---)", 5);
+            }
         }
+        // The configured characters win; the first of two equal ones names it.
+        for (int i = 6; i >= 0; --i) std::memcpy(m_entry[pCtrl[i]] + 4, kCtrlNames[i], 5);
+        std::memcpy(m_ctrl, pCtrl, sizeof m_ctrl);
+        m_bBuilt = true;
     }
-    if (b == 0) {
-        std::memcpy(p + 4, "(NUL)", 5);
-    } else if (b >= 0x20 && b <= 0x7F) {
-        p[4] = '(';
-        p[5] = static_cast<char>(b);
-        std::memcpy(p + 6, ")  ", 3);
-    } else {
-        std::memcpy(p + 4, "(---)", 5);
-    }
-    return 9;
-}
+
+    char m_entry[256][kEntryLen] = {};
+    uint8_t m_ctrl[7] = {};
+    bool m_bBuilt = false;
+};
 
 }  // namespace
 
@@ -70,6 +88,8 @@ void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData)
         return;
     }
     const uint8_t* pBytes = static_cast<const uint8_t*>(pData);
+    thread_local CByteNames names;
+    const CByteNames::Table& entries = names.For(m_cCtrl);
     char line[kPrefixLen + kBytesPerLine * 12];
     for (int nDone = 0; nDone < nCount;) {
         if (nDone == 0)
@@ -82,7 +102,8 @@ void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData)
                 std::memcpy(line + nLen, "   ", 3);
                 nLen += 3;
             }
-            nLen += FormatByte(line + nLen, pBytes[nDone], m_cCtrl);
+            std::memcpy(line + nLen, entries[pBytes[nDone]], kEntryLen);
+            nLen += kEntryLen;
         }
         view.AppendLine(std::string_view(line, static_cast<size_t>(nLen)));
     }

@@ -62,7 +62,18 @@ long Convert(Converter& conv, std::string_view src, std::string& out, std::strin
 
 }  // namespace
 
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 std::string ToUtf8(std::string_view text, long* pBadOffset) {
+    // CP932 keeps ASCII as it is (0x5C and 0x7E too): most lines need no converter.
+    if (IsAscii(text)) {
+        if (pBadOffset) *pBadOffset = -1;
+        return std::string(text);
+    }
     std::string out;
     long bad = Convert(ToUtf8Converter(), text, out, "\xEF\xBF\xBD", false);
     if (pBadOffset) *pBadOffset = bad;

@@ -23,6 +23,9 @@ inline size_t CharLength(std::string_view text, size_t i) {
     return 1;
 }
 
+// Whether every byte is below 0x80: such text is the same in CP932 and UTF-8.
+bool IsAscii(std::string_view text);
+
 // CP932 bytes to UTF-8. Bytes that are not valid CP932 become U+FFFD; when
 // pBadOffset is given it receives the offset of the first such byte, or -1.
 std::string ToUtf8(std::string_view cp932, long* pBadOffset = nullptr);
