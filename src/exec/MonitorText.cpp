@@ -18,17 +18,26 @@ void CMonitorText::AppendLine(std::string_view lineCp932) {
         const int nDrop = m_lines.size() <= kDropLines ? LineCount() : kDropLines;
         for (int i = 0; i < nDrop; ++i) {
             m_nSize -= m_lines.front().size() + kCrLf;
+            m_spare.push_back(std::move(m_lines.front()));
             m_lines.pop_front();
         }
         if (m_pListener) m_pListener->OnRemoveHeadLines(nDrop);
     }
-    m_lines.emplace_back(lineCp932);
+    // A dropped line's storage takes the new one: a full window allocates nothing.
+    if (m_spare.empty()) {
+        m_lines.emplace_back(lineCp932);
+    } else {
+        m_lines.push_back(std::move(m_spare.back()));
+        m_spare.pop_back();
+        m_lines.back().assign(lineCp932);
+    }
     m_nSize += nNeed;
     if (m_pListener) m_pListener->OnAppendLine(lineCp932);
 }
 
 void CMonitorText::Clear() {
     m_lines.clear();
+    m_spare.clear();
     m_nSize = 0;
     if (m_pListener) m_pListener->OnClear();
 }

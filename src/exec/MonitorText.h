@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelnor {
 
@@ -47,6 +48,7 @@ class CMonitorText {
     size_t m_nCapacity;
     size_t m_nSize = 0;
     std::deque<std::string> m_lines;
+    std::vector<std::string> m_spare;  // dropped lines, their storage kept for new ones
     IMonitorListener* m_pListener = nullptr;
 };
 
