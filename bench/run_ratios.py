@@ -73,8 +73,15 @@ def wait_all(procs):
         p.wait()
 
 
+def settle():
+    """Writes back what earlier rounds left dirty (the windows-on rows write
+    some 160 MB of text), so that no round pays for another's output."""
+    os.sync()
+
+
 def timed(start):
     """Runs start() (a list of processes) to their end; the seconds it took."""
+    settle()
     t0 = time.monotonic()
     wait_all(start())
     return time.monotonic() - t0
@@ -172,6 +179,7 @@ def sendf_ratio(b, on, data):
     t_ref = timed(lambda: both(lambda: subprocess.Popen([b.tool("ref_sender"), a, data])))
     t_pel = timed(lambda: both(lambda: b.run_pelnor(seq, a, out=out)))
     out.close()
+    os.unlink(out.name)
     b.close_pairs()
     return t_ref / t_pel
 
@@ -185,6 +193,7 @@ def recezf_ratio(b, on, data):
                 (MB10 // CHUNK, CHUNK, copy))
 
     def receive(receiver):
+        settle()
         r = receiver()
         time.sleep(0.5)  # the receiver has the port open
         t0 = time.monotonic()
@@ -203,6 +212,7 @@ def recezf_ratio(b, on, data):
     ok = os.path.getsize(copy) == MB10
     fresh()
     out.close()
+    os.unlink(out.name)
     b.close_pairs()
     return t_ref / t_pel if ok else 0.0
 

@@ -338,11 +338,10 @@ void CSeqEngine::Tick(bool bSleepEnded) {
 // short while before the tick ends, so that an answer arriving within that
 // time is taken without waiting for the line event to travel to this thread.
 // True when the receive ended meanwhile and the tick goes on with the next
-// statement. A receive that copies to a file is not waited on: every poll
-// opens the file and, when it cannot be opened, logs that once per poll.
+// statement. The wait sleeps in the kernel and polls only when data came, so
+// a copy file that cannot be opened is logged once per arrival, not per spin.
 bool CSeqEngine::SpinOnReceive() {
     if (!m_bSpeed || !m_bRunning || !op::IsReceive(m_nOpcode)) return false;
-    if (m_szRecvFile[0] != '\0') return false;
     const int64_t nEnd = m_host.MonotonicMicros() + kSpeedSpinMicros;
     for (;;) {
         if (PollReceive() == 0) {
