@@ -270,6 +270,10 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
     return static_cast<int>(nRead);
 }
 
+bool CCommDlg::NotifyWhenWritable() {
+    return IsOpen() && m_pThread && m_pThread->WatchWritable();
+}
+
 bool CCommDlg::WaitForInput(int64_t nMicros) {
     if (!IsOpen() || nMicros < 0) return false;
     pollfd p{m_pDevice->EventFd(), POLLIN, 0};

@@ -25,7 +25,8 @@ constexpr uint32_t PURGE_TXABORT = 0x01, PURGE_RXABORT = 0x02, PURGE_TXCLEAR = 0
 // Modem line bits reported by GetModemStatus.
 constexpr uint32_t MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLSD_ON = 0x80;
 // Events reported by the watch thread.
-constexpr uint32_t EV_RXCHAR = 0x0001, EV_CTS = 0x0008, EV_DSR = 0x0010, EV_ERR = 0x0080;
+constexpr uint32_t EV_RXCHAR = 0x0001, EV_TXEMPTY = 0x0004, EV_CTS = 0x0008, EV_DSR = 0x0010,
+                   EV_ERR = 0x0080;
 // Line-error bits reported by ClearError.
 constexpr uint32_t CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004, CE_FRAME = 0x0008,
                    CE_BREAK = 0x0010, CE_TXFULL = 0x0100, CE_IOE = 0x0400, CE_MODE = 0x8000;
@@ -74,6 +75,11 @@ class CCommDlg {
     int Open(ICommEventHandler* pNotify);  // 1 opened, 0 failed
     void Close();
     int Read(uint32_t n, uint8_t* pBuffer);  // 0..n, or -1
+    // Asks for one EV_TXEMPTY event through the notify target as soon as the
+    // device can take more output, at once when it can now: a write that waits
+    // for room sleeps until then. False (no event will come) while closed or for
+    // a device that offers nothing to wait on; the caller then looks again later.
+    bool NotifyWhenWritable();
     // Sleeps until data may be read, the line hangs up or nMicros have passed
     // (0: only looks); true when the device is ready. False at once while closed.
     bool WaitForInput(int64_t nMicros);

@@ -1,5 +1,6 @@
 #include "comm/CommWatchThread.h"
 
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ struct CommWatchState {
 
 namespace {
 
-enum : uint32_t { kWakeTag = 0, kDataTag = 1, kStatusTag = 2 };
+enum : uint32_t { kWakeTag = 0, kDataTag = 1, kStatusTag = 2, kWriteTag = 3 };
 
 bool AddToEpoll(int epollFd, int fd, uint32_t events, uint32_t tag) {
     epoll_event ev{};
@@ -48,12 +49,14 @@ CCommWatchThread::CCommWatchThread(std::shared_ptr<CPortDevice> device, IUiDispa
 
 CCommWatchThread::~CCommWatchThread() {
     Stop();
-    if (m_wakeFd >= 0) ::close(m_wakeFd);
+    for (int fd : {m_wakeFd, m_epollFd, m_writeFd})
+        if (fd >= 0) ::close(fd);
 }
 
 int CCommWatchThread::Start() {
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0) return errno;
+    m_nSetUpErrno = SetUpEpoll();
     m_bLines = m_pDevice->GetModemLines(m_dwLastLines) == 0;
     m_bCounters = m_pDevice->GetCounters(m_lastCounters) == 0;
     try {
@@ -77,16 +80,43 @@ void CCommWatchThread::Stop() {
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
-void CCommWatchThread::Run() {
-    const int epollFd = epoll_create1(EPOLL_CLOEXEC);
-    int nErrno = epollFd < 0 ? errno : 0;
+// 0 or the errno of a failed set-up, which the thread reports as a failed wait.
+int CCommWatchThread::SetUpEpoll() {
+    m_epollFd = epoll_create1(EPOLL_CLOEXEC);
+    if (m_epollFd < 0) return errno;
     // Edge-triggered on the data: each arrival is reported once, so bytes that
     // stay unread in the driver do not wake the thread again.
-    if (!nErrno && (!AddToEpoll(epollFd, m_wakeFd, EPOLLIN, kWakeTag) ||
-                    !AddToEpoll(epollFd, m_pDevice->EventFd(), EPOLLIN | EPOLLET, kDataTag) ||
-                    (m_pDevice->StatusFd() >= 0 &&
-                     !AddToEpoll(epollFd, m_pDevice->StatusFd(), EPOLLIN, kStatusTag))))
-        nErrno = errno;
+    if (!AddToEpoll(m_epollFd, m_wakeFd, EPOLLIN, kWakeTag) ||
+        !AddToEpoll(m_epollFd, m_pDevice->EventFd(), EPOLLIN | EPOLLET, kDataTag) ||
+        (m_pDevice->StatusFd() >= 0 &&
+         !AddToEpoll(m_epollFd, m_pDevice->StatusFd(), EPOLLIN, kStatusTag)))
+        return errno;
+    // Room for output is watched through a descriptor of its own, registered
+    // one-shot and disarmed until WatchWritable asks: each request is reported
+    // once, and a request made while the last report travels is not lost.
+    if (m_pDevice->WriteWaitFd() >= 0) {
+        const int fd = fcntl(m_pDevice->WriteWaitFd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0 || !AddToEpoll(m_epollFd, fd, EPOLLONESHOT, kWriteTag)) {
+            const int nErrno = errno;
+            if (fd >= 0) ::close(fd);
+            return nErrno;
+        }
+        m_writeFd = fd;
+    }
+    return 0;
+}
+
+bool CCommWatchThread::WatchWritable() {
+    if (m_writeFd < 0 || m_nSetUpErrno) return false;
+    epoll_event ev{};
+    ev.events = EPOLLOUT | EPOLLONESHOT;
+    ev.data.u32 = kWriteTag;
+    return epoll_ctl(m_epollFd, EPOLL_CTL_MOD, m_writeFd, &ev) == 0;
+}
+
+void CCommWatchThread::Run() {
+    const int epollFd = m_epollFd;
+    int nErrno = m_nSetUpErrno;
     while (!nErrno) {
         uint32_t dwMask = 0;
         nErrno = Wait(epollFd, dwMask);
@@ -96,7 +126,6 @@ void CCommWatchThread::Run() {
         }
         if (!nErrno && dwMask) Hop(CCommWatchThread::kEvents, dwMask);
     }
-    if (epollFd >= 0) ::close(epollFd);
     if (nErrno) {
         const uint32_t dwCode = ErrorCodeFromErrno(nErrno);
         if (m_hooks.onWaitFailed) m_hooks.onWaitFailed(dwCode);
@@ -121,6 +150,9 @@ int CCommWatchThread::Wait(int epollFd, uint32_t& dwMask) {
             case kStatusTag:
                 m_pDevice->DrainStatus();
                 bSample = true;
+                break;
+            case kWriteTag:
+                dwMask |= EV_TXEMPTY;  // one-shot: disarmed again until the next request
                 break;
             default:
                 break;  // the wake-up: the caller looks at the flag

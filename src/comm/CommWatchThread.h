@@ -44,9 +44,14 @@ class CCommWatchThread {
     // Clears the watch flag, wakes the thread and waits for it to end. Safe to
     // call from inside a notification.
     void Stop();
+    // Asks for one EV_TXEMPTY notification as soon as the device can take more
+    // output (at once when it can now). Callable from any thread while running;
+    // false for a device without a descriptor to wait on for that.
+    bool WatchWritable();
 
   private:
     void Run();
+    int SetUpEpoll();
     int Wait(int epollFd, uint32_t& dwMask);
     uint32_t SampleLines(int& nErrno);
     // Posts one notification and waits until it ran or Stop was called.
@@ -57,6 +62,9 @@ class CCommWatchThread {
     Hooks m_hooks;
     std::shared_ptr<CommWatchState> m_pState;
     int m_wakeFd = -1;
+    int m_epollFd = -1;
+    int m_writeFd = -1;  // a duplicate of the device's WriteWaitFd, one-shot in the epoll set
+    int m_nSetUpErrno = 0;
     std::thread m_thread;
     bool m_bLines = false, m_bCounters = false;
     uint32_t m_dwLastLines = 0;

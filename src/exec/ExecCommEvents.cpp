@@ -49,6 +49,8 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
                 WriteMonitorText(m_logMonitor, detail);
         }
     }
+    // Room on the line or a modem-line change may let a waiting write go on.
+    if (lParam & (EV_TXEMPTY | EV_CTS | EV_DSR)) WakeParked();
     if (lParam & EV_RXCHAR) {
         InterruptOp(op::kInterruptReceive);
         // A receive that waits polls at once instead of at the next tick.

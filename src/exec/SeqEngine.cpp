@@ -200,13 +200,24 @@ void CSeqEngine::ArmTick() {
 }
 
 // The statement running cannot progress before an event: a receive waits for
-// data or its time-out, SLEEP( for its timer or an interrupt. The host is told
-// that no tick is due; the port's line event, the executor's own timers and
-// the interrupts (buttons, interval timers) wake the run again.
-void CSeqEngine::Park() {
+// data or its time-out, SLEEP( for its timer or an interrupt, a write for room
+// on the line or its bound. The host is told when the next tick is due (never,
+// or nWithinMs); the port's line events, the executor's own timers and the
+// interrupts (buttons, interval timers) wake the run before that.
+void CSeqEngine::Park(uint32_t nWithinMs) {
     m_bTickWanted = false;
     m_bParked = true;
-    SetTimer(kTimerTick, kTimerForever);
+    SetTimer(kTimerTick, nWithinMs);
+}
+
+// A write the line holds off: the run sleeps until the device can take more
+// (EV_TXEMPTY), a modem line changes (EV_CTS, EV_DSR) or nWithinMs pass. A
+// device that offers nothing to wait on is looked at again at the next tick.
+void CSeqEngine::ParkForWrite(uint32_t nWithinMs) {
+    if (m_pCommDlg && m_pCommDlg->NotifyWhenWritable())
+        Park(nWithinMs);
+    else
+        ArmTick();
 }
 
 // Ends a park: the tick grid goes on from the first grid time not before now,

@@ -125,8 +125,9 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     Flow Execute();               // dispatch of the statement at m_nPC
     void ArmTick();
     void KillTick();
-    void Park();        // no tick until an event: the statement cannot progress before
-    void Unpark();      // back onto the tick grid after a park
+    void Park(uint32_t nWithinMs = kTimerForever);  // no tick before an event or nWithinMs
+    void ParkForWrite(uint32_t nWithinMs);          // no tick before room on the line
+    void Unpark();                                  // back onto the tick grid after a park
     void WakeParked();  // an event that may let a parked statement progress
     void SetTimer(uint32_t nId, uint32_t nMs);
     void KillTimer(uint32_t nId);

@@ -2,6 +2,7 @@
 // test on the master. Settings are read back from the master side.
 // Purge, hang-up and closed-device errors, alike on every device, are in
 // tests/net/DeviceContractTest.cpp.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
@@ -216,6 +217,56 @@ TEST_F(TtyPortTest, ArrivalIsNotifiedAndUnreadDataIsNotNotifiedAgain) {
     ASSERT_EQ(::write(m_pty.Master(), "b", 1), 1);
     ASSERT_TRUE(m_ui.PumpUntil([&] { return m_handler.calls.size() == 2; }));
     EXPECT_EQ(ReadPort(2), "ab");
+}
+
+}  // namespace
+}  // namespace pelnor::test
+
+namespace pelnor::test {
+namespace {
+
+// A write that waits for room asks for one EV_TXEMPTY: at once while the line
+// takes output, else only once the far end has read, and never unasked.
+TEST_F(TtyPortTest, WritableIsNotifiedOncePerRequestWhenTheLineHasRoom) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    auto txEmpties = [&] {
+        size_t n = 0;
+        for (const Notification& c : m_handler.calls) n += (c.lParam & EV_TXEMPTY) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(m_port->NotifyWhenWritable());
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return txEmpties() == 1; }));
+    m_ui.PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(txEmpties(), 1u) << "reported again without a request";
+
+    // Fill the line's output through a second descriptor of the same tty; the
+    // kernel moves written bytes on to the master side a little later, so the
+    // line is full once a pause has made no room.
+    const int fd = ::open(m_pty.Path().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    size_t nQueued = 0;
+    for (int nRound = 0; nRound < 100; ++nRound) {
+        size_t nThisRound = 0;
+        for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;)
+            nThisRound += static_cast<size_t>(n);
+        nQueued += nThisRound;
+        if (nRound > 0 && nThisRound == 0) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ::close(fd);
+    ASSERT_TRUE(m_port->NotifyWhenWritable());
+    m_ui.PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(txEmpties(), 1u) << "reported while the line is full";
+    EXPECT_EQ(ReadMaster(nQueued).size(), nQueued);
+    EXPECT_TRUE(m_ui.PumpUntil([&] { return txEmpties() == 2; }));
+}
+
+TEST_F(TtyPortTest, WritableRequestOnAClosedPortIsRefused) {
+    EXPECT_FALSE(m_port->NotifyWhenWritable());
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    m_port->Close();
+    EXPECT_FALSE(m_port->NotifyWhenWritable());
 }
 
 }  // namespace
