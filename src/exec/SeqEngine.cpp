@@ -19,6 +19,7 @@ constexpr int64_t kMaxLagMicros = 20000;      // further behind, the schedule st
 constexpr int kMaxCatchUpTicks = 20;          // due ticks run back to back at most
 constexpr int64_t kSpeedYieldMicros = 20000;  // speed mode hands back control this often
 constexpr int64_t kSpeedSpinMicros = 1000;    // speed mode waits this long on a new receive
+constexpr int kSpeedSpinPolls = 1000;         // and polls it at most this often meanwhile
 
 }  // namespace
 
@@ -354,7 +355,8 @@ void CSeqEngine::Tick(bool bSleepEnded) {
 bool CSeqEngine::SpinOnReceive() {
     if (!m_bSpeed || !m_bRunning || !op::IsReceive(m_nOpcode)) return false;
     const int64_t nEnd = m_host.MonotonicMicros() + kSpeedSpinMicros;
-    for (;;) {
+    // Bounded also by count, for a line that reports ready and yields nothing.
+    for (int nPoll = 0; nPoll < kSpeedSpinPolls; ++nPoll) {
         if (PollReceive() == 0) {
             if (!m_bRunning) return false;
             KillTick();  // the set-up asked for a tick; this one goes on instead
@@ -366,6 +368,7 @@ bool CSeqEngine::SpinOnReceive() {
             !m_pCommDlg->WaitForInput(std::min(nLeft, kSpeedSpinMicros)))
             return false;
     }
+    return false;
 }
 
 void CSeqEngine::ShowRunningLine() {
