@@ -6,7 +6,8 @@ Usage: bench/run_ratios.py BUILD_DIR [--rounds N] [--only NAME,...]
 
 Rows (goal in brackets):
   wait-*        processor time and wake-ups per second of a run that waits
-                (a receive, SLEEP(, a button), as % of one core [<= 0.2%]
+                (a receive, SLEEP(, a button, a write the far end does not
+                take), as % of one core [<= 0.2%]
   exchange-1    speed-mode PING/PONG exchanges, one instance [>= 0.9]
   exchange-16   16 instances at once, each on its own pair, total [>= 0.8]
   sendf-on/off  10 MB SENDF( with the data windows on (stdout to a file) or
@@ -113,12 +114,14 @@ WAITS = {
     "receive": "OPEN\nTIME_OUT(0)\nRECES(\"never\")\nEND\n",
     "sleep": "OPEN\nSLEEP(60)\nEND\n",
     "button": "OPEN\nINT_B1(\"B\")\nSLEEP(0)\n:B\nEND\n",
+    # The far end reads nothing: the write waits for room on the line.
+    "send": "OPEN\nSENDF(\"{data}\", 1, 1000000)\nEND\n",
 }
 
 
-def wait_cost(b, kind, seconds=3.0):
+def wait_cost(b, kind, data, seconds=3.0):
     a, _ = b.pair("w")
-    p = b.run_pelnor(b.seq("wait.seq", WAITS[kind]), a, limit=seconds + 5)
+    p = b.run_pelnor(b.seq("wait.seq", WAITS[kind].format(data=data)), a, limit=seconds + 5)
     time.sleep(1.0)
     t0, c0, s0 = time.monotonic(), proc_cpu_seconds(p.pid), proc_switches(p.pid)
     time.sleep(seconds)
@@ -250,7 +253,7 @@ def main():
         for kind in WAITS:
             name = "wait-" + kind
             if want(name):
-                got = [wait_cost(b, kind) for _ in range(max(1, args.rounds // 2))]
+                got = [wait_cost(b, kind, data) for _ in range(max(1, args.rounds // 2))]
                 cpu = statistics.median(g[0] for g in got)
                 wakes = statistics.median(g[1] for g in got)
                 rows.append((name, "%.2f%% of a core, %.0f wake-ups/s" % (cpu, wakes)))
