@@ -5,6 +5,7 @@ written, a closed or full output, series of runs with their JUnit report,
 --list-ports and the usb: device form over a made-up device tree, and the
 start of the desktop program."""
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -302,6 +303,22 @@ class RunnerCli(unittest.TestCase):
         run = subprocess.run([PELNOR, seq, seq], capture_output=True, timeout=20)
         self.assertEqual(run.returncode, 2)
         self.assertIn("the desktop program opens one file", run.stderr.decode())
+
+    def test_output_is_written_while_the_run_waits(self):
+        # Standard output is buffered, but a line does not wait for the run's end.
+        seq = write_seq(self.dir, "wait.seq", "%待つ\nSLEEP(60)\nEND\n")
+        proc = subprocess.Popen([PELNOR, "--run", seq], cwd=self.dir,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            ready, _, _ = select.select([proc.stdout], [], [], 5.0)
+            self.assertTrue(ready, "no output within 5 s of a run that sleeps")
+            line = proc.stdout.readline().decode("utf-8")
+            self.assertTrue(line.startswith("LOG ") and line.rstrip("\n").endswith("待つ"), line)
+            self.assertIsNone(proc.poll())
+        finally:
+            proc.send_signal(signal.SIGINT)
+            proc.communicate(timeout=10)
+        self.assertEqual(proc.returncode, 130)
 
     def test_second_sigint_ends_a_run_held_in_a_write(self):
         # A pty pair whose far end nobody reads holds the write off.
