@@ -354,15 +354,22 @@ void CSeqEngine::Tick(bool bSleepEnded) {
 // a copy file that cannot be opened is logged once per arrival, not per spin.
 bool CSeqEngine::SpinOnReceive() {
     if (!m_bSpeed || !m_bRunning || !op::IsReceive(m_nOpcode)) return false;
-    const int64_t nEnd = m_host.MonotonicMicros() + kSpeedSpinMicros;
+    const int64_t nStart = m_host.MonotonicMicros();
+    int64_t nEnd = nStart + kSpeedSpinMicros;
     // Bounded also by count, for a line that reports ready and yields nothing.
     for (int nPoll = 0; nPoll < kSpeedSpinPolls; ++nPoll) {
+        const int32_t nCountBefore = m_nRecvCount;
         if (PollReceive() == 0) {
             if (!m_bRunning) return false;
             KillTick();  // the set-up asked for a tick; this one goes on instead
             return true;
         }
-        const int64_t nLeft = nEnd - m_host.MonotonicMicros();
+        const int64_t nNow = m_host.MonotonicMicros();
+        // Data that keeps coming is read here as it comes, up to the speed-mode
+        // yield, not each piece through the watch thread.
+        if (m_nRecvCount != nCountBefore)
+            nEnd = std::min(nNow + kSpeedSpinMicros, nStart + kSpeedYieldMicros);
+        const int64_t nLeft = nEnd - nNow;
         // Sleeps in the kernel until data arrives: nothing is read in vain.
         if (nLeft <= 0 || !m_pCommDlg ||
             !m_pCommDlg->WaitForInput(std::min(nLeft, kSpeedSpinMicros)))
