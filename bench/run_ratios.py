@@ -30,7 +30,7 @@ CHUNK = 1000 * 1000  # the receive and send buffers hold this much
 
 class Bench:
     def __init__(self, build, tmp):
-        self.pelnor = os.path.join(build, "src/app/pelnor")
+        self.pelnor = os.path.join(build, "bin/pelnor")
         self.ref = os.path.join(build, "bench/ref")
         self.tmp = tmp
         self.pairs = []
