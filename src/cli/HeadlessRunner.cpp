@@ -270,7 +270,9 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     QCoreApplication app(nQtArgc, qtArgv);
     // Block-buffered: a dump line is not a write of its own; the host flushes
     // within 100 ms, on Stop and before its messages on standard error.
-    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    // (The buffer is given: with none, glibc keeps the file's block size, 4 KB.)
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitUsage;
     CatchStopSignals(true);
 

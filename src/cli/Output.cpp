@@ -21,10 +21,13 @@ void NoteError() {
 
 }  // namespace
 
+// One thread writes standard output (the front end's main thread), so the
+// stream's lock is not taken for every dump line.
 void WriteOut(std::string_view bytes) {
     if (g_bEnded || bytes.empty()) return;
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::ferror(stdout))
+    if (fwrite_unlocked(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        ferror_unlocked(stdout))
         NoteError();
 }
 
