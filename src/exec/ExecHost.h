@@ -47,6 +47,8 @@ class IExecHost : public IMessageBoxes {
     // the automatic end asks the program to close.
     virtual void OnRunStateChanged(bool bRunning) = 0;
     virtual void OnUserButtonsChanged() = 0;
+    // The run paused or went on (the debugger's stops and commands).
+    virtual void OnPauseChanged(bool /*bPaused*/) {}
     virtual void PostCloseRequest() = 0;
 };
 

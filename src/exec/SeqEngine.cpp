@@ -149,6 +149,9 @@ bool CSeqEngine::OnRun() {
     m_pCommDlg->SetSourceOfSends([this] { return m_nPC; },
                                  [this](int n) { return m_host.SequenceView().GetLine(n); });
     ResetRunState();
+    m_debugger.Reset();
+    m_timerBook.Clear();
+    m_bFatalPending = false;
     m_bRunning = 1;
     m_bFatalError = false;
     m_host.OnRunStateChanged(true);
@@ -170,7 +173,12 @@ void CSeqEngine::OnStop() {
     }
     m_host.SequenceView().SetReadOnly(false);
     const bool bWasRunning = m_bRunning != 0;
+    const bool bWasPaused = m_debugger.IsPaused();
     m_bRunning = 0;
+    m_debugger.Reset();
+    m_timerBook.Clear();
+    m_bFatalPending = false;
+    if (bWasPaused) m_host.OnPauseChanged(false);
     UpdateUserButtons();
     m_pCommDlg.reset();
     std::memset(m_szUserButtonLabel, 0, sizeof m_szUserButtonLabel);
@@ -188,9 +196,12 @@ void CSeqEngine::OnStop() {
 // ---- Timers and the tick -------------------------------------------------------
 
 void CSeqEngine::SetTimer(uint32_t nId, uint32_t nMs) {
+    if (nId != kTimerTick)
+        m_timerBook.Armed(nId, m_host.MonotonicMicros(), nMs, nMs == kTimerForever);
     m_host.SetTimer(nId, nMs);
 }
 void CSeqEngine::KillTimer(uint32_t nId) {
+    if (nId != kTimerTick) m_timerBook.Killed(nId);
     m_host.KillTimer(nId);
 }
 
@@ -250,6 +261,7 @@ void CSeqEngine::KillTick() {
 // Arms timer 512 for the next due tick, so that ticks keep a 1 ms grid of the
 // monotonic clock however late the host's timer fires.
 void CSeqEngine::ScheduleTick() {
+    if (m_debugger.IsPaused()) return;
     const int64_t nNow = m_host.MonotonicMicros();
     if (nNow - m_nNextTickDue > kMaxLagMicros) m_nNextTickDue = nNow;
     const int64_t nDelay = m_nNextTickDue - nNow;
@@ -277,7 +289,8 @@ void CSeqEngine::OnTimer(uint32_t nId) {
 // Runs one tick and, when woken by the tick timer and behind the clock,
 // further due ticks back to back; then arms the tick once if it is wanted.
 void CSeqEngine::RunTicks(bool bSleepEnded, bool bFromTickTimer) {
-    if (m_bInTicks) return;  // a message box inside a tick: no tick starts meanwhile
+    // A message box inside a tick: no tick starts meanwhile; none while paused.
+    if (m_bInTicks || m_debugger.IsPaused()) return;
     Unpark();
     m_bInTicks = true;
     for (int n = 0;; ++n) {
@@ -303,10 +316,11 @@ void CSeqEngine::Tick(bool bSleepEnded) {
         Park();
         return;
     }
-    if (!m_bRunning) return;
+    if (Halted()) return;
     const int64_t nStart = m_host.MonotonicMicros();
     for (uint32_t nStatements = 1;; ++nStatements) {
         const int nCode = InterruptOp(-1);
+        int nTaken = -1;
         if (nCode >= 0) {
             KillTimer(kTimerSleep);
             if (m_nVector[nCode] == -1) {
@@ -317,18 +331,24 @@ void CSeqEngine::Tick(bool bSleepEnded) {
             m_nPC = m_nVector[nCode];
             m_bInInterrupt = 1;
             m_nVector[nCode] = -1;
+            nTaken = nCode;
         } else if (m_nOpcode == op::SLEEP && !bSleepEnded) {
             Park();
             return;
         }
+        const int nFrom = m_nPC;
         while (LineExists(m_nPC)) {
             const int nOp = m_program.m_pSeqCode[static_cast<size_t>(m_nPC)].nWord[0];
             if (!op::IsSteppedOver(nOp)) break;
             ++m_nPC;
         }
+        if (m_debugger.AtStatement(nFrom, m_nPC, m_nCallDepth, nTaken)) {
+            PauseAt(m_debugger.Reason(), m_nPC, m_nPC);
+            return;
+        }
         ShowRunningLine();
         if (Execute() == Flow::EndTick && !SpinOnReceive()) return;
-        if (!m_bRunning || m_nPC == -1) return;
+        if (Halted() || m_nPC == -1) return;
         if (!m_bSpeed) {
             ArmTick();
             return;
@@ -337,7 +357,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
             ArmTick();
             return;
         }
-        if (!m_bRunning) return;
+        if (Halted()) return;
         bSleepEnded = false;
         if ((nStatements & 1023) == 0 && m_host.MonotonicMicros() - nStart >= kSpeedYieldMicros) {
             ArmTick();  // speed mode: let Stop and line events in
@@ -353,14 +373,14 @@ void CSeqEngine::Tick(bool bSleepEnded) {
 // statement. The wait sleeps in the kernel and polls only when data came, so
 // a copy file that cannot be opened is logged once per arrival, not per spin.
 bool CSeqEngine::SpinOnReceive() {
-    if (!m_bSpeed || !m_bRunning || !op::IsReceive(m_nOpcode)) return false;
+    if (!m_bSpeed || Halted() || !op::IsReceive(m_nOpcode)) return false;
     const int64_t nStart = m_host.MonotonicMicros();
     int64_t nEnd = nStart + kSpeedSpinMicros;
     // Bounded also by count, for a line that reports ready and yields nothing.
     for (int nPoll = 0; nPoll < kSpeedSpinPolls; ++nPoll) {
         const int32_t nCountBefore = m_nRecvCount;
         if (PollReceive() == 0) {
-            if (!m_bRunning) return false;
+            if (Halted()) return false;
             KillTick();  // the set-up asked for a tick; this one goes on instead
             return true;
         }
@@ -407,6 +427,14 @@ CSeqEngine::Flow CSeqEngine::Execute() {
 // ---- Shared procedures -----------------------------------------------------------
 
 CSeqEngine::Flow CSeqEngine::FatalError(std::string_view logCp932, std::string_view messageCp932) {
+    if (m_debugger.StopOnFatalError() && m_bRunning && !m_debugger.IsPaused()) {
+        // The run ends when it is told to go on; until then its state can be read.
+        LogLine(logCp932);
+        m_host.MessageBox(messageCp932, MsgIcon::Stop, MsgButtons::Ok);
+        m_bFatalPending = true;
+        PauseAt(PauseReason::FatalError, m_debugger.CurrentLine(), -1);
+        return Flow::EndTick;
+    }
     AutoRun().Cancel();
     OnStop();
     m_bFatalError = true;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "comm/CommHost.h"
+#include "exec/Debugger.h"
 #include "exec/EngineSettings.h"
 #include "exec/ExecHost.h"
 #include "exec/MonitorText.h"
 #include "exec/RunState.h"
+#include "exec/RunStateView.h"
 #include "seq/SeqCode.h"
 #include "seq/SeqCompiler.h"
 
@@ -79,6 +81,23 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // The run state as it stands (see RunState.h).
     const RunState& State() const { return *this; }
 
+    // --- The debugger (ExecDebug.cpp) --------------------------------------------
+    // Breakpoints and stop settings; they outlive runs.
+    CDebugger& Debugger() { return m_debugger; }
+    const CDebugger& Debugger() const { return m_debugger; }
+    bool IsPaused() const { return m_debugger.IsPaused(); }
+    // Pause: no statement runs and the sequence's timers stand still (unless
+    // the debugger lets time run on) until a command below goes on. Received
+    // data stays in the driver's queue meanwhile. Stop works while paused.
+    void Pause();
+    void Continue();
+    void StepInto();
+    void StepOver();
+    void StepOut();
+    void RunToLine(int nLine);  // 0-based
+    // The run state as the debugger shows it.
+    RunStateView View();
+
     // --- What the host hands in -------------------------------------------------
     // The settings the engine runs with; the host hands in changes at once.
     void SetSettings(const EngineSettings& settings) { m_settings = settings; }
@@ -118,6 +137,10 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     friend struct DispatchTable;
 
     void ResetRunState();
+    bool Halted() const { return !m_bRunning || m_debugger.IsPaused(); }
+    void PauseAt(PauseReason reason, int nLine, int nResumeLine);
+    template <class Command>
+    void GoOn(Command command);
     void RunTicks(bool bSleepEnded, bool bFromTickTimer);  // one tick, or due ticks back to back
     void ScheduleTick();
     void ReapChildren();          // collects programs started by EXEC( that have ended
@@ -223,6 +246,10 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     bool m_bFatalError = false;
     bool m_bPermissionTold = false;  // the device-access hint was shown (once a program life)
     std::vector<int> m_children;     // processes started by EXEC( not yet collected
+
+    CDebugger m_debugger;
+    CTimerBook m_timerBook;        // the sequence's timers, for pausing and the view
+    bool m_bFatalPending = false;  // paused at a fatal error: going on ends the run
 };
 
 }  // namespace pelnor

@@ -1,0 +1,112 @@
+// The sequence debugger's decisions at each statement, and the timer book.
+#include "exec/Debugger.h"
+
+namespace pelnor {
+
+void CDebugger::SetBreakpoint(int nLine, bool bOn) {
+    if (nLine < 0) return;
+    if (bOn)
+        m_breakpoints.insert(nLine);
+    else
+        m_breakpoints.erase(nLine);
+    Refresh();
+}
+
+void CDebugger::Refresh() {
+    m_bActive = !m_breakpoints.empty() || m_nStopOnInterrupt != kStopOnNoInterrupt ||
+                m_step != Step::None || m_nResumeLine >= 0 || m_pTrace != nullptr;
+}
+
+void CDebugger::Reset() {
+    m_reason = PauseReason::None;
+    m_step = Step::None;
+    m_nResumeLine = -1;
+    m_nCurrentLine = 0;
+    m_nInterruptTaken = -1;
+    Refresh();
+}
+
+void CDebugger::EnterPause(PauseReason reason, int nLine, int nResumeLine) {
+    m_reason = reason;
+    m_step = Step::None;
+    m_nCurrentLine = nLine;
+    m_nResumeLine = nResumeLine;
+    Refresh();
+}
+
+void CDebugger::Resume(Step step, int nArg) {
+    m_reason = PauseReason::None;
+    m_nInterruptTaken = -1;
+    m_step = step;
+    m_nStepArg = nArg;
+    Refresh();
+}
+
+void CDebugger::Continue() {
+    Resume(Step::None, 0);
+}
+void CDebugger::StepInto() {
+    Resume(Step::Into, 0);
+}
+void CDebugger::StepOver(int nCallDepth) {
+    Resume(Step::Over, nCallDepth);
+}
+void CDebugger::StepOut(int nCallDepth) {
+    Resume(Step::Out, nCallDepth);
+}
+void CDebugger::RunToLine(int nLine) {
+    Resume(Step::ToLine, nLine);
+}
+
+// A breakpoint on a comment, label or empty line stops at the statement after it.
+bool CDebugger::BreakpointIn(int nFrom, int nLine) const {
+    if (nFrom > nLine) nFrom = nLine;
+    auto it = m_breakpoints.lower_bound(nFrom);
+    return it != m_breakpoints.end() && *it <= nLine;
+}
+
+bool CDebugger::Check(int nFrom, int nLine, int nCallDepth, int nInterrupt) {
+    // The statement the run stopped at runs when the run continues, unless an
+    // interrupt is taken first.
+    if (m_nResumeLine >= 0) {
+        const int nResume = m_nResumeLine;
+        m_nResumeLine = -1;
+        Refresh();
+        if (nInterrupt < 0 && nLine == nResume) {
+            if (m_pTrace) m_pTrace->OnStatement(nLine);
+            return false;
+        }
+    }
+    PauseReason reason = PauseReason::None;
+    if (nInterrupt >= 0 &&
+        (m_nStopOnInterrupt == kStopOnAnyInterrupt || m_nStopOnInterrupt == nInterrupt))
+        reason = PauseReason::Interrupt;
+    else if (BreakpointIn(nFrom, nLine))
+        reason = PauseReason::Breakpoint;
+    else if ((m_step == Step::Into) || (m_step == Step::Over && nCallDepth <= m_nStepArg) ||
+             (m_step == Step::Out && nCallDepth < m_nStepArg) ||
+             (m_step == Step::ToLine && nFrom <= m_nStepArg && m_nStepArg <= nLine))
+        reason = PauseReason::Step;
+    if (reason != PauseReason::None) {
+        EnterPause(reason, nLine, nLine);
+        m_nInterruptTaken = nInterrupt;
+        return true;
+    }
+    if (m_pTrace) m_pTrace->OnStatement(nLine);
+    return false;
+}
+
+void CTimerBook::Armed(uint32_t nId, int64_t nNowMicros, uint32_t nMs, bool bForever) {
+    m_due[nId] = Entry{bForever ? INT64_MAX : nNowMicros + int64_t{nMs} * 1000, -1};
+}
+
+int64_t CTimerBook::Remaining(uint32_t nId, int64_t nNowMicros, bool bStoodStill) const {
+    auto it = m_due.find(nId);
+    if (it == m_due.end()) return -1;
+    const Entry& entry = it->second;
+    if (entry.nDue == INT64_MAX) return INT64_MAX;
+    if (entry.nFrozenLeft >= 0 && bStoodStill) return entry.nFrozenLeft;
+    return entry.nDue > nNowMicros ? entry.nDue - nNowMicros : 0;
+}
+
+}  // namespace pelnor
