@@ -359,6 +359,7 @@ pelnor --help | --version</pre>
 <tr><td><code>--limit SECONDS</code></td><td>その時間で実行を止める (ファイルごと)</td></tr>
 <tr><td><code>--junit FILE</code></td><td>JUnit 形式の XML の報告を書く。シーケンスごとに 1 つの testcase (名前はファイル名、時間は実行時間)。検査のエラー・止まるエラー・ポートの障害・<code>--limit</code>・シグナルで止めたものは failure (メッセージ付き)、ログ画面の文は system-out。シグナルで実行しなかったものは skipped</td></tr>
 <tr><td><code>--record FILE</code></td><td>ポートのすべての出来事を FILE (<a href="journal.html">セッション記録</a>) に書く。書けなくなると実行を止め、終了コードは 4。ファイルが複数のときはファイルごとに FILE-名前</td></tr>
+<tr><td><code>--trace</code></td><td>実行する文を 1 つずつ標準エラーに書く: <code>TRACE 時間 行番号: 行の文</code> (時間は実行を始めてからのマイクロ秒、行番号は 1 から)。CI のログで実行がたどった道がわかる</td></tr>
 </table>
 <h2>終了コード</h2>
 <table><tr><th>コード</th><th>意味</th></tr>

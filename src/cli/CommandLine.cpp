@@ -40,6 +40,8 @@ const char kUsageText[] =
     "  --junit FILE          write a JUnit XML report, one test case per sequence\n"
     "  --record FILE         write every event on the port to the session journal FILE\n"
     "                        (FILE-NAME for each FILE when there are several)\n"
+    "  --trace               write each statement to standard error as it runs:\n"
+    "                        TRACE MICROSECONDS LINE: TEXT (time since the run began)\n"
     "  --                    end of the options: what follows are file names\n"
     "\n"
     "Exit status of --run: 0 END or end of text, 1 compile error, 2 usage or file\n"
@@ -108,6 +110,11 @@ bool SetRecord(CommandLine& c, const char* v, std::string* pWhy) {
     return true;
 }
 
+bool SetTrace(CommandLine& c, const char*, std::string*) {
+    c.run.bTrace = true;
+    return true;
+}
+
 bool SetAnswer(CommandLine& c, const char* v, std::string* pWhy) {
     if (std::strcmp(v, "yes") == 0)
         c.run.bAnswerYes = true;
@@ -142,6 +149,7 @@ const OptionSpec kOptions[] = {
     {"limit", required_argument, kForRun, CliMode::Run, SetLimit},
     {"junit", required_argument, kForRun, CliMode::Run, SetJunit},
     {"record", required_argument, kForRun, CliMode::Run, SetRecord},
+    {"trace", no_argument, kForRun, CliMode::Run, SetTrace},
 };
 constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 

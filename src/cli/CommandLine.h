@@ -24,6 +24,7 @@ struct RunOptions {
     std::string junitPath;
     std::string journalPath;  // --record: the session journal
     bool bAnswerYes = false;
+    bool bTrace = false;       // each statement on standard error as it runs
     double dLimitSeconds = 0;  // 0: no limit
 };
 

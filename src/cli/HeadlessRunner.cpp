@@ -113,6 +113,24 @@ std::string LogText(CSeqEngine& engine) {
     return text;
 }
 
+// --trace: "TRACE MICROSECONDS LINE: TEXT" on standard error for each statement,
+// the line 1-based as the editor counts, the text in UTF-8.
+class CStderrTrace : public IStatementTrace {
+  public:
+    CStderrTrace(CHeadlessHost& host) : m_host(host), m_nStart(host.MonotonicMicros()) {}
+    void OnStatement(int nLine) override {
+        std::string text = cp932::ToUtf8(m_host.Sequence().GetLine(nLine));
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+        std::fprintf(stderr, "TRACE %lld %d: %s\n",
+                     static_cast<long long>(m_host.MonotonicMicros() - m_nStart), nLine + 1,
+                     text.c_str());
+    }
+
+  private:
+    CHeadlessHost& m_host;
+    const int64_t m_nStart;
+};
+
 struct RunContext {
     const RunOptions& options;
     const CPortMap& ports;
@@ -165,6 +183,8 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         engine.OnStop();
     });
 
+    CStderrTrace trace(host);
+    if (run.options.bTrace) engine.Debugger().SetTrace(&trace);
     g_bSeqChanged = true;
     if (!engine.OnRun()) {
         outcome.bCompileError = true;

@@ -85,6 +85,23 @@ class RunnerCli(unittest.TestCase):
         self.assertTrue(out[5].endswith("【スタックエラー】"))
         self.assertEqual(run.stderr.decode("utf-8").strip(), "戻り先がありません。（スタックエラー）")
 
+    def test_trace_shows_the_path_of_the_run_on_stderr(self):
+        # A loop taken twice, a subroutine, a comment and a label stepped over.
+        seq = write_seq(self.dir, "path.seq",
+                        "LOOP(2)\n* 数える\n%回\nLOOP_END\nCALL(\"SUB\")\nEND\n"
+                        ":SUB\nSLEEP(1)\nRET\n")
+        run = self.run_pelnor(seq, "--trace")
+        self.assertEqual(run.returncode, 0)
+        trace = [line.split(" ", 2) for line in run.stderr.decode("utf-8").splitlines()]
+        self.assertTrue(all(t[0] == "TRACE" for t in trace), trace)
+        self.assertEqual([t[2] for t in trace],
+                         ["1: LOOP(2)", "3: %回", "4: LOOP_END", "3: %回", "4: LOOP_END",
+                          "5: CALL(\"SUB\")", "8: SLEEP(1)", "9: RET", "6: END"])
+        times = [int(t[1]) for t in trace]
+        self.assertEqual(times, sorted(times))
+        self.assertGreaterEqual(times[-2] - times[-3], 900_000)  # the second of SLEEP(1)
+        self.assertEqual(self.run_pelnor(seq).stderr, b"")  # no trace without the option
+
     def test_answer_decides_mbox_yn(self):
         seq = write_seq(self.dir, "ask.seq",
                         "MBOX_YN(\"続けますか\")\nIF_MBOX(\"YES\", \"\")\n%いいえ\nEND\n:YES\n%はい\n")
