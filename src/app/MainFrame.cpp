@@ -29,9 +29,7 @@ class CSeqViewProxy : public ISequenceView {
     std::string GetLine(int nLine) const override {
         return Seq() ? Seq()->GetLine(nLine) : std::string();
     }
-    bool HasCp932Form(int nLine) const override {
-        return !Seq() || Seq()->HasCp932Form(nLine);
-    }
+    bool HasCp932Form(int nLine) const override { return !Seq() || Seq()->HasCp932Form(nLine); }
     void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override {
         if (Seq()) Seq()->SetSelection(anchor, caret, bScroll);
     }
@@ -68,6 +66,7 @@ CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandStates(); });
 
     BuildCommandHandlers();
+    SetUpDebugger();
     CreateActions();
     BuildMenus();
     CreateToolBar();

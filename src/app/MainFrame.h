@@ -6,7 +6,8 @@
 // Its parts live in files by role: MainFrame.cpp (building, own events),
 // MainFrameWindows.cpp, MainFrameFiles.cpp, MainFrameRun.cpp,
 // MainFrameCommands.cpp (the command table), MainFrameHost.cpp (the engine's
-// host, dispatcher and communication-information sink) and MainFrameUi.cpp.
+// host, dispatcher and communication-information sink), MainFrameUi.cpp and
+// MainFrameDebug.cpp (the debugger).
 #pragma once
 
 #include <QMainWindow>
@@ -39,6 +40,8 @@ class CPortMap;
 class CProfile;
 class CRecentFiles;
 class CRunRecorder;
+class CRunStateWindow;
+class CSeqEditView;
 class CSeqEngine;
 class CSeqViewProxy;
 
@@ -58,6 +61,7 @@ class CMainFrame : public QMainWindow,
     CRecentFiles& RecentFiles() { return *m_pRecent; }
     // The four windows, the focus and the caret figures of this frame.
     CWindowRegistry& Windows() { return m_windows; }
+    CRunStateWindow* RunStateWindow() const { return m_pRunStateWnd; }
     const CWindowRegistry& Windows() const { return m_windows; }
 
     // A sequence window for the file (a missing file opens as an empty
@@ -94,6 +98,7 @@ class CMainFrame : public QMainWindow,
     void TileWindows() override;
     void OnRunStateChanged(bool bRunning) override;
     void OnUserButtonsChanged() override;
+    void OnPauseChanged(bool bPaused) override;
     void PostCloseRequest() override;
     int MessageBox(std::string_view textCp932, MsgIcon icon, MsgButtons buttons) override;
     // IUiDispatcher
@@ -152,6 +157,17 @@ class CMainFrame : public QMainWindow,
     void EnterUserButtonMode();
     void LeaveUserButtonMode();
 
+    // The debugger (MainFrameDebug.cpp).
+    void SetUpDebugger();
+    QMenu* BuildDebugMenu(QMenu* pWindowMenu);
+    QAction* NewPauseAction();
+    int DebugCommandState(int nCommand) const;
+    void UpdateDebugCheck(int nCommand, QAction* action);
+    void RefreshRunState();
+    void SyncBreakpoints();
+    void RestoreBreakpoints(CSeqEditView* pView, const QString& path);
+    void StoreBreakpoints();
+
     // Command dispatch and the other handlers (MainFrameCommands.cpp).
     void BuildCommandHandlers();
     void OnEditCommand(int nCommand);
@@ -174,6 +190,7 @@ class CMainFrame : public QMainWindow,
     QMdiArea* m_pMdiArea = nullptr;
     CCommInfoDlg* m_pCommInfoDlg = nullptr;
     CFindReplaceDlg* m_pFindDlg = nullptr;
+    CRunStateWindow* m_pRunStateWnd = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pPositionPane = nullptr;
     QLabel* m_pClockPane = nullptr;

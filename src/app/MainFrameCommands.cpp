@@ -90,10 +90,11 @@ bool CMainFrame::IsCommandEnabled(int nCommand) const {
         return m_pEngine->IsUserButtonOn(nCommand - cmd::UserButton1 + 1);
     if (nCommand >= cmd::FileMru1 && nCommand <= cmd::FileMru5)
         return !bLocked && nCommand - cmd::FileMru1 < m_pRecent->Files().size();
+    if (const int nDebug = DebugCommandState(nCommand); nDebug >= 0) return nDebug != 0;
     const CNewView* pView = ActiveView();
     switch (nCommand) {
         case cmd::Run:
-            return !bRunning;
+            return !bRunning || m_pEngine->IsPaused();  // F5 also goes on from a pause
         case cmd::Stop:
             return bRunning;
         case cmd::FileNew:

@@ -70,12 +70,14 @@ void CMainFrame::OnOpenRecent(int nIndex) {
 void CMainFrame::OnFileSave() {
     m_windows.SetActiveChild(ActiveChild());
     pelnor::OnFileSave(m_windows);
+    StoreBreakpoints();
     RebuildRecentMenu();
 }
 
 void CMainFrame::OnFileSaveAs() {
     m_windows.SetActiveChild(ActiveChild());
     pelnor::OnFileSaveAs(m_windows);
+    StoreBreakpoints();
     if (CChildFrame* pSeq = m_windows.SeqFrame();
         pSeq && m_windows.ActiveChild() == pSeq && !pSeq->Doc()->PathName().isEmpty())
         m_pRecent->Add(pSeq->Doc()->PathName());

@@ -11,9 +11,15 @@
 namespace pelnor {
 
 void CMainFrame::OnRun() {
+    if (m_pEngine->IsPaused()) {
+        m_pEngine->Continue();
+        UpdateCommandStates();
+        return;
+    }
     if (m_pEngine->IsRunning()) return;
     CChildFrame* pSeq = m_windows.SeqFrame();
     if (!m_pRecorder->BeginRun(pSeq ? pSeq->Doc()->PathName() : QString())) return;
+    SyncBreakpoints();
     m_pEngine->SetSettings(TheDesktopSettings().engine);
     m_pEngine->OnRun();
     if (!m_pEngine->IsRunning()) m_pRecorder->EndRun();

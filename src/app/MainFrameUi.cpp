@@ -150,7 +150,8 @@ void CMainFrame::BuildDocumentMenus() {
     item(help, cmd::HelpContents, ui::kItemHelpContents);
     help->addSeparator();
     item(help, cmd::AppAbout, ui::kItemAbout);
-    m_docMenus = {file, edit, window, options, help};
+    QMenu* debug = BuildDebugMenu(window);
+    m_docMenus = {file, edit, window, debug, options, help};
 }
 
 void CMainFrame::ShowMenuBar(bool bDocuments) {
@@ -206,6 +207,7 @@ void CMainFrame::CreateToolBar() {
     QAction* run = NewAction(cmd::Run, Text(ui::kRunText), Text(ui::kRunPrompt));
     run->setIcon(RunIcon());
     m_pToolBar->addAction(run);
+    m_pToolBar->addAction(NewPauseAction());
     QAction* stop = NewAction(cmd::Stop, Text(ui::kStopText), Text(ui::kStopPrompt));
     stop->setIcon(StopIcon());
     m_pToolBar->addAction(stop);
@@ -277,6 +279,7 @@ void CMainFrame::UpdateCommandStates() {
     for (auto& [nCommand, action] : m_actions) {
         action->setEnabled(IsCommandEnabled(nCommand));
         if (nCommand == cmd::CommInfo) action->setChecked(m_pCommInfoDlg->IsShown());
+        UpdateDebugCheck(nCommand, action);
     }
     UpdateStatusPanes();
 }

@@ -52,6 +52,7 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
             m_pRecent->Add(path);
             RebuildRecentMenu();
         }
+        RestoreBreakpoints(pSeqView, pDocRaw->PathName());
     } else {
         pDocRaw->SetTitle(QString());
         pFrame->setWindowTitle(pDocRaw->Title());

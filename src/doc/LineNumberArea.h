@@ -1,4 +1,5 @@
-// The margin of the sequence editor that shows line numbers.
+// The margin of the sequence editor that shows line numbers, the breakpoints
+// and the line a paused run stands at; a click toggles a breakpoint.
 #pragma once
 
 #include <QWidget>
@@ -13,9 +14,11 @@ class CLineNumberArea : public QWidget {
     explicit CLineNumberArea(CSeqEditView* view);
     QSize sizeHint() const override;
     int AreaWidth() const;
+    static constexpr int kMarkWidth = 14;  // the breakpoint column at the left
 
   protected:
     void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
   private:
     CSeqEditView* m_pView;

@@ -76,9 +76,11 @@ void CSeqEditView::PaintLineNumbers(QWidget* area, const QRect& rect) {
     const int nWidth = area->width() - 4;
     while (block.isValid() && nTop <= rect.bottom()) {
         const int nHeight = qRound(blockBoundingRect(block).height());
-        if (block.isVisible() && nTop + nHeight >= rect.top())
+        if (block.isVisible() && nTop + nHeight >= rect.top()) {
+            PaintDebugMarks(painter, block, nTop, nHeight);
             painter.drawText(0, nTop, nWidth, fontMetrics().height(), Qt::AlignRight,
                              QString::number(block.blockNumber() + 1));
+        }
         nTop += nHeight;
         block = block.next();
     }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QHash>
+#include <QTextBlock>
 #include <string>
+#include <vector>
 
 #include "doc/NewView.h"
 #include "seq/SequenceView.h"
@@ -39,6 +41,20 @@ class CSeqEditView : public CNewView, public ISequenceView {
     // The line-number margin.
     void PaintLineNumbers(QWidget* area, const QRect& rect);
 
+    // Breakpoints (SeqBreakpoints.cpp): marks on lines (0-based) that move with
+    // their lines as lines are inserted or deleted. Toggling works while the
+    // text is locked; a click in the margin toggles too.
+    void ToggleBreakpoint(int nLine);
+    void SetBreakpoints(const std::vector<int>& lines);
+    std::vector<int> Breakpoints() const;
+    void OnMarginClicked(int nY);
+    // The line a paused run stands at, marked and scrolled into view; -1 none.
+    void SetDebugLine(int nLine);
+    int DebugLine() const { return m_nDebugLine; }
+
+  signals:
+    void breakpointsChanged();
+
   protected:
     void OnUserEdit() override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -56,7 +72,10 @@ class CSeqEditView : public CNewView, public ISequenceView {
     void UpdateLineNumberWidth();
     void ReplaceText(const QStringList& lines);
 
+    void PaintDebugMarks(QPainter& painter, const QTextBlock& block, int nTop, int nHeight);
+
     CLineNumberArea* m_pLineNumbers = nullptr;
+    int m_nDebugLine = -1;
     // Lines whose CP932 bytes do not survive a round trip through Unicode
     // (bytes that are not CP932, duplicate codes): their text maps back to the
     // bytes read, so an unchanged line is written and re-read byte for byte.

@@ -43,6 +43,13 @@ const Accelerator kTable[] = {
     {kShift | Qt::Key_F9, cmd::UserButton1 + 8},
     {QKeyCombination(Qt::Key_F5), cmd::Run},
     {QKeyCombination(Qt::Key_F10), cmd::Stop},
+    // The debugger: F5 (Run) also goes on from a pause; F10 stays Stop.
+    {kCtrl | Qt::Key_F5, cmd::DebugPause},
+    {QKeyCombination(Qt::Key_F8), cmd::DebugStepOver},
+    {QKeyCombination(Qt::Key_F11), cmd::DebugStepInto},
+    {kShift | Qt::Key_F11, cmd::DebugStepOut},
+    {kCtrl | Qt::Key_F10, cmd::DebugRunToCursor},
+    {QKeyCombination(Qt::Key_F9), cmd::DebugToggleBreakpoint},
 };
 
 }  // namespace

@@ -27,6 +27,11 @@ constexpr int DeleteLine = 2000, DeleteToLineEnd = 2001, DeleteToLineStart = 200
 constexpr int LineJump = 3000;
 // Tool bar.
 constexpr int UserButton1 = 3775, UserButton9 = 3783, Run = 3784, Stop = 3786;
+// Debugger: its menu, the pause button and the run-state window.
+constexpr int DebugPause = 3850, DebugStepOver = 3851, DebugStepInto = 3852, DebugStepOut = 3853,
+              DebugRunToCursor = 3854, DebugToggleBreakpoint = 3855, DebugClearBreakpoints = 3856,
+              DebugStopOnInterrupt = 3857, DebugStopOnFatal = 3858, DebugTimeRunsOn = 3859,
+              RunStateWindow = 3860;
 // Status bar clock pane.
 constexpr int ClockPane = 103;
 

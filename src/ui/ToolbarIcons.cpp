@@ -70,6 +70,15 @@ QIcon StopIcon() {
     });
 }
 
+QIcon PauseIcon() {
+    return Scaled([](QPainter& p) {
+        p.setPen(QPen(QColor(0x1a, 0x3e, 0x8e), 1));
+        p.setBrush(QColor(0x42, 0x6e, 0xd3));
+        p.drawRect(QRectF(11.5, 2.5, 3, 10));
+        p.drawRect(QRectF(16.5, 2.5, 3, 10));
+    });
+}
+
 QIcon ApplicationIcon() {
     QIcon icon;
     for (int nSize : {16, 32, 64}) {

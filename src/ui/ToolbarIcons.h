@@ -9,6 +9,7 @@ namespace pelnor {
 QIcon UserButtonIcon(int nButton);
 QIcon RunIcon();
 QIcon StopIcon();
+QIcon PauseIcon();
 // The program's window icon.
 QIcon ApplicationIcon();
 // The icons of the send-data, receive-data and log windows: a letter on a colour.

@@ -191,8 +191,8 @@ void StartupTest::menuBarsHoldEveryItem() {
     QMenuBar* bar = p.Frame().menuBar();
     QStringList titles;
     for (QAction* a : bar->actions()) titles << a->text();
-    QCOMPARE(titles, (QStringList{U("ﾌｧｲﾙ(&F)"), U("編集(&E)"), U("ｳｨﾝﾄﾞｳ(&W)"), U("ｵﾌﾟｼｮﾝ(&O)"),
-                                  U("ﾍﾙﾌﾟ(&H)")}));
+    QCOMPARE(titles, (QStringList{U("ﾌｧｲﾙ(&F)"), U("編集(&E)"), U("ｳｨﾝﾄﾞｳ(&W)"), U("ﾃﾞﾊﾞｯｸﾞ(&D)"),
+                                  U("ｵﾌﾟｼｮﾝ(&O)"), U("ﾍﾙﾌﾟ(&H)")}));
     auto ids = [&](int nMenu) {
         QList<int> list;
         for (QAction* a : bar->actions()[nMenu]->menu()->actions())
@@ -202,11 +202,13 @@ void StartupTest::menuBarsHoldEveryItem() {
     // 0 stands for a separator; the greyed recent-file placeholder has no id.
     QCOMPARE(ids(0), (QList<int>{57600, 57601, 57603, 57604, 0, 57607, 57606, 0, 0, 0, 57665}));
     QCOMPARE(ids(1), (QList<int>{57643, 0, 57635, 57634, 57637, 57642, 0, 57636, 57640, 57641}));
-    QCOMPARE(ids(2), (QList<int>{204, 0, 57650, 57651, 57649}));
-    QCOMPARE(ids(3).mid(0, 6), (QList<int>{3799, 0, 57696, 3800, 3801, 3802}));
-    QCOMPARE(ids(4), (QList<int>{57667, 0, 57664}));
+    QCOMPARE(ids(2), (QList<int>{204, 3860, 0, 57650, 57651, 57649}));
+    QCOMPARE(ids(3), (QList<int>{3784, 3850, 0, 3851, 3852, 3853, 3854, 0, 3855, 3856, 0, 3857,
+                                 3858, 3859}));
+    QCOMPARE(ids(4).mid(0, 6), (QList<int>{3799, 0, 57696, 3800, 3801, 3802}));
+    QCOMPARE(ids(5), (QList<int>{57667, 0, 57664}));
     QCOMPARE(bar->actions()[0]->menu()->actions()[0]->text(), U("新規作成(&N)...\tCtrl+N"));
-    QCOMPARE(bar->actions()[3]->menu()->actions()[5]->text(), U("ロ   グ  画面ﾌｫﾝﾄ 変更(&L)"));
+    QCOMPARE(bar->actions()[4]->menu()->actions()[5]->text(), U("ロ   グ  画面ﾌｫﾝﾄ 変更(&L)"));
 }
 
 void StartupTest::portMapDialogStoresItsChoices() {

@@ -1,0 +1,217 @@
+// The debugger in the main frame: its commands and menu, the pause button,
+// the run-state window, the mark of the current line and the breakpoints
+// kept per file in the profile.
+#include <QMenu>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/MainFrame.h"
+#include "dialogs/RunStateWindow.h"
+#include "doc/ChildFrame.h"
+#include "doc/Doc.h"
+#include "doc/SeqEditView.h"
+#include "exec/SeqEngine.h"
+#include "profile/Profile.h"
+#include "res/DebugMessages.h"
+#include "ui/CommandIds.h"
+#include "ui/QtText.h"
+#include "ui/ToolbarIcons.h"
+
+namespace pelnor {
+
+namespace {
+
+constexpr char kBreakpointSection[] = "Breakpoints";
+constexpr char kDebuggerSection[] = "Debugger";
+constexpr int kRefreshMs = 500;  // the run-state window while a run goes on
+
+// The profile key of a file's breakpoints: its absolute path, with the
+// characters an INI key cannot hold escaped.
+std::string BreakpointKey(const QString& path) {
+    return QUrl::toPercentEncoding(path, "/").toStdString();
+}
+
+}  // namespace
+
+void CMainFrame::SetUpDebugger() {
+    CDebugger& dbg = m_pEngine->Debugger();
+    dbg.SetStopOnInterrupt(m_profile.GetInt(kDebuggerSection, "StopOnInterrupt", 0)
+                               ? kStopOnAnyInterrupt
+                               : kStopOnNoInterrupt);
+    dbg.SetStopOnFatalError(m_profile.GetInt(kDebuggerSection, "StopOnFatalError", 0) != 0);
+    dbg.SetTimeStandsStill(m_profile.GetInt(kDebuggerSection, "TimeRunsOnWhilePaused", 0) == 0);
+    auto toggle = [this](const char* key, auto apply) {
+        return [this, key, apply] {
+            const bool bOn = apply();
+            m_profile.WriteInt(kDebuggerSection, key, bOn ? 1 : 0);
+        };
+    };
+    m_handlers[cmd::DebugPause] = [this] { m_pEngine->Pause(); };
+    m_handlers[cmd::DebugStepOver] = [this] { m_pEngine->StepOver(); };
+    m_handlers[cmd::DebugStepInto] = [this] { m_pEngine->StepInto(); };
+    m_handlers[cmd::DebugStepOut] = [this] { m_pEngine->StepOut(); };
+    m_handlers[cmd::DebugRunToCursor] = [this] {
+        if (CSeqEditView* pView = m_windows.SeqView())
+            m_pEngine->RunToLine(pView->textCursor().blockNumber());
+    };
+    m_handlers[cmd::DebugToggleBreakpoint] = [this] {
+        if (CSeqEditView* pView = m_windows.SeqView())
+            pView->ToggleBreakpoint(pView->textCursor().blockNumber());
+    };
+    m_handlers[cmd::DebugClearBreakpoints] = [this] {
+        if (CSeqEditView* pView = m_windows.SeqView()) pView->SetBreakpoints({});
+    };
+    m_handlers[cmd::DebugStopOnInterrupt] = toggle("StopOnInterrupt", [&dbg] {
+        const bool bOn = dbg.StopOnInterrupt() == kStopOnNoInterrupt;
+        dbg.SetStopOnInterrupt(bOn ? kStopOnAnyInterrupt : kStopOnNoInterrupt);
+        return bOn;
+    });
+    m_handlers[cmd::DebugStopOnFatal] = toggle("StopOnFatalError", [&dbg] {
+        dbg.SetStopOnFatalError(!dbg.StopOnFatalError());
+        return dbg.StopOnFatalError();
+    });
+    m_handlers[cmd::DebugTimeRunsOn] = toggle("TimeRunsOnWhilePaused", [&dbg] {
+        dbg.SetTimeStandsStill(!dbg.TimeStandsStill());
+        return !dbg.TimeStandsStill();
+    });
+    m_handlers[cmd::RunStateWindow] = [this] {
+        m_pRunStateWnd->setVisible(!m_pRunStateWnd->isVisible());
+        RefreshRunState();
+    };
+
+    m_pRunStateWnd = new CRunStateWindow(this);
+    connect(m_pRunStateWnd, &CRunStateWindow::lineClicked, this, [this](int nLine) {
+        CSeqEditView* pView = m_windows.SeqView();
+        if (!pView) return;
+        QTextCursor caret(pView->document()->findBlockByNumber(nLine));
+        pView->setTextCursor(caret);
+        pView->ensureCursorVisible();
+    });
+    connect(this, &CMainFrame::runStateChanged, this, [this] { RefreshRunState(); });
+    auto* refresh = new QTimer(this);
+    connect(refresh, &QTimer::timeout, this, [this] {
+        if (m_pEngine->IsRunning() && !m_pEngine->IsPaused()) RefreshRunState();
+    });
+    refresh->start(kRefreshMs);
+}
+
+QMenu* CMainFrame::BuildDebugMenu(QMenu* pWindowMenu) {
+    // The run-state window's item goes beside the communication-information one.
+    QAction* runState = NewAction(cmd::RunStateWindow, Text(dbgmsg::kItemRunState));
+    runState->setCheckable(true);
+    const QList<QAction*> windowItems = pWindowMenu->actions();
+    pWindowMenu->insertAction(windowItems.size() > 1 ? windowItems[1] : nullptr, runState);
+    QMenu* debug = NewMenu(dbgmsg::kMenuDebug);
+    AddMenuItem(debug, cmd::Run, dbgmsg::kItemContinue);
+    AddMenuItem(debug, cmd::DebugPause, dbgmsg::kItemPause);
+    debug->addSeparator();
+    AddMenuItem(debug, cmd::DebugStepOver, dbgmsg::kItemStepOver);
+    AddMenuItem(debug, cmd::DebugStepInto, dbgmsg::kItemStepInto);
+    AddMenuItem(debug, cmd::DebugStepOut, dbgmsg::kItemStepOut);
+    AddMenuItem(debug, cmd::DebugRunToCursor, dbgmsg::kItemRunToCursor);
+    debug->addSeparator();
+    AddMenuItem(debug, cmd::DebugToggleBreakpoint, dbgmsg::kItemToggleBreakpoint);
+    AddMenuItem(debug, cmd::DebugClearBreakpoints, dbgmsg::kItemClearBreakpoints);
+    debug->addSeparator();
+    for (int nCommand : {cmd::DebugStopOnInterrupt, cmd::DebugStopOnFatal, cmd::DebugTimeRunsOn})
+        AddMenuItem(debug, nCommand,
+                    nCommand == cmd::DebugStopOnInterrupt ? dbgmsg::kItemStopOnInterrupt
+                    : nCommand == cmd::DebugStopOnFatal   ? dbgmsg::kItemStopOnFatal
+                                                          : dbgmsg::kItemTimeRunsOn)
+            ->setCheckable(true);
+    return debug;
+}
+
+QAction* CMainFrame::NewPauseAction() {
+    QAction* pause =
+        NewAction(cmd::DebugPause, Text(dbgmsg::kPauseText), Text(dbgmsg::kPausePrompt));
+    pause->setIcon(PauseIcon());
+    return pause;
+}
+
+// -1: not a command of the debugger; else whether it is enabled.
+int CMainFrame::DebugCommandState(int nCommand) const {
+    const bool bPaused = m_pEngine->IsPaused();
+    switch (nCommand) {
+        case cmd::DebugPause:
+            return m_pEngine->IsRunning() && !bPaused;
+        case cmd::DebugStepOver:
+        case cmd::DebugStepInto:
+        case cmd::DebugStepOut:
+            return bPaused;
+        case cmd::DebugRunToCursor:
+            return bPaused && m_windows.SeqView();
+        case cmd::DebugToggleBreakpoint:
+        case cmd::DebugClearBreakpoints:
+            return m_windows.SeqView() != nullptr;
+        case cmd::DebugStopOnInterrupt:
+        case cmd::DebugStopOnFatal:
+        case cmd::DebugTimeRunsOn:
+        case cmd::RunStateWindow:
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+void CMainFrame::UpdateDebugCheck(int nCommand, QAction* action) {
+    const CDebugger& dbg = m_pEngine->Debugger();
+    if (nCommand == cmd::DebugStopOnInterrupt)
+        action->setChecked(dbg.StopOnInterrupt() != kStopOnNoInterrupt);
+    else if (nCommand == cmd::DebugStopOnFatal)
+        action->setChecked(dbg.StopOnFatalError());
+    else if (nCommand == cmd::DebugTimeRunsOn)
+        action->setChecked(!dbg.TimeStandsStill());
+    else if (nCommand == cmd::RunStateWindow)
+        action->setChecked(m_pRunStateWnd && m_pRunStateWnd->isVisible());
+}
+
+void CMainFrame::OnPauseChanged(bool bPaused) {
+    if (CSeqEditView* pView = m_windows.SeqView())
+        pView->SetDebugLine(bPaused ? m_pEngine->Debugger().CurrentLine() : -1);
+    RefreshRunState();
+    UpdateCommandStates();
+}
+
+void CMainFrame::RefreshRunState() {
+    if (m_pRunStateWnd && m_pRunStateWnd->isVisible()) m_pRunStateWnd->Show(m_pEngine->View());
+}
+
+// The editor's marks become the engine's breakpoints (the text is locked
+// during a run, so its lines are the program's).
+void CMainFrame::SyncBreakpoints() {
+    CDebugger& dbg = m_pEngine->Debugger();
+    dbg.ClearBreakpoints();
+    if (CSeqEditView* pView = m_windows.SeqView())
+        for (int nLine : pView->Breakpoints()) dbg.SetBreakpoint(nLine, true);
+}
+
+void CMainFrame::RestoreBreakpoints(CSeqEditView* pView, const QString& path) {
+    std::vector<int> lines;
+    const QString stored = path.isEmpty() ? QString()
+                                          : QString::fromStdString(m_profile.GetString(
+                                                kBreakpointSection, BreakpointKey(path), ""));
+    for (const QString& part : stored.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const int n = part.trimmed().toInt(); n > 0) lines.push_back(n - 1);
+    pView->SetBreakpoints(lines);
+    connect(pView, &CSeqEditView::breakpointsChanged, this, [this] {
+        SyncBreakpoints();
+        CChildFrame* pFrame = m_windows.SeqFrame();
+        if (pFrame && !pFrame->Doc()->IsModified()) StoreBreakpoints();
+    });
+}
+
+// Written when they change in an unmodified text and when the sequence is
+// saved, so the stored lines are those of the file.
+void CMainFrame::StoreBreakpoints() {
+    CChildFrame* pFrame = m_windows.SeqFrame();
+    CSeqEditView* pView = m_windows.SeqView();
+    if (!pFrame || !pView || pFrame->Doc()->PathName().isEmpty()) return;
+    QStringList lines;
+    for (int nLine : pView->Breakpoints()) lines << QString::number(nLine + 1);
+    const std::string key = BreakpointKey(pFrame->Doc()->PathName());
+    if (lines.isEmpty() && !m_profile.HasKey(kBreakpointSection, key)) return;
+    m_profile.WriteString(kBreakpointSection, key, lines.join(QLatin1Char(',')).toStdString());
+}
+
+}  // namespace pelnor
