@@ -1,0 +1,146 @@
+// The debugger through the main frame on the loopback port: F9 and the margin
+// set breakpoints, F5 stops at one and goes on, the steps, the run-state
+// window, the pause button, editing locked while paused, and breakpoints that
+// follow their lines and are kept per file in the profile.
+#include <QListWidget>
+#include <QTextBlock>
+
+#include "GuiTestSupport.h"
+#include "dialogs/RunStateWindow.h"
+#include "doc/LineNumberArea.h"
+#include "ui/CommandIds.h"
+
+using namespace pelnor;
+using namespace pelnor::test;
+
+class DebuggerTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void breakpointStepsAndTheRunStateWindow();
+    void pauseLocksEditingAndStopEndsThePause();
+    void breakpointsFollowTheirLinesAndAreKeptPerFile();
+
+  private:
+    std::unique_ptr<Program> m_p;
+    void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(Windows().SeqView(), static_cast<Qt::Key>(key), mods);
+    }
+    void PutCaretOnLine(int nLine) {
+        CSeqEditView* pView = Windows().SeqView();
+        pView->setTextCursor(QTextCursor(pView->document()->findBlockByNumber(nLine)));
+    }
+    bool WaitPaused() {
+        return QTest::qWaitFor([this] { return m_p->Frame().Engine().IsPaused(); }, 5000);
+    }
+};
+
+void DebuggerTest::init() {
+    m_p.reset();
+    m_p = std::make_unique<Program>();
+    QVERIFY(m_p->Start());
+}
+
+void DebuggerTest::breakpointStepsAndTheRunStateWindow() {
+    CMainFrame& frame = m_p->Frame();
+    // 0 PORT / 1 OPEN / 2 SENDS / 3 RECES / 4 CALL / 5 %done / 6 END / 7 :SUB / 8 %in / 9 RET
+    m_p->SetSequence(
+        "PORT(1)\nOPEN\nSENDS(\"OK\\r\")\nRECES(\"\\r\")\nCALL(\"SUB\")\n% done\nEND\n"
+        ":SUB\n% in sub\nRET");
+    PutCaretOnLine(4);
+    Press(Qt::Key_F9);
+    QCOMPARE(Windows().SeqView()->Breakpoints(), std::vector<int>{4});
+    Press(Qt::Key_F5);
+    QVERIFY(WaitPaused());
+    QCOMPARE(Windows().SeqView()->DebugLine(), 4);
+    QVERIFY(Windows().SeqView()->isReadOnly());
+    QVERIFY(frame.IsCommandEnabled(cmd::Run));  // F5 goes on
+    QVERIFY(!frame.IsCommandEnabled(cmd::DebugPause));
+
+    frame.ExecuteCommand(cmd::RunStateWindow);
+    CRunStateWindow* pWnd = frame.RunStateWindow();
+    QVERIFY(pWnd->isVisible());
+    QVERIFY2(pWnd->StatusText().contains(U("5 行目 (ブレークポイント)")),
+             qPrintable(pWnd->StatusText()));
+    QCOMPARE(pWnd->ReceiveTitle(), U("受信バッファ: 3 バイト (最後の受信 3 バイト)"));
+    QCOMPARE(pWnd->ReceiveText(), QStringLiteral("      1: 4F 4B 0D ") + QString(13 * 3, ' ') +
+                                      QStringLiteral(" OK.\n"));
+    QCOMPARE(pWnd->SendTitle(), U("送信バッファ: 3 バイト"));
+    QVERIFY2(pWnd->LinesText().startsWith("CTS "), qPrintable(pWnd->LinesText()));
+
+    Press(Qt::Key_F11);  // into the subroutine, past its label
+    QVERIFY(WaitPaused());
+    QCOMPARE(Windows().SeqView()->DebugLine(), 8);
+    QCOMPARE(pWnd->StackTexts(), QStringList{U("5 行目から CALL( → 戻り先 6 行目")});
+    // A stack line clicked shows that line in the editor.
+    auto* stacks = pWnd->findChild<QListWidget*>("Stacks");
+    QVERIFY(stacks);
+    emit stacks->itemClicked(stacks->item(0));
+    QCOMPARE(Windows().SeqView()->textCursor().blockNumber(), 4);
+
+    Press(Qt::Key_F11, Qt::ShiftModifier);  // out: back after the CALL(
+    QVERIFY(WaitPaused());
+    QCOMPARE(Windows().SeqView()->DebugLine(), 5);
+    QVERIFY(pWnd->StackTexts().isEmpty());
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QCOMPARE(Windows().SeqView()->DebugLine(), -1);
+    QVERIFY(!Windows().SeqView()->isReadOnly());
+    QCOMPARE(pWnd->StatusText(), U("実行していません"));
+    QVERIFY(Windows().LogView()->toPlainText().contains("in sub"));
+}
+
+void DebuggerTest::pauseLocksEditingAndStopEndsThePause() {
+    CMainFrame& frame = m_p->Frame();
+    m_p->SetSequence("INT_T1(1, \"T\")\n:L\nSLEEP(0)\nGOTO(\"L\")\n:T\n% tick\nRET");
+    const QString text = Windows().SeqView()->toPlainText();
+    Press(Qt::Key_F5);
+    // Paused once the interval timer runs.
+    QVERIFY(QTest::qWaitFor([&] { return !frame.Engine().View().timers.empty(); }, 2000));
+    frame.ExecuteCommand(cmd::DebugPause);
+    QVERIFY(frame.Engine().IsPaused());
+    QVERIFY(frame.IsCommandEnabled(cmd::DebugStepOver));
+    Press(Qt::Key_X);
+    QCOMPARE(Windows().SeqView()->toPlainText(), text);
+    QTest::qWait(1300);  // the interval timer stands still while paused
+    QVERIFY(!Windows().LogView()->toPlainText().contains("tick"));
+    Press(Qt::Key_F10);  // Stop
+    QVERIFY(!frame.Engine().IsRunning());
+    QVERIFY(!frame.Engine().IsPaused());
+    QCOMPARE(Windows().SeqView()->DebugLine(), -1);
+    Press(Qt::Key_X);
+    QVERIFY(Windows().SeqView()->toPlainText() != text);
+}
+
+void DebuggerTest::breakpointsFollowTheirLinesAndAreKeptPerFile() {
+    const QString path = m_p->Path("bp.seq");
+    WriteFile(path, "% a\r\n% b\r\n% c\r\nEND\r\n");
+    QVERIFY(m_p->Frame().OpenDocumentFile(path));
+    CSeqEditView* pView = Windows().SeqView();
+    // A click in the margin beside line 3.
+    auto* margin = pView->findChild<CLineNumberArea*>();
+    QVERIFY(margin);
+    const QRect line3 = pView->cursorRect(QTextCursor(pView->document()->findBlockByNumber(2)));
+    QTest::mouseClick(margin, Qt::LeftButton, {}, QPoint(4, line3.center().y()));
+    QCOMPARE(pView->Breakpoints(), std::vector<int>{2});
+    QVERIFY(ReadFile(m_p->Path("Pelnor.ini")).contains("bp.seq=3"));
+    // Two lines typed above it move it down; saving stores the new place.
+    PutCaretOnLine(0);
+    QTest::keyClicks(pView, "% new");
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
+    QCOMPARE(pView->Breakpoints(), std::vector<int>{4});
+    m_p->Frame().ExecuteCommand(cmd::FileSave);
+    QVERIFY(ReadFile(m_p->Path("Pelnor.ini")).contains("bp.seq=5"));
+    // Deleting the line takes its breakpoint with it.
+    PutCaretOnLine(4);
+    m_p->Frame().ExecuteCommand(cmd::DeleteLine);
+    QVERIFY(pView->Breakpoints().empty());
+    // Opened again, the file finds its stored breakpoints.
+    m_p->prompts.answers = {IDNO};  // the deletion is not saved
+    QVERIFY(m_p->Frame().OpenDocumentFile(path));
+    QCOMPARE(Windows().SeqView()->Breakpoints(), std::vector<int>{4});
+}
+
+QTEST_MAIN(DebuggerTest)
+#include "DebuggerTest.moc"
