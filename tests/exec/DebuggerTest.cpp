@@ -125,7 +125,9 @@ TEST_F(DebuggerTest, StopOnInterruptsTakesAnyOrOnlyTheChosenOne) {
         }
         host.Advance(2100);
         EXPECT_EQ(engine.IsPaused(), c.bStopsAtTimer);
-        if (c.bStopsAtTimer) EXPECT_EQ(Line(), 10);
+        if (c.bStopsAtTimer) {
+            EXPECT_EQ(Line(), 10);
+        }
         engine.OnStop();
     }
     Dbg().SetStopOnInterrupt(kStopOnNoInterrupt);
