@@ -97,15 +97,25 @@ void TickRate() {
                 nStatements / dSeconds, nStatements, dSeconds);
 }
 
+// Speed mode with the monitor off, then the same with a breakpoint set on a
+// line the run never reaches, so that every statement passes the debugger's
+// check: the ratio is what breakpoints cost a run that does not stop.
 void SpeedModeQuiet() {
-    Bench b;
     const std::string text =
         "SPEED_ON\nWIN_SEQ(NON)\nWIN_LOG(NON)\nWIN_SND(NON)\nWIN_RCV(NON)\nLOOP(2000)\nLOOP(5000)\n"
         "STX_CHAR(\"02\")\nLOOP_END\nLOOP_END\n";
-    const double dSeconds = b.Run(text);
     const double nStatements = 6 + 2000.0 * (1 + 5000.0 * 2 + 1) + 1;
-    std::printf("speed mode, monitor off:    %10.0f statements/s  (%.0f in %.2f s)\n",
-                nStatements / dSeconds, nStatements, dSeconds);
+    double dPlain = 0, dChecked = 0;
+    for (bool bBreakpoint : {false, true}) {
+        Bench b;
+        if (bBreakpoint) b.engine.Debugger().SetBreakpoint(100, true);
+        const double dSeconds = b.Run(text);
+        (bBreakpoint ? dChecked : dPlain) = dSeconds;
+        std::printf("speed mode, monitor off%s %10.0f statements/s  (%.0f in %.2f s)\n",
+                    bBreakpoint ? ", breakpoint set:" : ":    ", nStatements / dSeconds,
+                    nStatements, dSeconds);
+    }
+    std::printf("  breakpoint set / none:    %10.2f  (time ratio)\n", dChecked / dPlain);
 }
 
 void SpeedModeLogging() {

@@ -1,6 +1,8 @@
 // The sequence debugger's decisions at each statement, and the timer book.
 #include "exec/Debugger.h"
 
+#include <algorithm>
+
 namespace pelnor {
 
 void CDebugger::SetBreakpoint(int nLine, bool bOn) {
@@ -9,7 +11,19 @@ void CDebugger::SetBreakpoint(int nLine, bool bOn) {
         m_breakpoints.insert(nLine);
     else
         m_breakpoints.erase(nLine);
+    IndexBreakpoints();
+}
+
+void CDebugger::IndexBreakpoints() {
+    m_bBreakAt.assign(m_breakpoints.empty() ? 0 : static_cast<size_t>(*m_breakpoints.rbegin()) + 1,
+                      0);
+    for (int nLine : m_breakpoints) m_bBreakAt[static_cast<size_t>(nLine)] = 1;
     Refresh();
+}
+
+void CDebugger::ClearBreakpoints() {
+    m_breakpoints.clear();
+    IndexBreakpoints();
 }
 
 void CDebugger::Refresh() {
@@ -60,9 +74,10 @@ void CDebugger::RunToLine(int nLine) {
 
 // A breakpoint on a comment, label or empty line stops at the statement after it.
 bool CDebugger::BreakpointIn(int nFrom, int nLine) const {
-    if (nFrom > nLine) nFrom = nLine;
-    auto it = m_breakpoints.lower_bound(nFrom);
-    return it != m_breakpoints.end() && *it <= nLine;
+    const int nEnd = std::min(nLine, static_cast<int>(m_bBreakAt.size()) - 1);
+    for (int n = std::max(std::min(nFrom, nLine), 0); n <= nEnd; ++n)
+        if (m_bBreakAt[static_cast<size_t>(n)]) return true;
+    return false;
 }
 
 bool CDebugger::Check(int nFrom, int nLine, int nCallDepth, int nInterrupt) {

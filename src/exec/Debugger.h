@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace pelnor {
 
@@ -28,7 +29,7 @@ class CDebugger {
   public:
     // --- Settings kept across runs --------------------------------------------
     void SetBreakpoint(int nLine, bool bOn);
-    void ClearBreakpoints() { m_breakpoints.clear(), Refresh(); }
+    void ClearBreakpoints();
     const std::set<int>& Breakpoints() const { return m_breakpoints; }
     // kStopOnNoInterrupt, kStopOnAnyInterrupt or one interrupt code.
     void SetStopOnInterrupt(int nChoice) { m_nStopOnInterrupt = nChoice, Refresh(); }
@@ -78,9 +79,11 @@ class CDebugger {
     bool Check(int nFrom, int nLine, int nCallDepth, int nInterrupt);
     bool BreakpointIn(int nFrom, int nLine) const;
     void Refresh();
+    void IndexBreakpoints();
     void Resume(Step step, int nArg);
 
-    std::set<int> m_breakpoints;  // 0-based lines
+    std::set<int> m_breakpoints;   // 0-based lines
+    std::vector<char> m_bBreakAt;  // by line, for the check at every statement
     int m_nStopOnInterrupt = kStopOnNoInterrupt;
     bool m_bStopOnFatal = false;
     bool m_bTimeStandsStill = true;
