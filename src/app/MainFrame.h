@@ -160,6 +160,7 @@ class CMainFrame : public QMainWindow,
     // The debugger (MainFrameDebug.cpp).
     void SetUpDebugger();
     QMenu* BuildDebugMenu(QMenu* pWindowMenu);
+    QMenu* BuildStopOnInterruptMenu();
     QAction* NewPauseAction();
     int DebugCommandState(int nCommand) const;
     void UpdateDebugCheck(int nCommand, QAction* action);

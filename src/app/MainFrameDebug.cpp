@@ -1,6 +1,7 @@
 // The debugger in the main frame: its commands and menu, the pause button,
 // the run-state window, the mark of the current line and the breakpoints
 // kept per file in the profile.
+#include <QActionGroup>
 #include <QMenu>
 #include <QTimer>
 #include <QUrl>
@@ -13,6 +14,7 @@
 #include "exec/SeqEngine.h"
 #include "profile/Profile.h"
 #include "res/DebugMessages.h"
+#include "seq/Opcodes.h"
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
 #include "ui/ToolbarIcons.h"
@@ -35,9 +37,11 @@ std::string BreakpointKey(const QString& path) {
 
 void CMainFrame::SetUpDebugger() {
     CDebugger& dbg = m_pEngine->Debugger();
-    dbg.SetStopOnInterrupt(m_profile.GetInt(kDebuggerSection, "StopOnInterrupt", 0)
-                               ? kStopOnAnyInterrupt
-                               : kStopOnNoInterrupt);
+    // Stored as 0 none, 1 any, 2 + the code of the chosen one.
+    const int nStop = m_profile.GetInt(kDebuggerSection, "StopOnInterrupt", 0);
+    dbg.SetStopOnInterrupt(nStop >= 2 && nStop - 2 < kInterruptCodes ? nStop - 2
+                           : nStop == 1                              ? kStopOnAnyInterrupt
+                                                                     : kStopOnNoInterrupt);
     dbg.SetStopOnFatalError(m_profile.GetInt(kDebuggerSection, "StopOnFatalError", 0) != 0);
     dbg.SetTimeStandsStill(m_profile.GetInt(kDebuggerSection, "TimeRunsOnWhilePaused", 0) == 0);
     auto toggle = [this](const char* key, auto apply) {
@@ -61,11 +65,6 @@ void CMainFrame::SetUpDebugger() {
     m_handlers[cmd::DebugClearBreakpoints] = [this] {
         if (CSeqEditView* pView = m_windows.SeqView()) pView->SetBreakpoints({});
     };
-    m_handlers[cmd::DebugStopOnInterrupt] = toggle("StopOnInterrupt", [&dbg] {
-        const bool bOn = dbg.StopOnInterrupt() == kStopOnNoInterrupt;
-        dbg.SetStopOnInterrupt(bOn ? kStopOnAnyInterrupt : kStopOnNoInterrupt);
-        return bOn;
-    });
     m_handlers[cmd::DebugStopOnFatal] = toggle("StopOnFatalError", [&dbg] {
         dbg.SetStopOnFatalError(!dbg.StopOnFatalError());
         return dbg.StopOnFatalError();
@@ -113,13 +112,38 @@ QMenu* CMainFrame::BuildDebugMenu(QMenu* pWindowMenu) {
     AddMenuItem(debug, cmd::DebugToggleBreakpoint, dbgmsg::kItemToggleBreakpoint);
     AddMenuItem(debug, cmd::DebugClearBreakpoints, dbgmsg::kItemClearBreakpoints);
     debug->addSeparator();
-    for (int nCommand : {cmd::DebugStopOnInterrupt, cmd::DebugStopOnFatal, cmd::DebugTimeRunsOn})
-        AddMenuItem(debug, nCommand,
-                    nCommand == cmd::DebugStopOnInterrupt ? dbgmsg::kItemStopOnInterrupt
-                    : nCommand == cmd::DebugStopOnFatal   ? dbgmsg::kItemStopOnFatal
-                                                          : dbgmsg::kItemTimeRunsOn)
-            ->setCheckable(true);
+    debug->addMenu(BuildStopOnInterruptMenu())->setData(cmd::DebugStopOnInterrupt);
+    AddMenuItem(debug, cmd::DebugStopOnFatal, dbgmsg::kItemStopOnFatal)->setCheckable(true);
+    AddMenuItem(debug, cmd::DebugTimeRunsOn, dbgmsg::kItemTimeRunsOn)->setCheckable(true);
     return debug;
+}
+
+// None, any, or one chosen interrupt: one of them checked.
+QMenu* CMainFrame::BuildStopOnInterruptMenu() {
+    QMenu* menu = NewMenu(dbgmsg::kItemStopOnInterrupt);
+    auto* group = new QActionGroup(menu);
+    std::vector<int> choices{kStopOnNoInterrupt, kStopOnAnyInterrupt, op::kInterruptReceive,
+                             op::kInterruptLineError};
+    for (int n = 1; n <= kUserButtons; ++n) choices.push_back(op::TimerInterrupt(n));
+    for (int n = 1; n <= kUserButtons; ++n) choices.push_back(op::ButtonInterrupt(n));
+    for (int nChoice : choices) {
+        const QString text = nChoice == kStopOnNoInterrupt ? Text(dbgmsg::kStopOnNone)
+                             : nChoice == kStopOnAnyInterrupt
+                                 ? Text(dbgmsg::kStopOnAny)
+                                 : CRunStateWindow::InterruptName(nChoice);
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setActionGroup(group);
+        if (nChoice == kStopOnAnyInterrupt) menu->addSeparator();
+        connect(action, &QAction::triggered, this, [this, nChoice] {
+            m_pEngine->Debugger().SetStopOnInterrupt(nChoice);
+            m_profile.WriteInt(kDebuggerSection, "StopOnInterrupt", nChoice + 2);
+        });
+        connect(menu, &QMenu::aboutToShow, action, [this, action, nChoice] {
+            action->setChecked(m_pEngine->Debugger().StopOnInterrupt() == nChoice);
+        });
+    }
+    return menu;
 }
 
 QAction* CMainFrame::NewPauseAction() {
@@ -144,7 +168,6 @@ int CMainFrame::DebugCommandState(int nCommand) const {
         case cmd::DebugToggleBreakpoint:
         case cmd::DebugClearBreakpoints:
             return m_windows.SeqView() != nullptr;
-        case cmd::DebugStopOnInterrupt:
         case cmd::DebugStopOnFatal:
         case cmd::DebugTimeRunsOn:
         case cmd::RunStateWindow:
@@ -156,9 +179,7 @@ int CMainFrame::DebugCommandState(int nCommand) const {
 
 void CMainFrame::UpdateDebugCheck(int nCommand, QAction* action) {
     const CDebugger& dbg = m_pEngine->Debugger();
-    if (nCommand == cmd::DebugStopOnInterrupt)
-        action->setChecked(dbg.StopOnInterrupt() != kStopOnNoInterrupt);
-    else if (nCommand == cmd::DebugStopOnFatal)
+    if (nCommand == cmd::DebugStopOnFatal)
         action->setChecked(dbg.StopOnFatalError());
     else if (nCommand == cmd::DebugTimeRunsOn)
         action->setChecked(!dbg.TimeStandsStill());

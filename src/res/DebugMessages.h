@@ -17,6 +17,8 @@ inline const FixedText kItemRunToCursor{"ｶｰｿﾙ行まで実行(&R)\tCtrl+F
 inline const FixedText kItemToggleBreakpoint{"ﾌﾞﾚｰｸﾎﾟｲﾝﾄの設定／解除(&B)\tF9"};
 inline const FixedText kItemClearBreakpoints{"ﾌﾞﾚｰｸﾎﾟｲﾝﾄをすべて解除(&A)"};
 inline const FixedText kItemStopOnInterrupt{"割り込みで止める(&N)"};
+inline const FixedText kStopOnNone{"止めない"};
+inline const FixedText kStopOnAny{"すべての割り込み"};
 inline const FixedText kItemStopOnFatal{"止まるｴﾗｰで止める(&E)"};
 inline const FixedText kItemTimeRunsOn{"一時停止中も時間を進める(&T)"};
 inline const FixedText kItemRunState{"実 行 状 態"};

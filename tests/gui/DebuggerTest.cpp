@@ -3,6 +3,8 @@
 // window, the pause button, editing locked while paused, and breakpoints that
 // follow their lines and are kept per file in the profile.
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTextBlock>
 
 #include "GuiTestSupport.h"
@@ -20,6 +22,7 @@ class DebuggerTest : public QObject {
     void breakpointStepsAndTheRunStateWindow();
     void pauseLocksEditingAndStopEndsThePause();
     void breakpointsFollowTheirLinesAndAreKeptPerFile();
+    void stopOnTheInterruptChosenInTheMenu();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -140,6 +143,34 @@ void DebuggerTest::breakpointsFollowTheirLinesAndAreKeptPerFile() {
     m_p->prompts.answers = {IDNO};  // the deletion is not saved
     QVERIFY(m_p->Frame().OpenDocumentFile(path));
     QCOMPARE(Windows().SeqView()->Breakpoints(), std::vector<int>{4});
+}
+
+void DebuggerTest::stopOnTheInterruptChosenInTheMenu() {
+    CMainFrame& frame = m_p->Frame();
+    QMenu* choices = nullptr;
+    for (QAction* a : frame.menuBar()->actions()[3]->menu()->actions())
+        if (a->data().toInt() == cmd::DebugStopOnInterrupt) choices = a->menu();
+    QVERIFY(choices);
+    QAction* timer1 = nullptr;
+    for (QAction* a : choices->actions())
+        if (a->text() == U("タイマー 1 (INT_T1)")) timer1 = a;
+    QVERIFY(timer1);
+    timer1->trigger();
+    QVERIFY(ReadFile(m_p->Path("Pelnor.ini")).contains("StopOnInterrupt=3"));
+    // 0 INT_B1 / 1 INT_T1 / 2 :L / 3 SLEEP(0) / 4 GOTO / 5 :B / 6 %button / 7 RET / 8 :T
+    // 9 %timer / 10 RET
+    m_p->SetSequence(
+        "INT_B1(\"B\")\nINT_T1(1, \"T\")\n:L\nSLEEP(0)\nGOTO(\"L\")\n:B\n% button\nRET\n:T\n% "
+        "timer\nRET");
+    Press(Qt::Key_F5);
+    QVERIFY(QTest::qWaitFor([&] { return frame.IsCommandEnabled(cmd::UserButton1); }, 2000));
+    frame.ExecuteCommand(cmd::UserButton1);  // not the chosen one: runs through
+    QVERIFY(QTest::qWaitFor([&] { return Windows().LogView()->toPlainText().contains("button"); },
+                            2000));
+    QVERIFY(!frame.Engine().IsPaused());
+    QVERIFY(WaitPaused());
+    QCOMPARE(Windows().SeqView()->DebugLine(), 9);
+    QVERIFY(!Windows().LogView()->toPlainText().contains("timer"));
 }
 
 QTEST_MAIN(DebuggerTest)
