@@ -232,6 +232,24 @@ TEST_F(DebuggerTest, TimeStandsStillWhilePausedUnlessLetRunOn) {
     Dbg().SetTimeStandsStill(true);
 }
 
+TEST_F(DebuggerTest, ReceiveTimeOutStandsStillWhilePaused) {
+    // 0 TIME_OUT(2) / 1 OPEN / 2 RECES("OK") / 3 END
+    ASSERT_TRUE(Start("TIME_OUT(2)\nOPEN\nRECES(\"OK\")\nEND\n"));
+    host.Advance(1500);
+    engine.Pause();
+    ASSERT_EQ(engine.View().timers.size(), 1u);
+    EXPECT_EQ(engine.View().timers[0].nId, kTimerRecvTimeOut);
+    EXPECT_FALSE(host.IsArmed(kTimerRecvTimeOut));
+    host.Advance(10000);
+    EXPECT_TRUE(Received().empty());
+    engine.Continue();
+    EXPECT_NEAR(static_cast<double>(host.DueIn(kTimerRecvTimeOut)), 500.0, 3.0);
+    host.Advance(450);
+    EXPECT_TRUE(engine.IsRunning());
+    EXPECT_TRUE(host.RunUntilStopped(200));
+    EXPECT_EQ(Received(), (Lines{"【受信タイムアウト】0 バイト受信"}));
+}
+
 TEST_F(DebuggerTest, DataArrivingWhilePausedStaysQueuedUntilTheRunGoesOn) {
     // 0 OPEN / 1 RECES("OK") / 2 %got / 3 END
     ASSERT_TRUE(Start("OPEN\nRECES(\"OK\")\n%got\nEND\n"));
