@@ -152,7 +152,10 @@ int CCommWatchThread::Wait(int epollFd, uint32_t& dwMask) {
                 bSample = true;
                 break;
             case kWriteTag:
-                dwMask |= EV_TXEMPTY;  // one-shot: disarmed again until the next request
+                // One-shot: disarmed again until the next request. A hang-up or
+                // error epoll reports here unasked is no room for output; the
+                // data descriptor reports the failure.
+                if (events[i].events & EPOLLOUT) dwMask |= EV_TXEMPTY;
                 break;
             default:
                 break;  // the wake-up: the caller looks at the flag

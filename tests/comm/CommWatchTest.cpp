@@ -3,7 +3,9 @@
 // closes the port, and closing or deleting the port in any state neither
 // deadlocks nor notifies.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -212,6 +214,36 @@ TEST_F(CommWatchTest, CounterQueryErrorsOtherThanNoCountersAreDeviceFailures) {
         for (const Notification& call : handler.calls) EXPECT_NE(call.wParam, 0u) << c.nErrno;
         EXPECT_TRUE(port.IsOpen()) << c.nErrno;
     }
+}
+
+// A hang-up seen first on the descriptor a write would wait on (epoll reports
+// it there unasked) is not room for output: no EV_TXEMPTY that nobody asked for.
+TEST_F(CommWatchTest, HangUpOnTheWriteDescriptorIsNotRoomForOutput) {
+    class CWriteHungUp : public CTestDevice {
+      public:
+        CWriteHungUp() {
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_fds) == 0) ::close(m_fds[1]);
+        }
+        ~CWriteHungUp() override { ::close(m_fds[0]); }
+        int WriteWaitFd() const override { return m_fds[0]; }
+
+      private:
+        int m_fds[2] = {-1, -1};
+    };
+    auto device = std::make_shared<CWriteHungUp>();
+    ASSERT_GE(device->WriteWaitFd(), 0);
+    m_ports.AttachDevice("test:hungup", device);
+    m_ports.SetDevice(2, "test:hungup");
+    CCommDlg port(m_ports, m_ui, &m_info);
+    port.m_nPort = 2;
+    RecordingHandler handler;
+    ASSERT_EQ(port.Open(&handler), 1);
+    m_ui.PumpUntil([] { return false; }, 200ms);
+    for (const Notification& call : handler.calls) EXPECT_EQ(call.lParam & EV_TXEMPTY, 0u);
+    ASSERT_TRUE(device->Receive("x"));  // still watched
+    ASSERT_TRUE(m_ui.PumpUntil(
+        [&] { return !handler.calls.empty() && (handler.calls.back().lParam & EV_RXCHAR); }));
+    for (const Notification& call : handler.calls) EXPECT_EQ(call.lParam & EV_TXEMPTY, 0u);
 }
 
 TEST_F(CommWatchTest, LampsFollowTheLinesAfterAnEvent) {
