@@ -196,11 +196,13 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     }
     outcome.nSignal = g_nSignal;
     outcome.bFatal = engine.EndedByFatalError();
-    if (!FinishRunJournal(ports)) {
-        outcome.bFatal = true;
-        outcome.message = "the journal " + run.journalPath + " could not be written";
-    }
     outcome.message = host.LastStopMessage();
+    if (!FinishRunJournal(ports)) {
+        // The port error the failure caused says nothing of the journal: name it.
+        outcome.bFatal = true;
+        if (!outcome.message.empty()) outcome.message += "\n";
+        outcome.message += "the journal " + run.journalPath + " could not be written";
+    }
     if (!run.savePrefix.empty() && !outcome.bCompileError)
         outcome.bSaveFailed = !SaveWindows(engine, run.savePrefix);
     *pLog = LogText(engine);

@@ -11,6 +11,7 @@ import tempfile
 import threading
 import time
 import unittest
+import xml.etree.ElementTree as ET
 
 import serial
 
@@ -261,15 +262,19 @@ class UnwritableJournal(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             seq = write_seq(tmp, "send.seq",
                             "OPEN\n:A\nSENDS(\"X\")\nRECEZ(1)\nGOTO(\"A\")\n")
+            report = os.path.join(tmp, "r.xml")
             cases = [("/dev/full", 4, "the journal /dev/full could not be written"),
                      (os.path.join(tmp, "no", "j"), 2, "cannot write the journal")]
             for path, status, message in cases:
                 with self.subTest(path=path):
                     run = subprocess.run([PELNOR, "--run", seq, "--port", "1=loop", "--record",
-                                          path, "--limit", "20"], cwd=tmp, capture_output=True,
-                                         timeout=30)
+                                          path, "--limit", "20", "--junit", report], cwd=tmp,
+                                         capture_output=True, timeout=30)
                     self.assertEqual(run.returncode, status)
                     self.assertIn(message, run.stderr.decode())
+                    # The report names the journal as the cause too.
+                    failure = ET.parse(report).getroot().find("testsuite/testcase/failure")
+                    self.assertIn(message, failure.get("message"))
 
 
 class Killed(unittest.TestCase):
