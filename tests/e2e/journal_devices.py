@@ -109,19 +109,24 @@ class PtyDevice(unittest.TestCase):
         # The program's own settings, as the pseudo terminal tells them.
         self.assertIn("far end settings: 57600 8N1 cts=0 xon=0 xoff=0", notes)
 
-    def test_the_link_goes_after_sigterm_and_sigint(self):
+    def test_the_link_goes_and_the_journal_closes_after_a_stopping_signal(self):
         seq = write_seq(self.dir, "wait.seq", "OPEN\n%開いた\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
-        for sig in (signal.SIGTERM, signal.SIGINT):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(sig=sig):
-                proc = subprocess.Popen([PELNOR, "--run", seq, "--port", f"1=pty:{self.link}"],
+                journal = os.path.join(self.dir, f"{sig.name}.journal")
+                proc = subprocess.Popen([PELNOR, "--run", seq, "--port", f"1=pty:{self.link}",
+                                         "--record", journal],
                                         cwd=self.dir, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
                 proc.stdout.readline()  # opened
                 self.assertTrue(os.path.islink(self.link))
                 proc.send_signal(sig)
                 proc.communicate(timeout=10)
-                self.assertIn(proc.returncode, (130, 128 + sig))
+                self.assertEqual(proc.returncode, 128 + sig)
                 self.assertFalse(os.path.lexists(self.link))
+                # The run stopped as Stop does: the port closed, and the journal says so.
+                kinds = [e[1] for e in read_journal(journal)]
+                self.assertEqual((kinds[0], kinds[-1]), ("OPEN", "CLOSE"))
 
     def test_a_path_in_use_is_refused_and_kept(self):
         with open(self.link, "w") as f:
