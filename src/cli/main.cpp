@@ -23,19 +23,21 @@ namespace {
 
 constexpr int kExitCannotStart = 127;
 
-// The folder this program was started from, with a trailing '/'.
+// The folder this program was started from, with a trailing '/'; empty when
+// it cannot be known (never the current folder, whose programs are not ours).
 std::string OwnFolder() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "./";
+    if (n <= 0 || path[0] != '/') return {};
     std::string self(path, static_cast<size_t>(n));
     return self.substr(0, self.rfind('/') + 1);
 }
 
 // A program of ours: next to this one in the build tree, else where the
-// installation puts it.
+// installation puts it; empty when this program's folder is unknown.
 std::string HelperProgram(const char* name) {
     const std::string folder = OwnFolder();
+    if (folder.empty()) return {};
     const std::string beside = folder + name;
     if (access(beside.c_str(), X_OK) == 0) return beside;
     return folder + PELNOR_HELPER_RELATIVE_DIR "/" + name;
@@ -43,6 +45,10 @@ std::string HelperProgram(const char* name) {
 
 int Start(const char* name, std::vector<char*> args) {
     const std::string program = HelperProgram(name);
+    if (program.empty()) {
+        std::fprintf(stderr, "pelnor: cannot start %s: the folder of pelnor is unknown\n", name);
+        return kExitCannotStart;
+    }
     args.push_back(nullptr);
     execv(program.c_str(), args.data());
     std::fprintf(stderr, "pelnor: cannot start %s: %s\n", program.c_str(), std::strerror(errno));

@@ -337,6 +337,22 @@ class RunnerCli(unittest.TestCase):
             proc.communicate(timeout=10)
         self.assertEqual(proc.returncode, 130)
 
+    def test_a_helper_program_is_never_taken_from_the_current_folder(self):
+        # Without /proc pelnor cannot know its folder: it must refuse, not run ./pelnor-run.
+        fake = os.path.join(self.dir, "pelnor-run")
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\necho FAKE\n")
+        os.chmod(fake, 0o755)
+        seq = write_seq(self.dir, "ok.seq", "END\n")
+        run = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
+                              'mount -t tmpfs none /proc && exec "$0" --run "$1"', PELNOR, seq],
+                             cwd=self.dir, capture_output=True, timeout=20)
+        if b"unshare:" in run.stderr or b"mount:" in run.stderr:
+            self.skipTest("no mount namespace here: " + run.stderr.decode())
+        self.assertNotIn(b"FAKE", run.stdout)
+        self.assertEqual(run.returncode, 127)
+        self.assertIn("cannot start pelnor-run", run.stderr.decode())
+
     def test_second_sigint_ends_a_run_held_in_a_write(self):
         # A pty pair whose far end nobody reads holds the write off.
         a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
