@@ -1,7 +1,8 @@
 // pelnor --list-ports: one line per serial device present, five fields
 // separated by tabs: the stable /dev/serial/by-id name, the device node, the
 // driver, USB vendor:product and the USB serial number ("-" where unknown).
-// The usb: device form takes the last two: usb:0403:6001:A10KZP3X.
+// The usb: device form takes the last two: usb:0403:6001:A10KZP3X. Control
+// characters in a field are shown as '?'.
 #include <string>
 
 #include "cli/Commands.h"
@@ -12,7 +13,13 @@ namespace pelnor {
 
 int RunListPorts() {
     const std::string root = SerialDeviceRoot();
-    auto field = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
+    // The texts come from the devices (a USB serial number is the adapter's
+    // own): a control character would break the fields or the lines.
+    auto field = [](std::string s) {
+        for (char& c : s)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        return s.empty() ? std::string("-") : s;
+    };
     for (const SerialDeviceInfo& d : ListSerialDevices(root)) {
         const std::string ids = d.vendorId.empty() ? "" : d.vendorId + ":" + d.productId;
         WriteOut(field(d.byIdPath) + "\t" + d.path + "\t" + field(d.driver) + "\t" + field(ids) +

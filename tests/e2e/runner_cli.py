@@ -286,6 +286,14 @@ class RunnerCli(unittest.TestCase):
         self.assertEqual(run.stdout.decode(),
                          "/dev/serial/by-id/usb-FTDI_A1B2-if00-port0\t/dev/ttyUSB0\tftdi_sio\t"
                          "0403:6001\tA1B2\n")
+        # A serial number is what the adapter says: its control characters stay out of the fields.
+        usb = os.path.join(env["PELNOR_DEVICE_ROOT"], "sys/devices/usb1/1-2")
+        with open(os.path.join(usb, "serial"), "w") as f:
+            f.write("A1\tB2\x1b[2J\n")
+        run = subprocess.run([PELNOR, "--list-ports"], env=env, capture_output=True, timeout=20)
+        self.assertEqual(run.stdout.decode().split("\t")[3:], ["0403:6001", "A1?B2?[2J\n"])
+        with open(os.path.join(usb, "serial"), "w") as f:
+            f.write("A1B2\n")
         seq = write_seq(self.dir, "hi.seq", "OPEN\nSENDS(\"HI\")\nSLEEP(1)\nEND\n")
         with open(b, "rb", buffering=0) as far:
             os.set_blocking(far.fileno(), True)
