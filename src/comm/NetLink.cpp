@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "comm/PortDevice.h"
 #include "comm/TelnetCodec.h"
 
 namespace pelnor {
@@ -205,12 +206,7 @@ int CNetLink::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
 }
 
 int CNetLink::BytesWaiting(size_t& n) {
-    n = 0;
-    if (m_dataReadFd < 0) return EBADF;
-    int queued = 0;
-    if (ioctl(m_dataReadFd, FIONREAD, &queued) != 0) return errno;
-    n = static_cast<size_t>(queued);
-    return 0;
+    return BytesQueuedOn(m_dataReadFd, n);
 }
 
 void CNetLink::DiscardReceived() {
@@ -220,10 +216,7 @@ void CNetLink::DiscardReceived() {
 }
 
 void CNetLink::DiscardPipeFromFilter() {
-    if (m_dataReadFd < 0) return;
-    uint8_t discard[4096];
-    while (::read(m_dataReadFd, discard, sizeof discard) > 0) {
-    }
+    if (m_dataReadFd >= 0) DiscardQueued(m_dataReadFd);
 }
 
 int CNetLink::QueueData(const uint8_t* pBytes, size_t n, bool bEscape, size_t& nTaken) {

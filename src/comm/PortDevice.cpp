@@ -1,5 +1,8 @@
 #include "comm/PortDevice.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "comm/CommDlg.h"
@@ -22,6 +25,21 @@ int ApplyLineFunction(uint32_t dwFunction, bool& bDtr, bool& bRts) {
             return 0;
         default:
             return EINVAL;
+    }
+}
+
+int BytesQueuedOn(int fd, size_t& n) {
+    n = 0;
+    if (fd < 0) return EBADF;
+    int queued = 0;
+    if (ioctl(fd, FIONREAD, &queued) != 0) return errno;
+    n = static_cast<size_t>(queued);
+    return 0;
+}
+
+void DiscardQueued(int fd) {
+    uint8_t discard[4096];
+    while (::read(fd, discard, sizeof discard) > 0) {
     }
 }
 

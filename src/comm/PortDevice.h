@@ -63,4 +63,10 @@ class CPortDevice {
 // 0, or EINVAL for any other function code.
 int ApplyLineFunction(uint32_t dwFunction, bool& bDtr, bool& bRts);
 
+// The bytes waiting to be read on a descriptor (FIONREAD): 0, EBADF for -1,
+// or the errno value of the query.
+int BytesQueuedOn(int fd, size_t& n);
+// Reads and drops what waits on a non-blocking descriptor.
+void DiscardQueued(int fd);
+
 }  // namespace pelnor

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -177,12 +176,7 @@ int CPtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
 }
 
 int CPtyDevice::BytesWaiting(size_t& n) {
-    n = 0;
-    if (m_masterFd < 0) return EBADF;
-    int queued = 0;
-    if (ioctl(m_masterFd, FIONREAD, &queued) != 0) return errno;
-    n = static_cast<size_t>(queued);
-    return 0;
+    return BytesQueuedOn(m_masterFd, n);
 }
 
 int CPtyDevice::Purge(bool bReceive, bool bTransmit) {

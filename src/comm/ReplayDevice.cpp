@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,7 +76,7 @@ int CReplayDevice::Open(const CommSettings& settings) {
     std::string file, sError;
     if (!ParseSpec(m_spec, file, m_dSpeed)) return EINVAL;
     std::vector<JournalEvent> all;
-    if (int err = ReadJournal(file, all, sError)) return err == EINVAL ? EINVAL : err;
+    if (int err = ReadJournal(file, all, sError)) return err;
     m_nLastLine = all.empty() ? 0 : all.back().nLine;
     m_events = SessionOf(all, m_nAnchorUs);
     int fds[2];
@@ -130,19 +129,20 @@ void CReplayDevice::Close() {
 void CReplayDevice::Play() {
     std::unique_lock lock(m_mutex);
     while (!m_bStop) {
-        if (Step(lock)) continue;
-        if (m_nNext < m_events.size() && !m_bDiverged &&
-            m_events[m_nNext].kind != JournalKind::Tx) {
-            const auto pause = std::chrono::microseconds(static_cast<int64_t>(
-                std::max<int64_t>(0, m_events[m_nNext].nTimeUs - m_nAnchorUs) / m_dSpeed));
-            m_wake.wait_until(lock, m_anchor + pause);
-        } else {
+        if (Step()) continue;
+        if (m_nNext < m_events.size() && !m_bDiverged && m_events[m_nNext].kind != JournalKind::Tx)
+            m_wake.wait_until(lock, m_anchor + PauseBefore(m_events[m_nNext]));
+        else
             m_wake.wait(lock);
-        }
     }
 }
 
-bool CReplayDevice::Step(std::unique_lock<std::mutex>&) {
+CReplayDevice::Clock::duration CReplayDevice::PauseBefore(const JournalEvent& event) const {
+    return std::chrono::microseconds(
+        static_cast<int64_t>(std::max<int64_t>(0, event.nTimeUs - m_nAnchorUs) / m_dSpeed));
+}
+
+bool CReplayDevice::Step() {
     if (m_bDiverged) return false;
     if (m_nNext >= m_events.size()) {
         if (m_arrived.empty()) return false;
@@ -151,8 +151,7 @@ bool CReplayDevice::Step(std::unique_lock<std::mutex>&) {
     }
     const JournalEvent& event = m_events[m_nNext];
     if (event.kind == JournalKind::Tx) return MatchSent(event);
-    const auto pause = std::chrono::microseconds(
-        static_cast<int64_t>(std::max<int64_t>(0, event.nTimeUs - m_nAnchorUs) / m_dSpeed));
+    const Clock::duration pause = PauseBefore(event);
     if (Clock::now() < m_anchor + pause) return false;
     Deliver(event);
     m_anchor += pause;
@@ -256,19 +255,12 @@ int CReplayDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
 }
 
 int CReplayDevice::BytesWaiting(size_t& n) {
-    n = 0;
-    if (m_readFd < 0) return EBADF;
-    int queued = 0;
-    if (ioctl(m_readFd, FIONREAD, &queued) != 0) return errno;
-    n = static_cast<size_t>(queued);
-    return 0;
+    return BytesQueuedOn(m_readFd, n);
 }
 
 int CReplayDevice::Purge(bool bReceive, bool) {
     if (m_readFd < 0) return EBADF;
-    uint8_t discard[4096];
-    while (bReceive && ::read(m_readFd, discard, sizeof discard) > 0) {
-    }
+    if (bReceive) DiscardQueued(m_readFd);
     return 0;
 }
 

@@ -56,7 +56,9 @@ class CReplayDevice : public CPortDevice {
 
     void Play();
     // One step of the journal, with the lock held: false when it must wait.
-    bool Step(std::unique_lock<std::mutex>& lock);
+    bool Step();
+    // The recorded pause before the event, scaled by the speed.
+    Clock::duration PauseBefore(const JournalEvent& event) const;
     bool MatchSent(const JournalEvent& event);
     void Deliver(const JournalEvent& event);
     void Diverge(std::string text);

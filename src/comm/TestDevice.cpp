@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -162,21 +161,14 @@ int CTestDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
 }
 
 int CTestDevice::BytesWaiting(size_t& n) {
-    n = 0;
     std::lock_guard lock(m_mutex);
-    if (m_readFd < 0) return EBADF;
-    int queued = 0;
-    if (ioctl(m_readFd, FIONREAD, &queued) != 0) return errno;
-    n = static_cast<size_t>(queued);
-    return 0;
+    return BytesQueuedOn(m_readFd, n);
 }
 
 int CTestDevice::Purge(bool bReceive, bool) {
     std::lock_guard lock(m_mutex);
     if (m_readFd < 0) return EBADF;
-    uint8_t discard[4096];
-    while (bReceive && ::read(m_readFd, discard, sizeof discard) > 0) {
-    }
+    if (bReceive) DiscardQueued(m_readFd);
     return 0;
 }
 

@@ -165,12 +165,7 @@ void CTtyDevice::WaitDrainedThenDropRts(size_t nBytes) {
 }
 
 int CTtyDevice::BytesWaiting(size_t& n) {
-    n = 0;
-    if (m_fd < 0) return EBADF;
-    int queued = 0;
-    if (ioctl(m_fd, FIONREAD, &queued) != 0) return errno;
-    n = static_cast<size_t>(queued);
-    return 0;
+    return BytesQueuedOn(m_fd, n);
 }
 
 int CTtyDevice::Purge(bool bReceive, bool bTransmit) {
