@@ -12,10 +12,6 @@ inline const FixedText kCommAccessHint{
     "ユーザー %s をグループ「%s」に加えてから、ログインし直してください。\n"
     "例: sudo usermod -aG %s %s"};
 
-}  // namespace pelnor
-
-namespace pelnor {
-
 // The replay device's report, shown in the log after the line error.
 // Placeholders: journal line, byte (1-based) within it, the recorded byte, the sent byte.
 inline const FixedText kReplayDiverged{
