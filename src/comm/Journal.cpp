@@ -481,24 +481,22 @@ void CJournalWriter::FormatBatch(const std::string& raw, std::string& text) {
     }
 }
 
-void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
+void CJournalWriter::Record(JournalKind kind, const void* pData, size_t n) {
     {
         std::lock_guard lock(m_mutex);
         if (m_fd < 0 || m_nError) return;
-        AppendRaw(m_pending, kind, pBytes, n);
+        AppendRaw(m_pending, kind, pData, n);
         if (m_pending.size() < kFlushAt) return;
     }
     HandOver();
 }
 
+void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
+    Record(kind, pBytes, n);
+}
+
 void CJournalWriter::RecordText(JournalKind kind, std::string_view text) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_fd < 0 || m_nError) return;
-        AppendRaw(m_pending, kind, text.data(), text.size());
-        if (m_pending.size() < kFlushAt) return;
-    }
-    HandOver();
+    Record(kind, text.data(), text.size());
 }
 
 bool CJournalWriter::HasPending() {

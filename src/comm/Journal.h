@@ -103,6 +103,7 @@ class CJournalWriter {
     int Close();
 
   private:
+    void Record(JournalKind kind, const void* pData, size_t n);
     void AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind kind);
     void FormatBatch(const std::string& raw, std::string& text);
     void WriteHandedOver();
