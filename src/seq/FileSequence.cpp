@@ -52,7 +52,7 @@ bool FileSequence::LoadFile(const std::string& path, std::string* pError) {
 }
 
 void FileSequence::LoadFileBytes(std::string_view fileBytes) {
-    const textfile::Format format = textfile::Read(fileBytes).format;
+    const textfile::Format format = textfile::DetectFormat(fileBytes);
     if (format.encoding == textfile::Encoding::Cp932) {
         LoadBytes(fileBytes);  // byte for byte, as it was read
     } else {

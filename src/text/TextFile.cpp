@@ -131,14 +131,19 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+Format DetectFormat(std::string_view bytes) {
+    Format format;
+    format.encoding = DetectEncoding(bytes);
+    format.bUtf8Bom = bytes.starts_with(kUtf8Bom);
+    if (format.bUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+    format.lineBreak = DetectLineBreak(bytes);
+    return format;
+}
+
 Contents Read(std::string_view bytes) {
     Contents contents;
-    contents.format.encoding = DetectEncoding(bytes);
-    if (bytes.starts_with(kUtf8Bom)) {
-        contents.format.bUtf8Bom = true;
-        bytes.remove_prefix(kUtf8Bom.size());
-    }
-    contents.format.lineBreak = DetectLineBreak(bytes);
+    contents.format = DetectFormat(bytes);
+    if (contents.format.bUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
     contents.lines = SplitLines(bytes);
     return contents;
 }

@@ -45,6 +45,9 @@ LineBreak DetectLineBreak(std::string_view bytes);
 // line break has an empty last line, so an empty text has one line.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The format a file's bytes were written in: encoding, BOM and line break.
+Format DetectFormat(std::string_view bytes);
+
 // A file's lines as it was read: the lines in the file's own encoding (the BOM
 // removed) and its format.
 struct Contents {
