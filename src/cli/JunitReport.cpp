@@ -2,15 +2,36 @@
 
 #include <cstdio>
 
+#include "text/TextFile.h"
+
 namespace pelnor {
 namespace {
 
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the UTF-8 character a lead byte starts (1 for anything else).
+size_t Utf8Length(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
 // Text for an attribute or element. Characters XML 1.0 cannot carry (the
-// C0 controls but tab and line breaks) become U+FFFD; bytes are UTF-8.
+// C0 controls but tab and line breaks) and bytes that are not UTF-8 (a file
+// name is any bytes) become U+FFFD, so that the report always parses.
 std::string Escaped(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            const size_t n = Utf8Length(static_cast<unsigned char>(ch));
+            if (n > 1 && textfile::IsValidUtf8(std::string_view(text).substr(i, n))) {
+                out.append(text, i, n);
+                i += n - 1;
+            } else {
+                out += kReplacement;
+            }
+            continue;
+        }
         switch (ch) {
             case '&':
                 out += "&amp;";
@@ -32,7 +53,7 @@ std::string Escaped(const std::string& text) {
                 break;
             default:
                 if (static_cast<unsigned char>(ch) < 0x20)
-                    out += "\xEF\xBF\xBD";
+                    out += kReplacement;
                 else
                     out.push_back(ch);
         }

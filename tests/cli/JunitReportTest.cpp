@@ -37,5 +37,29 @@ TEST(JunitReport, EscapesMarkupAndReplacesWhatXmlCannotHold) {
               std::string::npos);
 }
 
+TEST(JunitReport, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    struct Case {
+        const char* name;  // a file name as the command line gave it
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\x83\x65\x83\x58\x83\x67.seq",
+         "\xEF\xBF\xBD"
+         "e"
+         "\xEF\xBF\xBD"
+         "X"
+         "\xEF\xBF\xBD"
+         "g.seq"},                                                       // CP932
+        {"\xE3\x81.seq", "\xEF\xBF\xBD\xEF\xBF\xBD.seq"},                // cut short
+        {"\xC0\xAF.seq", "\xEF\xBF\xBD\xEF\xBF\xBD.seq"},                // overlong '/'
+        {"\xE3\x81\x82.seq", "\xE3\x81\x82.seq"},                        // UTF-8 stays
+        {"end\xF0\x9F\x98", "end\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // at the end
+    };
+    for (const Case& c : cases) {
+        const std::string xml = JunitXml({{c.name, "x", 0, false, "", "", ""}}, "");
+        EXPECT_NE(xml.find(std::string("name=\"") + c.shown + "\""), std::string::npos) << xml;
+    }
+}
+
 }  // namespace
 }  // namespace pelnor
