@@ -257,6 +257,31 @@ class RunnerCli(unittest.TestCase):
         self.assertEqual(first.find("failure").get("message"), "stopped by SIGTERM")
         self.assertIsNotNone(second.find("skipped"))
 
+    def test_report_names_a_port_failure_and_the_limit(self):
+        a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
+        pair = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}", f"pty,raw,echo=0,link={b}"],
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (pair.kill(), pair.wait()))
+        for _ in range(200):
+            if os.path.exists(a) and os.path.exists(b):
+                break
+            time.sleep(0.02)
+        hang = write_seq(self.dir, "hang.seq", "OPEN\n%開いた\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
+        limit = write_seq(self.dir, "limit.seq", ":A\nSLEEP(0)\nGOTO(\"A\")\n")
+        proc = subprocess.Popen([PELNOR, "--run", hang, limit, "--port", f"1={a}", "--limit",
+                                 "2", "--junit", "r.xml"], cwd=self.dir, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        proc.stdout.readline()  # the port is open
+        pair.kill()  # the far end goes: a port failure
+        proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 4)
+        report = os.path.join(self.dir, "r.xml")
+        self.assertValidReport(report)
+        failures = [(c.find("failure").get("type"), c.find("failure").get("message"))
+                    for c in ET.parse(report).getroot().iter("testcase")]
+        self.assertEqual(failures, [("fatal", "通信ポートでエラーです。"),
+                                    ("limit", "stopped by --limit after 2 s")])
+
     def make_device_tree(self, tty_target):
         """A made-up /sys and /dev: an FTDI adapter whose node links to tty_target."""
         root = os.path.join(self.dir, "root")
