@@ -133,6 +133,11 @@ class Installed(unittest.TestCase):
         for words, expected in cases:
             with self.subTest(words=words):
                 self.assertEqual(sorted(self.complete(*words)), sorted(expected))
+        # Every option of the help text completes, so that a new one is not forgotten here.
+        help_text = run(os.path.join(BUILD, "bin/pelnor"), "--help").stdout
+        offered = {word.rstrip("=") for word in self.complete("--")}
+        for option in sorted(set(re.findall(r"(--[a-z][a-z-]+)", help_text))):
+            self.assertIn(option, offered)
 
     def test_appstream_metainfo(self):
         metainfo = self.path(f"share/metainfo/{APP_ID}.metainfo.xml")
