@@ -44,12 +44,6 @@ bool Utf8ReadingLooksJapanese(std::string_view text) {
     return !bTwoByteLetter;
 }
 
-bool IsAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string_view LineBreakBytes(LineBreak lineBreak) {
@@ -89,7 +83,7 @@ bool IsValidUtf8(std::string_view text) {
 
 Encoding DetectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return Encoding::Utf8;
-    if (IsAscii(bytes) || !IsValidUtf8(bytes)) return Encoding::Cp932;
+    if (cp932::IsAscii(bytes) || !IsValidUtf8(bytes)) return Encoding::Cp932;
     if (!cp932::IsValid(bytes)) return Encoding::Utf8;
     return Utf8ReadingLooksJapanese(bytes) ? Encoding::Utf8 : Encoding::Cp932;
 }
