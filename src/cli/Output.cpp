@@ -37,8 +37,7 @@ void FlushOut() {
 }
 
 bool FinishOutput() {
-    errno = 0;
-    if (!g_bEnded && (std::fflush(stdout) != 0 || std::ferror(stdout))) NoteError();
+    FlushOut();
     return g_nError == 0 || g_nError == EPIPE;
 }
 
