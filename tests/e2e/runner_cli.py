@@ -39,11 +39,13 @@ class RunnerCli(unittest.TestCase):
         self.assertEqual(check.returncode, 0, check.stderr)
 
     def pty_pair(self):
-        """Two linked pseudo terminals (socat), gone with the test."""
+        """Two linked pseudo terminals (socat), gone with the test; the socat
+        process is self.pair, for a test whose far end goes away."""
         a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
         pair = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}", f"pty,raw,echo=0,link={b}"],
                                 stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (pair.kill(), pair.wait()))
+        self.pair = pair
         for _ in range(200):
             if os.path.exists(a) and os.path.exists(b):
                 break
@@ -258,21 +260,14 @@ class RunnerCli(unittest.TestCase):
         self.assertIsNotNone(second.find("skipped"))
 
     def test_report_names_a_port_failure_and_the_limit(self):
-        a, b = os.path.join(self.dir, "a"), os.path.join(self.dir, "b")
-        pair = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}", f"pty,raw,echo=0,link={b}"],
-                                stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (pair.kill(), pair.wait()))
-        for _ in range(200):
-            if os.path.exists(a) and os.path.exists(b):
-                break
-            time.sleep(0.02)
+        a, _ = self.pty_pair()
         hang = write_seq(self.dir, "hang.seq", "OPEN\n%開いた\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
         limit = write_seq(self.dir, "limit.seq", ":A\nSLEEP(0)\nGOTO(\"A\")\n")
         proc = subprocess.Popen([PELNOR, "--run", hang, limit, "--port", f"1={a}", "--limit",
                                  "2", "--junit", "r.xml"], cwd=self.dir, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         proc.stdout.readline()  # the port is open
-        pair.kill()  # the far end goes: a port failure
+        self.pair.kill()  # the far end goes: a port failure
         proc.communicate(timeout=30)
         self.assertEqual(proc.returncode, 4)
         report = os.path.join(self.dir, "r.xml")
