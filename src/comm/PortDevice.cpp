@@ -37,6 +37,18 @@ int BytesQueuedOn(int fd, size_t& n) {
     return 0;
 }
 
+int ReadQueued(int fd, uint8_t* pBuffer, size_t n, size_t& nRead) {
+    nRead = 0;
+    if (fd < 0) return EBADF;
+    if (n == 0) return 0;
+    const ssize_t got = ::read(fd, pBuffer, n);
+    if (got > 0)
+        nRead = static_cast<size_t>(got);
+    else if (got < 0 && errno != EAGAIN)
+        return errno;
+    return 0;
+}
+
 void DiscardQueued(int fd) {
     uint8_t discard[4096];
     while (::read(fd, discard, sizeof discard) > 0) {

@@ -66,6 +66,9 @@ int ApplyLineFunction(uint32_t dwFunction, bool& bDtr, bool& bRts);
 // The bytes waiting to be read on a descriptor (FIONREAD): 0, EBADF for -1,
 // or the errno value of the query.
 int BytesQueuedOn(int fd, size_t& n);
+// Reads what waits on a non-blocking pipe, up to n bytes (none is no error):
+// 0, EBADF for -1, or the errno value of the read.
+int ReadQueued(int fd, uint8_t* pBuffer, size_t n, size_t& nRead);
 // Reads and drops what waits on a non-blocking descriptor.
 void DiscardQueued(int fd);
 

@@ -228,15 +228,7 @@ void CReplayDevice::Diverge(std::string text) {
 }
 
 int CReplayDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
-    nRead = 0;
-    if (m_readFd < 0) return EBADF;
-    if (n == 0) return 0;
-    const ssize_t got = ::read(m_readFd, pBuffer, n);
-    if (got > 0)
-        nRead = static_cast<size_t>(got);
-    else if (got < 0 && errno != EAGAIN)
-        return errno;
-    return 0;
+    return ReadQueued(m_readFd, pBuffer, n, nRead);
 }
 
 int CReplayDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
