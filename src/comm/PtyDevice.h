@@ -5,8 +5,9 @@
 // Pelnor keeps the slave open itself, so the program may close and open PATH
 // again without the port hanging up. Bytes sent while the program has PATH
 // closed wait in the pseudo terminal (a program that flushes its input when it
-// opens the port, as pyserial does, drops them); once about 4 KB wait, sends
-// time out as on a line held off by flow control. Like every pseudo terminal it
+// opens the port, as pyserial does, drops them); once the kernel's buffer is
+// full (some 20 KB, measured on Linux 6), sends time out as on a line held off
+// by flow control. Like every pseudo terminal it
 // has no modem lines and no error counters (ENOTTY). The settings the program
 // chooses are the slave's termios: PeerSettings reads its rate and stop bits
 // (a pseudo terminal keeps 8 data bits and no parity, whatever is asked).
