@@ -40,6 +40,11 @@ CCompileProgressDlg::CCompileProgressDlg(QWidget* mainWindow)
     // a window disables its child windows too, so this one is enabled again.
     m_pOwner = mainWindow ? mainWindow->window() : nullptr;
     if (m_pOwner && m_pOwner->isEnabled()) {
+        // Disabling takes the focus away for good: the window's next
+        // activation would give it to the first child window in the focus
+        // chain (in the MDI area a data window once the sequence window was
+        // replaced), which then becomes the active one.
+        m_pOwnerFocus = m_pOwner->focusWidget();
         m_pOwner->setEnabled(false);
         m_bOwnerDisabled = true;
     }
@@ -49,7 +54,10 @@ CCompileProgressDlg::CCompileProgressDlg(QWidget* mainWindow)
 }
 
 CCompileProgressDlg::~CCompileProgressDlg() {
-    if (m_bOwnerDisabled && m_pOwner) m_pOwner->setEnabled(true);
+    if (m_bOwnerDisabled && m_pOwner) {
+        m_pOwner->setEnabled(true);
+        if (m_pOwnerFocus) m_pOwnerFocus->setFocus(Qt::OtherFocusReason);
+    }
     m_bOwnerDisabled = false;
 }
 

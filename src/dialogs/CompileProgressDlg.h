@@ -1,7 +1,7 @@
 // The compile-progress window: title, the line being compiled, a bar and a
-// percentage. It disables the main window while it exists and cannot be
-// closed by the user; every update lets waiting events through so that the
-// window repaints during a long compile.
+// percentage. It disables the main window while it exists (and gives the
+// focus back to where it was afterwards) and cannot be closed by the user; every update lets
+// waiting events through so that the window repaints during a long compile.
 #pragma once
 
 #include <QDialog>
@@ -53,6 +53,7 @@ class CCompileProgressDlg : public QDialog, public ICompileProgress {
     int m_nHigh = 100;
     int m_nPrevPos = 0;
     QPointer<QWidget> m_pOwner;
+    QPointer<QWidget> m_pOwnerFocus;  // given the focus back when the owner is enabled again
     bool m_bOwnerDisabled = false;
 };
 
