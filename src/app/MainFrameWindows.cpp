@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
@@ -12,10 +13,16 @@
 #include "doc/Doc.h"
 #include "doc/SeqEditView.h"
 #include "exec/SeqEngine.h"
+#include "res/UiMessages.h"
 #include "ui/CommandIds.h"
+#include "ui/QtText.h"
 #include "ui/ToolbarIcons.h"
 
 namespace pelnor {
+
+namespace {
+constexpr int kStatusNoticeMs = 5000;  // how long a notice stays in the message pane
+}  // namespace
 
 CChildFrame* CMainFrame::CreateChild(const QString& path) {
     const int nCounter = m_windows.NextKind();
@@ -66,6 +73,9 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
         QMetaObject::invokeMethod(
             this, [this] { OnLineJump(true); }, Qt::QueuedConnection);
     });
+    if (pSeqView)
+        connect(pSeqView, &CSeqEditView::textLimitReached, this,
+                [this] { statusBar()->showMessage(Text(ui::kSeqTextFull), kStatusNoticeMs); });
     connect(pFrame, &CChildFrame::firstShown, this, &CMainFrame::OnFirstShown);
     connect(pFrame, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(

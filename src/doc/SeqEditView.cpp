@@ -197,13 +197,18 @@ void CSeqEditView::keyPressEvent(QKeyEvent* e) {
         if ((!typed.isEmpty() && typed.at(0).isPrint()) || typed == QLatin1String("\n") ||
             typed == QLatin1String("\t")) {
             if (!AllowsInsertion(typed)) {
-                QApplication::beep();
+                RefuseInsertion();
                 e->accept();
                 return;
             }
         }
     }
     CNewView::keyPressEvent(e);
+}
+
+void CSeqEditView::RefuseInsertion() {
+    QApplication::beep();
+    emit textLimitReached();
 }
 
 bool CSeqEditView::AllowsInsertion(const QString& text) const {
@@ -217,7 +222,7 @@ void CSeqEditView::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source->hasText()) return;
     const QString text = NormalizeLineBreaks(source->text());
     if (!AllowsInsertion(text)) {
-        QApplication::beep();
+        RefuseInsertion();
         return;
     }
     textCursor().insertText(text);
@@ -226,7 +231,7 @@ void CSeqEditView::insertFromMimeData(const QMimeData* source) {
 
 void CSeqEditView::inputMethodEvent(QInputMethodEvent* e) {
     if (!isReadOnly() && !e->commitString().isEmpty() && !AllowsInsertion(e->commitString())) {
-        QApplication::beep();
+        RefuseInsertion();
         QInputMethodEvent withoutCommit(e->preeditString(), e->attributes());
         QPlainTextEdit::inputMethodEvent(&withoutCommit);
         return;

@@ -54,6 +54,8 @@ class CSeqEditView : public CNewView, public ISequenceView {
 
   signals:
     void breakpointsChanged();
+    // An insertion was refused because the text would pass kViewTextLimit.
+    void textLimitReached();
 
   protected:
     void OnUserEdit() override;
@@ -64,6 +66,7 @@ class CSeqEditView : public CNewView, public ISequenceView {
 
   private:
     bool AllowsInsertion(const QString& text) const;
+    void RefuseInsertion();
     void DeleteLine();
     void DeleteToLineEnd();
     void DeleteToLineStart();

@@ -54,6 +54,8 @@ inline const FixedText kStopTip{"停止 (F10)"};
 inline const FixedText kRunningStatus{"【実行中】%ld 行目 (%d行)"};
 inline const FixedText kCaretStatus{"%ld/%ld 行､%ld 列､%ld バイト"};
 inline const FixedText kClockPaneText{"Date"};
+inline const FixedText kSeqTextFull{
+    "シーケンスは 55000 バイトまでです。これ以上入力できません (削除してから入力して下さい)。"};
 
 // Menus.
 inline const FixedText kMenuFile{"ﾌｧｲﾙ(&F)"};
