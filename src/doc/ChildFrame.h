@@ -1,5 +1,7 @@
 // The frame of one window in the MDI area. Its first showing carries the
-// start-up chain on: each window, once shown, asks for the next one.
+// start-up chain on: each window, once shown, asks for the next one. No
+// window can be closed by the user, so none shows a close button or a Close
+// item in its system menu.
 #pragma once
 
 #include <QMdiSubWindow>
@@ -32,6 +34,9 @@ class CChildFrame : public QMdiSubWindow {
     // Close without asking (automatic end, an abandoned window).
     void SetDiscardOnClose(bool bDiscard) { m_bDiscard = bDiscard; }
     bool m_bShown = false;
+    // The rectangle of the window when last neither minimised nor maximised.
+    QRect NormalGeometry() const { return m_normalGeometry; }
+    ShowState State() const;
 
   signals:
     // The first showing is done; the frame asks for the next window.
@@ -40,6 +45,8 @@ class CChildFrame : public QMdiSubWindow {
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
     CWindowRegistry& m_windows;
@@ -48,6 +55,7 @@ class CChildFrame : public QMdiSubWindow {
     int m_nCounter;
     bool m_bCloseAllowed = false;
     bool m_bDiscard = false;
+    QRect m_normalGeometry;
 };
 
 }  // namespace pelnor

@@ -3,7 +3,10 @@
 // tiling and icons, the compile-progress window and the file dialogs.
 #include <QClipboard>
 #include <QMdiArea>
+#include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include "GuiTestSupport.h"
 #include "ui/CommandIds.h"
@@ -18,6 +21,7 @@ class DesktopTest : public QObject {
     void sequenceWindowStaysActiveAfterOpenAndRun();
     void fullSequenceSaysWhyInTheStatusBar_data();
     void fullSequenceSaysWhyInTheStatusBar();
+    void noWindowOffersClose();
 };
 
 // The window manager deactivates and activates the frame (another program,
@@ -93,6 +97,33 @@ void DesktopTest::fullSequenceSaysWhyInTheStatusBar() {
     QCOMPARE(pView->toPlainText(), lines.join('\n'));
     QCOMPARE(p.Frame().MessageText(), U("シーケンスは 55000 バイトまでです。これ以上入力できません "
                                         "(削除してから入力して下さい)。"));
+}
+
+void DesktopTest::noWindowOffersClose() {
+    Program p;
+    QVERIFY(p.Start());
+    for (WindowKind kind : {WindowKind::Seq, WindowKind::Send, WindowKind::Recv, WindowKind::Log}) {
+        CChildFrame* f = Windows().Frame(kind);
+        QStyleOptionTitleBar bar;
+        bar.initFrom(f);
+        bar.rect = QRect(0, 0, 300, 24);
+        bar.titleBarFlags = f->windowFlags();
+        bar.subControls = QStyle::SC_All;
+        // The application's style would have one; the window's has none.
+        QVERIFY(!QApplication::style()
+                     ->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, f)
+                     .isEmpty());
+        QVERIFY(f->style()
+                    ->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, f)
+                    .isEmpty());
+        QStringList items;
+        for (const QAction* action : f->systemMenu()->actions()) {
+            items << action->text();
+            QVERIFY(!action->shortcuts().contains(QKeySequence(QKeySequence::Close)));
+        }
+        QVERIFY2(!items.join('|').contains(U("閉じる")), qPrintable(items.join('|')));
+        QVERIFY(!items.isEmpty() && !items.last().isEmpty());  // no separator left at the end
+    }
 }
 
 QTEST_MAIN(DesktopTest)

@@ -33,7 +33,7 @@ void JapaneseTest::qtButtonsAndSystemMenuAreJapanese() {
     QStringList items;
     for (const QAction* action : Windows().SeqFrame()->systemMenu()->actions())
         items << action->text();
-    QVERIFY2(items.join('|').contains(U("閉じる")), qPrintable(items.join('|')));
+    QVERIFY2(items.join('|').contains(U("最小化")), qPrintable(items.join('|')));
 }
 
 void JapaneseTest::systemErrorsHaveJapaneseTexts() {
