@@ -72,7 +72,7 @@ CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
     CreateToolBar();
     CreateStatusBar();
     setAcceptDrops(true);
-    resize(900, 640);
+    PlaceFrame();
     ShowStartupWindow(this);
     UpdateCommandStates();
 }

@@ -16,9 +16,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "app/WindowPlacement.h"
 #include "comm/CommHost.h"
 #include "doc/WindowRegistry.h"
 #include "exec/ExecHost.h"
@@ -68,6 +70,9 @@ class CMainFrame : public QMainWindow,
     // sequence of that name), or a new empty one; returns its frame or null.
     CChildFrame* OpenDocumentFile(const QString& path);
     CChildFrame* OnFileNew();
+    // Shows the frame where it stood when the program last ended (from the
+    // profile), or centred over three quarters of the screen.
+    void ShowPlaced();
 
     // Commands by id, as the menus, the tool bar and the keys give them. A
     // disabled command does nothing.
@@ -142,6 +147,15 @@ class CMainFrame : public QMainWindow,
     bool CloseAllWindows();
     void TileHorizontally(bool bSideBySide);
     void ArrangeIcons();
+    // The MDI area above the row of minimised windows.
+    QRect AreaAboveIcons() const;
+    // Window placement (stored, or the defaults) and the window list.
+    void PlaceFrame();
+    void PlaceChild(CChildFrame* pFrame);
+    void FitDefaultSequenceWindow();
+    void SavePlacements();
+    void FillWindowList();
+    void ActivateChild(QMdiSubWindow* pWindow);
 
     // File commands (MainFrameFiles.cpp).
     void OnFileOpen();
@@ -208,7 +222,12 @@ class CMainFrame : public QMainWindow,
     };
     RecentBlock m_recentDoc, m_recentIdle;
     void FillRecentBlock(RecentBlock& block);
-    std::vector<QPointer<CChildFrame>> m_frames;  // in creation order
+    std::vector<QPointer<CChildFrame>> m_frames;    // in creation order
+    std::optional<WindowPlacement> m_seqPlacement;  // of the sequence window last replaced
+    bool m_bSeqPlacedByDefault = false;
+    bool m_bStartMaximized = false;
+    QMenu* m_pWindowMenu = nullptr;
+    std::vector<QAction*> m_windowEntries;  // the window list in the window menu
     QPrinter m_printer;
     bool m_bClosing = false;         // the close request of an automatic end
     bool m_bUserButtonMode = false;  // the tool bar floats (UserB)

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStatusBar>
 
 #include "app/MainFrame.h"
@@ -31,6 +32,7 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
         // The old sequence window closes first, with its prompt; cancelling
         // it keeps the old window and builds no new one.
         QPointer<CChildFrame> old = m_windows.SeqFrame();
+        const WindowPlacement oldPlace{old->NormalGeometry(), old->State()};
         old->AllowClose(true);
         const bool bClosed = old->close();
         if (!bClosed && old) {
@@ -38,6 +40,7 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
             return nullptr;
         }
         m_windows.Register(WindowKind::Seq, nullptr, nullptr);
+        m_seqPlacement = oldPlace;  // the new window takes the old one's place
     }
     auto pDoc = std::make_unique<CDoc>(nCounter);
     CDoc* pDocRaw = pDoc.get();
@@ -84,12 +87,15 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
     });
     m_frames.push_back(pFrame);
     m_pMdiArea->addSubWindow(pFrame);
-    if (kind == WindowKind::Seq) {
-        pFrame->setWindowIcon(ApplicationIcon());
-        pFrame->move(0, 0);
-    }
+    if (kind == WindowKind::Seq) pFrame->setWindowIcon(ApplicationIcon());
+    PlaceChild(pFrame);
     ShowMenuBar(true);
     pFrame->show();
+    if (kind == WindowKind::Seq) {
+        const std::optional<WindowPlacement> place =
+            m_seqPlacement ? m_seqPlacement : ReadPlacement(m_profile, PlacementKey(kind));
+        if (place && place->state == ShowState::Maximized) pFrame->showMaximized();
+    }
     pView->setFocus();
     return pFrame;
 }
@@ -120,13 +126,16 @@ void CMainFrame::OnFirstShown(CChildFrame* pFrame) {
                 pFrame->setWindowIcon(DataWindowIcon('L', QColor(0x6d, 0x4c, 0x41)));
                 break;
         }
-        pFrame->showMinimized();
+        const std::optional<WindowPlacement> stored =
+            ReadPlacement(m_profile, PlacementKey(pFrame->Kind()));
+        SetWindowState(pFrame->Kind(), stored ? stored->state : ShowState::Minimized);
     }
     m_windows.SetNextKind(m_windows.NextKind() + 1);
     if (m_windows.NextKind() <= 3) {
         OnFileNew();
         return;
     }
+    if (m_windows.NextKind() == 4) FitDefaultSequenceWindow();
     m_windows.SetNextKind(9);
     if (m_windows.SeqFrame()) {
         m_pMdiArea->setActiveSubWindow(m_windows.SeqFrame());
@@ -153,6 +162,7 @@ bool CMainFrame::CloseAllWindows() {
         if (p) frames.push_back(p);
     for (const auto& p : frames)
         if (p && !p->Doc()->SaveModified()) return false;
+    SavePlacements();
     for (const auto& p : frames) {
         if (!p) continue;
         p->SetDiscardOnClose(true);
@@ -196,6 +206,14 @@ void CMainFrame::ArrangeIcons() {
         w->move(x, y - size.height());
         x += size.width();
     }
+}
+
+QRect CMainFrame::AreaAboveIcons() const {
+    QRect area = m_pMdiArea->viewport()->rect();
+    for (const QMdiSubWindow* w : m_pMdiArea->subWindowList())
+        if (w->isMinimized() && w->isVisible() && w->geometry().top() < area.bottom())
+            area.setBottom(std::max(area.top() + area.height() / 2, w->geometry().top() - 1));
+    return area;
 }
 
 }  // namespace pelnor

@@ -1,7 +1,5 @@
 #include "app/PelnorApp.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <new>
 
 #include "app/MainFrame.h"
@@ -61,12 +59,7 @@ bool CPelnorApp::InitInstance() {
         return false;
     }
     m_pMainFrame->setWindowIcon(ApplicationIcon());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect place = m_pMainFrame->frameGeometry();
-        place.moveCenter(screen->availableGeometry().center());
-        m_pMainFrame->move(place.topLeft());
-    }
-    m_pMainFrame->show();
+    m_pMainFrame->ShowPlaced();
 
     // The first window is the sequence window; its first showing builds the
     // send-data, receive-data and log windows and, for an automatic run, posts Run.

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -22,6 +23,10 @@ class DesktopTest : public QObject {
     void fullSequenceSaysWhyInTheStatusBar_data();
     void fullSequenceSaysWhyInTheStatusBar();
     void noWindowOffersClose();
+    void windowsOpenAtSizesToWorkWith();
+    void placementsAreRememberedInTheProfile();
+    void unusableStoredPlacementsFallBackToDefaults_data();
+    void unusableStoredPlacementsFallBackToDefaults();
 };
 
 // The window manager deactivates and activates the frame (another program,
@@ -124,6 +129,93 @@ void DesktopTest::noWindowOffersClose() {
         QVERIFY2(!items.join('|').contains(U("閉じる")), qPrintable(items.join('|')));
         QVERIFY(!items.isEmpty() && !items.last().isEmpty());  // no separator left at the end
     }
+}
+
+void DesktopTest::windowsOpenAtSizesToWorkWith() {
+    Program p;
+    QVERIFY(p.Start());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = p.Frame().geometry();
+    QCOMPARE(frame.width(), screen.width() * 3 / 4);
+    QCOMPARE(frame.height(), screen.height() * 3 / 4);
+    QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
+    // The sequence window fills the area above the data windows' icons.
+    const QRect area = p.Frame().MdiArea()->viewport()->rect();
+    const QRect seq = Windows().SeqFrame()->geometry();
+    const int nIconTop = Windows().SendFrame()->geometry().top();
+    QCOMPARE(seq, QRect(0, 0, area.width(), nIconTop));
+    QVERIFY(nIconTop > area.height() * 3 / 4);
+    // A data window restored gets a size to work with.
+    Windows().RecvFrame()->showNormal();
+    QVERIFY(Windows().RecvFrame()->width() >= area.width() / 2);
+    QVERIFY(Windows().RecvFrame()->height() >= area.height() / 3);
+    QVERIFY(area.contains(Windows().RecvFrame()->geometry()));
+}
+
+void DesktopTest::placementsAreRememberedInTheProfile() {
+    Program p;
+    QVERIFY(p.Start());
+    const QRect framePlace(40, 30, 700, 500);
+    p.Frame().setGeometry(framePlace);
+    const QRect seqPlace(10, 5, 300, 200), sendPlace(200, 40, 350, 220);
+    Windows().SeqFrame()->setGeometry(seqPlace);
+    Windows().SendFrame()->showNormal();
+    Windows().SendFrame()->setGeometry(sendPlace);
+    const QRect logPlace(30, 20, 320, 180);
+    Windows().LogFrame()->showNormal();
+    Windows().LogFrame()->setGeometry(logPlace);
+    Windows().LogFrame()->showMaximized();
+    QVERIFY(p.Frame().close());
+    const QString ini = QString::fromUtf8(ReadFile(p.Path("Pelnor.ini")));
+    QVERIFY2(ini.contains(U("[ウィンドウ配置]")), qPrintable(ini));
+    QVERIFY2(ini.contains(U("シーケンス=10,5,300,200,0")), qPrintable(ini));
+    QVERIFY2(ini.contains(U("送信データ=200,40,350,220,0")), qPrintable(ini));
+    QVERIFY2(ini.contains(U("ログデータ=30,20,320,180,2")), qPrintable(ini));
+    QVERIFY2(ini.contains(U("受信データ=")) && ini.contains(U(",1\n")), qPrintable(ini));
+
+    // A new frame on the same profile opens as the last one ended.
+    CMainFrame second(p.app->Profile(), p.app->Ports());
+    second.ShowPlaced();
+    QVERIFY(second.OnFileNew());
+    CWindowRegistry& windows = second.Windows();
+    QCOMPARE(second.geometry(), framePlace);
+    QCOMPARE(windows.SendFrame()->geometry(), sendPlace);
+    QVERIFY(!windows.SendFrame()->isMinimized());
+    QVERIFY(windows.RecvFrame()->isMinimized());
+    // The log came back maximised; as in every MDI program, the sequence
+    // window activated after it takes the maximised state over. Restored,
+    // each has its own place again.
+    QVERIFY(windows.SeqFrame()->isMaximized());
+    windows.SeqFrame()->showNormal();
+    QCOMPARE(windows.SeqFrame()->geometry(), seqPlace);
+    QCOMPARE(windows.LogFrame()->geometry(), logPlace);
+    // A sequence opened later takes the place of the one it replaces.
+    const QString path = p.Path("next.seq");
+    WriteFile(path, "END");
+    QVERIFY(second.OpenDocumentFile(path));
+    QCOMPARE(windows.SeqFrame()->geometry(), seqPlace);
+    p.prompts.nDefaultAnswer = IDNO;
+    second.close();
+}
+
+void DesktopTest::unusableStoredPlacementsFallBackToDefaults_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("off every screen") << QByteArray("-5000,-5000,700,500,0");
+    QTest::newRow("too small") << QByteArray("10,10,20,10,0");
+    QTest::newRow("not numbers") << QByteArray("a,b,c,d,e");
+    QTest::newRow("missing fields") << QByteArray("10,10,700");
+    QTest::newRow("unknown state") << QByteArray("10,10,700,500,7");
+}
+
+void DesktopTest::unusableStoredPlacementsFallBackToDefaults() {
+    QFETCH(QByteArray, value);
+    Program p;
+    p.profileText += "[ウィンドウ配置]\nメイン=" + value + "\nシーケンス=" + value + "\n";
+    QVERIFY(p.Start());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(p.Frame().size(), QSize(screen.width() * 3 / 4, screen.height() * 3 / 4));
+    const QRect area = p.Frame().MdiArea()->viewport()->rect();
+    QCOMPARE(Windows().SeqFrame()->geometry().width(), area.width());
 }
 
 QTEST_MAIN(DesktopTest)
