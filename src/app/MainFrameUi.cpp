@@ -133,6 +133,8 @@ void CMainFrame::BuildDocumentMenus() {
     item(window, cmd::WindowCascade, ui::kItemCascade);
     item(window, cmd::WindowTile, ui::kItemTile);
     item(window, cmd::WindowArrange, ui::kItemArrange);
+    m_pWindowMenu = window;
+    connect(window, &QMenu::aboutToShow, this, &CMainFrame::FillWindowList);
 
     QMenu* options = menu(ui::kMenuOptions);
     item(options, cmd::SystemEnvironment, ui::kItemSysEnv);

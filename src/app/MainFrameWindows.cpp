@@ -216,4 +216,35 @@ QRect CMainFrame::AreaAboveIcons() const {
     return area;
 }
 
+void CMainFrame::FillWindowList() {
+    for (QAction* action : m_windowEntries) {
+        m_pWindowMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_windowEntries.clear();
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    m_windowEntries.push_back(m_pWindowMenu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        const QString title = QString(w->windowTitle()).replace('&', QStringLiteral("&&"));
+        QAction* action = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(title));
+        action->setCheckable(true);
+        action->setChecked(w == m_pMdiArea->activeSubWindow());
+        QPointer<QMdiSubWindow> target = w;
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (target) ActivateChild(target);
+        });
+        m_windowEntries.push_back(action);
+    }
+}
+
+// Chosen from the window list: a minimised window is restored first.
+void CMainFrame::ActivateChild(QMdiSubWindow* pWindow) {
+    if (pWindow->isMinimized()) pWindow->showNormal();
+    m_pMdiArea->setActiveSubWindow(pWindow);
+    if (QWidget* view = pWindow->widget()) view->setFocus();
+    UpdateCommandStates();
+}
+
 }  // namespace pelnor

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -27,6 +28,7 @@ class DesktopTest : public QObject {
     void placementsAreRememberedInTheProfile();
     void unusableStoredPlacementsFallBackToDefaults_data();
     void unusableStoredPlacementsFallBackToDefaults();
+    void windowMenuListsTheWindows();
 };
 
 // The window manager deactivates and activates the frame (another program,
@@ -216,6 +218,40 @@ void DesktopTest::unusableStoredPlacementsFallBackToDefaults() {
     QCOMPARE(p.Frame().size(), QSize(screen.width() * 3 / 4, screen.height() * 3 / 4));
     const QRect area = p.Frame().MdiArea()->viewport()->rect();
     QCOMPARE(Windows().SeqFrame()->geometry().width(), area.width());
+}
+
+void DesktopTest::windowMenuListsTheWindows() {
+    Program p;
+    QVERIFY(p.Start());
+    QMenu* menu = p.Frame().menuBar()->actions()[2]->menu();
+    auto entries = [menu] {
+        emit menu->aboutToShow();
+        QList<QAction*> list;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith('&') && a->text().at(1).isDigit()) list << a;
+        return list;
+    };
+    QList<QAction*> list = entries();
+    QStringList texts;
+    for (QAction* a : list) texts << a->text();
+    QCOMPARE(texts, (QStringList{U("&1 シーケンス-[新規作成]"), U("&2 送信データ"),
+                                 U("&3 受信データ"), U("&4 ログデータ")}));
+    QVERIFY(list[0]->isChecked() && !list[1]->isChecked() && !list[3]->isChecked());
+    // Choosing a minimised window restores and activates it.
+    list[2]->trigger();
+    QCOMPARE(p.Frame().MdiArea()->activeSubWindow(), Windows().RecvFrame());
+    QVERIFY(!Windows().RecvFrame()->isMinimized());
+    list = entries();  // shown again: the list is built anew, not added to
+    QCOMPARE(list.size(), 4);
+    QVERIFY(list[2]->isChecked() && !list[0]->isChecked());
+    // A replaced sequence window moves to the end, under its new title.
+    const QString path = p.Path("b&w.seq");
+    WriteFile(path, "END");
+    p.Frame().OpenDocumentFile(path);
+    list = entries();
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list[3]->text(), U("&4 シーケンス-[b&&w.seq]"));
+    QVERIFY(list[3]->isChecked());
 }
 
 QTEST_MAIN(DesktopTest)
