@@ -178,7 +178,8 @@ void CMainFrame::TileHorizontally(bool bSideBySide) {
     for (QMdiSubWindow* w : m_pMdiArea->subWindowList(QMdiArea::CreationOrder))
         if (w->isVisible() && !w->isMinimized() && w->isEnabled()) windows.push_back(w);
     if (windows.empty()) return;
-    const QRect area = m_pMdiArea->viewport()->rect();
+    ArrangeIcons();
+    const QRect area = AreaAboveIcons();
     const int n = static_cast<int>(windows.size());
     for (int i = 0; i < n; ++i) {
         windows[i]->showNormal();
@@ -192,7 +193,8 @@ void CMainFrame::TileHorizontally(bool bSideBySide) {
     }
 }
 
-// Lines the minimised windows up along the bottom of the MDI area.
+// Lines the minimised windows up along the bottom of the MDI area, above
+// every other window.
 void CMainFrame::ArrangeIcons() {
     const QRect area = m_pMdiArea->viewport()->rect();
     int x = 0, y = area.height();
@@ -204,6 +206,7 @@ void CMainFrame::ArrangeIcons() {
             y -= size.height();
         }
         w->move(x, y - size.height());
+        w->raise();
         x += size.width();
     }
 }

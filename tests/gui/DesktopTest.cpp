@@ -29,6 +29,7 @@ class DesktopTest : public QObject {
     void unusableStoredPlacementsFallBackToDefaults_data();
     void unusableStoredPlacementsFallBackToDefaults();
     void windowMenuListsTheWindows();
+    void arrangeIconsBringsThemAboveTheWindows();
 };
 
 // The window manager deactivates and activates the frame (another program,
@@ -252,6 +253,20 @@ void DesktopTest::windowMenuListsTheWindows() {
     QCOMPARE(list.size(), 4);
     QCOMPARE(list[3]->text(), U("&4 シーケンス-[b&&w.seq]"));
     QVERIFY(list[3]->isChecked());
+}
+
+void DesktopTest::arrangeIconsBringsThemAboveTheWindows() {
+    Program p;
+    QVERIFY(p.Start());
+    QMdiArea* area = p.Frame().MdiArea();
+    // The sequence window made to cover everything, icons included.
+    Windows().SeqFrame()->setGeometry(area->viewport()->rect());
+    Windows().SeqFrame()->raise();
+    QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), Windows().SeqFrame());
+    p.Frame().ExecuteCommand(cmd::WindowArrange);
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    QCOMPARE(stack.first(), Windows().SeqFrame());  // below every icon
+    for (QMdiSubWindow* w : stack.mid(1)) QVERIFY(w->isMinimized() && w->isVisible());
 }
 
 QTEST_MAIN(DesktopTest)

@@ -275,11 +275,15 @@ void StartupTest::windowMenuArrangesIconsAndTiles() {
         previous = f->geometry();
     }
 
-    // Tiling one above the other gives the only open window the whole area.
+    // Tiling one above the other gives the only open window the whole area
+    // above the icons, which stay in sight.
     p.Frame().ExecuteCommand(cmd::WindowTile);
-    QCOMPARE(Windows().SeqFrame()->geometry(), QRect(0, 0, viewport.width(), viewport.height()));
-    for (CChildFrame* f : {Windows().SendFrame(), Windows().RecvFrame(), Windows().LogFrame()})
+    const int nIconTop = Windows().SendFrame()->geometry().top();
+    QCOMPARE(Windows().SeqFrame()->geometry(), QRect(0, 0, viewport.width(), nIconTop));
+    for (CChildFrame* f : {Windows().SendFrame(), Windows().RecvFrame(), Windows().LogFrame()}) {
         QVERIFY(f->isMinimized());
+        QVERIFY(!f->geometry().intersects(Windows().SeqFrame()->geometry()));
+    }
 }
 
 void StartupTest::fileThatCannotBeOpenedOrCreatedIsRefused_data() {
