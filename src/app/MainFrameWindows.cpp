@@ -40,6 +40,7 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
             return nullptr;
         }
         m_windows.Register(WindowKind::Seq, nullptr, nullptr);
+        if (m_windows.FocusView() == old->View()) m_windows.SetFocusView(nullptr);
         m_seqPlacement = oldPlace;  // the new window takes the old one's place
     }
     auto pDoc = std::make_unique<CDoc>(nCounter);
@@ -95,6 +96,9 @@ CChildFrame* CMainFrame::CreateChild(const QString& path) {
         const std::optional<WindowPlacement> place =
             m_seqPlacement ? m_seqPlacement : ReadPlacement(m_profile, PlacementKey(kind));
         if (place && place->state == ShowState::Maximized) pFrame->showMaximized();
+        // The status bar shows the figures of the text just opened.
+        m_windows.SetFocusView(pView);
+        pView->UpdateCaretFigures();
     }
     pView->setFocus();
     return pFrame;

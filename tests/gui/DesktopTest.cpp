@@ -2,6 +2,7 @@
 // says, where the windows open and how they are remembered, the window menu,
 // tiling and icons, the compile-progress window and the file dialogs.
 #include <QClipboard>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,7 @@ class DesktopTest : public QObject {
     void fullSequenceSaysWhyInTheStatusBar_data();
     void fullSequenceSaysWhyInTheStatusBar();
     void noWindowOffersClose();
+    void statusBarFollowsTheFileOpened();
     void windowsOpenAtSizesToWorkWith();
     void placementsAreRememberedInTheProfile();
     void unusableStoredPlacementsFallBackToDefaults_data();
@@ -105,6 +107,24 @@ void DesktopTest::fullSequenceSaysWhyInTheStatusBar() {
     QCOMPARE(pView->toPlainText(), lines.join('\n'));
     QCOMPARE(p.Frame().MessageText(), U("シーケンスは 55000 バイトまでです。これ以上入力できません "
                                         "(削除してから入力して下さい)。"));
+}
+
+void DesktopTest::statusBarFollowsTheFileOpened() {
+    Program p;
+    QVERIFY(p.Start());
+    p.SetSequence("PORT(1)");
+    QTest::keyClick(Windows().SeqView(), Qt::Key_End);
+    QCOMPARE(p.Frame().PositionText(), U("1/1 行､8 列､7 バイト"));
+    auto* pane = p.Frame().findChild<QLabel*>("PositionPane");
+    QCOMPARE(pane->text(), U("1/1 行､8 列､7 バイト"));
+    // Opened while the frame is not the active window (as when a file
+    // dialog has just closed): the panes follow the new text at once.
+    QApplication::setActiveWindow(nullptr);
+    const QString path = p.Path("three.seq");
+    WriteFile(path, "OPEN\r\nSENDS(\"AB\")\r\nEND");
+    QVERIFY(p.Frame().OpenDocumentFile(path));
+    QCOMPARE(p.Frame().PositionText(), U("1/3 行､1 列､22 バイト"));
+    QCOMPARE(pane->text(), p.Frame().PositionText());
 }
 
 void DesktopTest::noWindowOffersClose() {
