@@ -57,7 +57,7 @@ CChildFrame* CMainFrame::OpenDocumentFile(const QString& path) {
 void CMainFrame::OnFileOpen() {
     FileDialogRequest request;
     request.bSave = false;
-    request.filter = Text(ui::kSeqFilter);
+    request.filter = SequenceFileFilter();
     request.defaultSuffix = QStringLiteral("seq");
     const QString path = ShowFileDialog(this, request);
     if (!path.isEmpty()) OpenDocumentFile(path);

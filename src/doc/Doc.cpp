@@ -71,6 +71,14 @@ QString DataDialog(CChildFrame* pFrame, WindowKind kind, const QString& initialN
     return ShowFileDialog(DialogOwner(pFrame), request);
 }
 
+}  // namespace
+
+QString SequenceFileFilter() {
+    return Text(ui::kSeqFilter) + QStringLiteral(";;") + Text(ui::kAllFilesFilter);
+}
+
+namespace {
+
 QString StarName(WindowKind kind) {
     return QStringLiteral("*.") + QString::fromLatin1(TextsOf(kind).szExtension);
 }
@@ -208,7 +216,7 @@ bool CDoc::SaveSequenceAs() {
     request.bSave = true;
     request.initialName =
         m_pathName.isEmpty() ? Text(ui::kNewFileName) + QStringLiteral(".seq") : m_pathName;
-    request.filter = Text(ui::kSeqFilter);
+    request.filter = SequenceFileFilter();
     request.defaultSuffix = QStringLiteral("seq");
     const QString path = ShowFileDialog(DialogOwner(m_pFrame), request);
     if (path.isEmpty()) return false;

@@ -74,6 +74,9 @@ class CDoc {
     textfile::Format m_fileFormat;
 };
 
+// The sequence file dialogs' filters: sequence files, then every file.
+QString SequenceFileFilter();
+
 // Save and Save As of the active window as the registry records it.
 void OnFileSave(CWindowRegistry& windows);
 void OnFileSaveAs(CWindowRegistry& windows);

@@ -22,6 +22,7 @@ inline const FixedText kNewFileName{"Pelnor"};
 
 // File dialogs (filters as stored: description | pattern | ... ||).
 inline const FixedText kSeqFilter{"ｼｰｹﾝｽ ﾌｧｲﾙ(*.seq)"};
+inline const FixedText kAllFilesFilter{"すべてのファイル (*.*)"};
 inline const FixedText kSendFilter{" 送信データ (*.snd) | *.snd | 全ﾌｧｲﾙ (*.*) | *.* ||"};
 inline const FixedText kRecvFilter{" 受信データ (*.rcv) | *.rcv | 全ﾌｧｲﾙ (*.*) | *.* ||"};
 inline const FixedText kLogFilter{" ログデータ (*.log) | *.log | 全ﾌｧｲﾙ (*.*) | *.* ||"};

@@ -25,6 +25,7 @@ class DesktopTest : public QObject {
     void fullSequenceSaysWhyInTheStatusBar_data();
     void fullSequenceSaysWhyInTheStatusBar();
     void noWindowOffersClose();
+    void sequenceDialogsOfferEveryFile();
     void statusBarFollowsTheFileOpened();
     void windowsOpenAtSizesToWorkWith();
     void placementsAreRememberedInTheProfile();
@@ -125,6 +126,18 @@ void DesktopTest::statusBarFollowsTheFileOpened() {
     QVERIFY(p.Frame().OpenDocumentFile(path));
     QCOMPARE(p.Frame().PositionText(), U("1/3 行､1 列､22 バイト"));
     QCOMPARE(pane->text(), p.Frame().PositionText());
+}
+
+void DesktopTest::sequenceDialogsOfferEveryFile() {
+    Program p;
+    QVERIFY(p.Start());
+    p.Frame().ExecuteCommand(cmd::FileOpen);
+    p.Frame().MdiArea()->setActiveSubWindow(Windows().SeqFrame());
+    p.Frame().ExecuteCommand(cmd::FileSaveAs);
+    QCOMPARE(p.prompts.dialogs.size(), size_t(2));
+    for (const FileDialogRequest& dialog : p.prompts.dialogs)
+        QCOMPARE(dialog.filter.split(";;"),
+                 (QStringList{U("ｼｰｹﾝｽ ﾌｧｲﾙ(*.seq)"), U("すべてのファイル (*.*)")}));
 }
 
 void DesktopTest::noWindowOffersClose() {
