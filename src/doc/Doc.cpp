@@ -328,7 +328,7 @@ void OnFileSaveAs(CWindowRegistry& windows) {
         return;
     }
     if (!pFrame->IsDataWindow()) return;
-    const QString path = DataDialog(pFrame, pFrame->Kind(), StarName(pFrame->Kind()));
+    const QString path = DataDialog(pFrame, pFrame->Kind(), ProposedDataFileName(pFrame));
     if (path.isEmpty()) return;
     if (WriteDataFile(path, qobject_cast<CDataView*>(pFrame->View())))
         SetSavedCaption(pFrame, path);

@@ -25,6 +25,8 @@ class DesktopTest : public QObject {
     void fullSequenceSaysWhyInTheStatusBar_data();
     void fullSequenceSaysWhyInTheStatusBar();
     void noWindowOffersClose();
+    void dataSaveAsProposesTheNameTheClosePromptDoes_data();
+    void dataSaveAsProposesTheNameTheClosePromptDoes();
     void sequenceDialogsOfferEveryFile();
     void statusBarFollowsTheFileOpened();
     void windowsOpenAtSizesToWorkWith();
@@ -126,6 +128,45 @@ void DesktopTest::statusBarFollowsTheFileOpened() {
     QVERIFY(p.Frame().OpenDocumentFile(path));
     QCOMPARE(p.Frame().PositionText(), U("1/3 行､1 列､22 バイト"));
     QCOMPARE(pane->text(), p.Frame().PositionText());
+}
+
+void DesktopTest::dataSaveAsProposesTheNameTheClosePromptDoes_data() {
+    QTest::addColumn<QString>("seqFile");   // empty: a new sequence
+    QTest::addColumn<QString>("savedAs");   // the log saved before, or empty
+    QTest::addColumn<QString>("proposed");  // empty: the path saved to
+    QTest::newRow("new sequence") << ""
+                                  << "" << U("新規作成.log");
+    QTest::newRow("sequence with a file") << "trial.seq"
+                                          << ""
+                                          << "trial.log";
+    QTest::newRow("log saved before") << "trial.seq"
+                                      << "kept.txt"
+                                      << "";
+}
+
+void DesktopTest::dataSaveAsProposesTheNameTheClosePromptDoes() {
+    QFETCH(QString, seqFile);
+    QFETCH(QString, savedAs);
+    QFETCH(QString, proposed);
+    Program p;
+    QVERIFY(p.Start(seqFile.isEmpty() ? QStringList{} : QStringList{p.Path(seqFile)}));
+    if (!savedAs.isEmpty()) proposed = p.Path(savedAs);  // the full path of the save
+    Windows().LogView()->Monitor()->AppendLine("LOGGED");
+    Windows().LogView()->FlushPending();
+    p.Frame().MdiArea()->setActiveSubWindow(Windows().LogFrame());
+    if (!savedAs.isEmpty()) {
+        p.prompts.paths = {p.Path(savedAs)};
+        p.Frame().ExecuteCommand(cmd::FileSaveAs);
+    }
+    p.prompts.dialogs.clear();
+    p.Frame().ExecuteCommand(cmd::FileSaveAs);
+    QCOMPARE(p.prompts.dialogs.size(), size_t(1));
+    QCOMPARE(p.prompts.dialogs[0].initialName, proposed);
+    // The close prompt proposes the same.
+    p.prompts.answers = {IDYES};
+    QVERIFY(!p.Frame().close());
+    QCOMPARE(p.prompts.dialogs.size(), size_t(2));
+    QCOMPARE(p.prompts.dialogs[1].initialName, proposed);
 }
 
 void DesktopTest::sequenceDialogsOfferEveryFile() {

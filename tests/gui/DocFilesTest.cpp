@@ -205,10 +205,10 @@ void DocFilesTest::dataSaveAsSetsCaptionAndSaveReusesIt() {
     Activate(Windows().SendFrame());
     const QString path = m_p->Path("a.snd");
     m_p->prompts.paths = {path};
-    // Never saved: Save behaves as Save As and proposes *.snd.
+    // Never saved: Save behaves as Save As and proposes the new sequence's name.
     m_p->Frame().ExecuteCommand(cmd::FileSave);
     QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
-    QCOMPARE(m_p->prompts.dialogs[0].initialName, QStringLiteral("*.snd"));
+    QCOMPARE(m_p->prompts.dialogs[0].initialName, U("新規作成.snd"));
     QCOMPARE(m_p->prompts.dialogs[0].defaultSuffix, QStringLiteral("snd"));
     QVERIFY(m_p->prompts.dialogs[0].filter.contains(U("送信データ (*.snd)")));
     QCOMPARE(Windows().SendFrame()->windowTitle(), U("送信データ-[") + path + "]");
