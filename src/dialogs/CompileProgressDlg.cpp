@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "res/HelpMessages.h"
 
@@ -15,6 +17,7 @@ QString Qs(const FixedText& text) {
     return QString::fromUtf8(text.utf8);
 }
 constexpr qint64 kLineRefreshMs = 16;
+constexpr qint64 kExposeWaitMs = 1000;
 }  // namespace
 
 CCompileProgressDlg::CCompileProgressDlg(QWidget* mainWindow)
@@ -49,7 +52,22 @@ CCompileProgressDlg::CCompileProgressDlg(QWidget* mainWindow)
         m_bOwnerDisabled = true;
     }
     setEnabled(true);
+    ShowPainted();
+}
+
+// A window system maps a new window some time after show(); a compile
+// started before then leaves it unpainted (black) for its whole short life.
+// So wait (boundedly) until the window can be seen, and paint it at once.
+void CCompileProgressDlg::ShowPainted() {
     show();
+    raise();
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
+    repaint();
     QCoreApplication::processEvents();
 }
 
@@ -68,7 +86,12 @@ void CCompileProgressDlg::ShowPosition(int nPos) {
     int nPercent = (nPos - m_nLow) * 100 / (m_nHigh - m_nLow);
     if (nPercent != 100) nPercent %= 100;
     const QString text = QStringLiteral("%1%").arg(nPercent);
-    if (m_pPercent->text() != text) m_pPercent->setText(text);
+    if (m_pPercent->text() != text) {
+        // Painted now: the compile does not wait for the event loop.
+        m_pPercent->setText(text);
+        m_pPercent->repaint();
+        m_wndProgress->repaint();
+    }
 }
 
 void CCompileProgressDlg::ShowLine(std::string_view textCp932) {
@@ -77,6 +100,7 @@ void CCompileProgressDlg::ShowLine(std::string_view textCp932) {
     m_lineText = QString::fromStdString(cp932::ToUtf8(textCp932));
     if (m_lineShown.isValid() && m_lineShown.elapsed() < kLineRefreshMs) return;
     m_pLine->setText(m_lineText);
+    m_pLine->repaint();
     m_lineShown.start();
 }
 

@@ -44,6 +44,7 @@ class CCompileProgressDlg : public QDialog, public ICompileProgress {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void ShowPainted();
     QProgressBar* m_wndProgress = nullptr;
     QLabel* m_pPercent = nullptr;
     QLabel* m_pLine = nullptr;

@@ -2,16 +2,20 @@
 // says, where the windows open and how they are remembered, the window menu,
 // tiling and icons, the compile-progress window and the file dialogs.
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 
 #include "GuiTestSupport.h"
+#include "dialogs/CompileProgressDlg.h"
 #include "ui/CommandIds.h"
 
 using namespace pelnor;
@@ -25,6 +29,8 @@ class DesktopTest : public QObject {
     void fullSequenceSaysWhyInTheStatusBar_data();
     void fullSequenceSaysWhyInTheStatusBar();
     void noWindowOffersClose();
+    void compileProgressIsPaintedAsItGoes();
+    void compileProgressShowsDuringALongCompile();
     void dataSaveAsProposesTheNameTheClosePromptDoes_data();
     void dataSaveAsProposesTheNameTheClosePromptDoes();
     void sequenceDialogsOfferEveryFile();
@@ -36,6 +42,15 @@ class DesktopTest : public QObject {
     void windowMenuListsTheWindows();
     void arrangeIconsBringsThemAboveTheWindows();
 };
+
+// What the window shows on the screen now (its painted buffer), against what
+// it would show painted afresh from its present state.
+static bool ScreenShowsCurrentState(QWidget* w) {
+    const QImage onScreen = w->screen()->grabWindow(w->winId()).toImage();
+    const QImage current = w->grab().toImage();
+    return !onScreen.isNull() && onScreen.convertToFormat(QImage::Format_RGB32) ==
+                                     current.convertToFormat(QImage::Format_RGB32);
+}
 
 // The window manager deactivates and activates the frame (another program,
 // a dialog): the frame's focus decides which child window is active then.
@@ -179,6 +194,53 @@ void DesktopTest::sequenceDialogsOfferEveryFile() {
     for (const FileDialogRequest& dialog : p.prompts.dialogs)
         QCOMPARE(dialog.filter.split(";;"),
                  (QStringList{U("ｼｰｹﾝｽ ﾌｧｲﾙ(*.seq)"), U("すべてのファイル (*.*)")}));
+}
+
+// The compile gives the event loop no turn of its own between two lines, so
+// each change must be on the screen when the call returns.
+void DesktopTest::compileProgressIsPaintedAsItGoes() {
+    Program p;
+    QVERIFY(p.Start());
+    CCompileProgressDlg dialog(&p.Frame());
+    QVERIFY(dialog.windowHandle()->isExposed());
+    QVERIFY(ScreenShowsCurrentState(&dialog));
+    for (int nPos : {1, 37, 99, 100}) {
+        dialog.ShowPosition(nPos);
+        dialog.ShowLine(
+            QByteArray::number(nPos * 550).append(" \x8d\x73\x96\xda  SENDS").constData());
+        QVERIFY2(ScreenShowsCurrentState(&dialog), qPrintable(dialog.PercentText()));
+    }
+    QCOMPARE(dialog.PercentText(), QStringLiteral("100%"));
+}
+
+void DesktopTest::compileProgressShowsDuringALongCompile() {
+    Program p;
+    p.profileText = "[通信ポート]\nCOM1=loop\n[システム環境]\nComp=1\n";
+    QVERIFY(p.Start());
+    QStringList lines;
+    for (int i = 0; i < 40000; ++i)
+        lines << (i % 2 ? QStringLiteral("% note") : QStringLiteral("SENDS(\"A\")"));
+    lines << "END";
+    p.SetSequence(lines.join('\n'));
+    // Looked at from the events the compile lets through.
+    int nLooks = 0, nPainted = 0;
+    QTimer look;
+    look.setInterval(5);
+    connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = p.Frame().findChild<CCompileProgressDlg*>();
+        if (!dialog || !dialog->isVisible() || dialog->BarPosition() == 0) return;
+        ++nLooks;
+        if (ScreenShowsCurrentState(dialog) && !dialog->LineText().isEmpty() &&
+            dialog->findChild<QProgressBar*>()->value() == dialog->BarPosition())
+            ++nPainted;
+    });
+    look.start();
+    p.Frame().ExecuteCommand(cmd::Run);
+    look.stop();
+    QVERIFY(p.Frame().Engine().IsRunning() || p.WaitStopped());
+    QVERIFY2(p.prompts.boxes.empty(), qPrintable(p.prompts.Texts().join('|')));
+    QVERIFY(nLooks > 0);
+    QCOMPARE(nPainted, nLooks);
 }
 
 void DesktopTest::noWindowOffersClose() {
