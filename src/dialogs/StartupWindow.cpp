@@ -35,17 +35,54 @@ class CStartupWnd : public QWidget {
         m_timer.start(kStartupMilliseconds);
     }
 
+    // Closed before it could be shown: it never is.
+    void Cancel() {
+        m_bCancelled = true;
+        if (m_pWaitingFor) m_pWaitingFor->removeEventFilter(this);
+    }
+
+    // Shown now over a visible owner; else once the owner is shown, since a
+    // window system stacks the window shown last on top.
+    void ShowOverOwner(QWidget* owner) {
+        if (!owner || owner->isVisible()) {
+            ShowNow(owner);
+            return;
+        }
+        m_pWaitingFor = owner;
+        owner->installEventFilter(this);
+    }
+
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_pWaitingFor && event->type() == QEvent::Show) {
+            m_pWaitingFor->removeEventFilter(this);
+            QPointer<QWidget> owner = m_pWaitingFor;
+            m_pWaitingFor = nullptr;
+            // After the owner's own showing is done.
+            QTimer::singleShot(0, this, [this, owner] { ShowNow(owner); });
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.drawPixmap(0, 0, m_bmpPicture);
     }
 
   private:
-    // Over the owner, or over its screen while the owner is still being made.
+    void ShowNow(QWidget* owner) {
+        if (m_bCancelled) return;
+        CentreOver(owner);
+        show();
+        raise();
+        repaint();
+    }
+
+    // Over the owner (where it is placed, even before it is shown), or over
+    // its screen while it has no place yet.
     void CentreOver(QWidget* owner) {
         QRect area;
-        if (owner && owner->isVisible())
+        if (owner && (owner->isVisible() || owner->testAttribute(Qt::WA_Moved)))
             area = owner->frameGeometry();
         else if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
@@ -54,6 +91,8 @@ class CStartupWnd : public QWidget {
 
     QPixmap m_bmpPicture;
     QTimer m_timer;
+    QPointer<QWidget> m_pWaitingFor;  // the owner not yet shown
+    bool m_bCancelled = false;
 };
 
 // Closes the window at the first key or mouse-button press anywhere in the
@@ -110,14 +149,14 @@ void ShowStartupWindow(QWidget* mainFrame, const QString& picturePath) {
         g_pStartupFilter->setParent(qApp);
         qApp->installEventFilter(g_pStartupFilter);
     }
-    g_pStartupWnd->show();
-    g_pStartupWnd->repaint();
+    g_pStartupWnd->ShowOverOwner(mainFrame);
 }
 
 void CloseStartupWindow() {
     if (!g_pStartupWnd) return;
     CStartupWnd* window = g_pStartupWnd;
     g_pStartupWnd = nullptr;
+    window->Cancel();
     window->hide();
     window->deleteLater();
     if (g_pStartupFilter) {

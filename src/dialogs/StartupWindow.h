@@ -1,6 +1,8 @@
 // The start-up window: a borderless picture centred over the main window for
 // 750 ms or until the first key or mouse-button press, which still reaches the
-// window it was meant for. Without the picture nothing is shown and nothing said.
+// window it was meant for. Asked for before the main window is shown, it shows
+// once that window is, so that it stands above it. Without the picture nothing
+// is shown and nothing said.
 #pragma once
 
 #include <QString>

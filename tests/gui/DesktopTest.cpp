@@ -29,6 +29,7 @@ class DesktopTest : public QObject {
     void fullSequenceSaysWhyInTheStatusBar_data();
     void fullSequenceSaysWhyInTheStatusBar();
     void noWindowOffersClose();
+    void startupPictureStandsAboveTheMainWindow();
     void compileProgressIsPaintedAsItGoes();
     void compileProgressShowsDuringALongCompile();
     void dataSaveAsProposesTheNameTheClosePromptDoes_data();
@@ -241,6 +242,41 @@ void DesktopTest::compileProgressShowsDuringALongCompile() {
     QVERIFY2(p.prompts.boxes.empty(), qPrintable(p.prompts.Texts().join('|')));
     QVERIFY(nLooks > 0);
     QCOMPARE(nPainted, nLooks);
+}
+
+void DesktopTest::startupPictureStandsAboveTheMainWindow() {
+    // The order in which the windows are shown: the window system stacks
+    // the one shown last on top.
+    struct ShowOrder : QObject {
+        QStringList shown;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (e->type() == QEvent::Show && w && w->isWindow())
+                shown << (w->windowType() == Qt::SplashScreen ? "picture"
+                                                              : w->metaObject()->className());
+            return false;
+        }
+    } order;
+    Program p;
+    // A frame placed off the screen's centre.
+    WriteFile(p.Path("Pelnor.ini"), p.profileText + "[ウィンドウ配置]\nメイン=20,30,500,400,0\n");
+    CPelnorApp app({"pelnor"}, p.Path("Pelnor.ini").toStdString());
+    qApp->installEventFilter(&order);
+    QVERIFY(app.InitInstance());
+    QTRY_VERIFY(order.shown.contains("picture"));
+    qApp->removeEventFilter(&order);
+    QVERIFY(IsStartupWindowShown());
+    QCOMPARE(order.shown.indexOf("pelnor::CMainFrame"), 0);
+    QCOMPARE(order.shown.count("picture"), 1);
+    QWidget* picture = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowType() == Qt::SplashScreen && w->isVisible()) picture = w;
+    QVERIFY(picture);
+    // Kept above its main window by the window system, and centred over it.
+    QVERIFY(picture->windowHandle()->transientParent() == app.MainFrame()->windowHandle());
+    QCOMPARE(picture->frameGeometry().center(), app.MainFrame()->frameGeometry().center());
+    QTRY_VERIFY_WITH_TIMEOUT(!IsStartupWindowShown(), 5000);
+    app.MainFrame()->close();
 }
 
 void DesktopTest::noWindowOffersClose() {
