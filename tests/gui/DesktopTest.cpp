@@ -439,6 +439,11 @@ void DesktopTest::arrangeIconsBringsThemAboveTheWindows() {
     const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
     QCOMPARE(stack.first(), Windows().SeqFrame());  // below every icon
     for (QMdiSubWindow* w : stack.mid(1)) QVERIFY(w->isMinimized() && w->isVisible());
+    // The frame made taller and lower again: the icons keep to the bottom edge.
+    for (int nHeight : {p.Frame().height() + 120, p.Frame().height() - 60}) {
+        p.Frame().resize(p.Frame().width(), nHeight);
+        QTRY_COMPARE(Windows().LogFrame()->geometry().bottom(), area->viewport()->rect().bottom());
+    }
 }
 
 QTEST_MAIN(DesktopTest)
