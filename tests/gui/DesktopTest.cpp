@@ -38,6 +38,7 @@ class DesktopTest : public QObject {
     void statusBarFollowsTheFileOpened();
     void windowsOpenAtSizesToWorkWith();
     void placementsAreRememberedInTheProfile();
+    void maximisedWindowsComeBackMaximised();
     void unusableStoredPlacementsFallBackToDefaults_data();
     void unusableStoredPlacementsFallBackToDefaults();
     void windowMenuListsTheWindows();
@@ -370,6 +371,32 @@ void DesktopTest::placementsAreRememberedInTheProfile() {
     QVERIFY(second.OpenDocumentFile(path));
     QCOMPARE(windows.SeqFrame()->geometry(), seqPlace);
     p.prompts.nDefaultAnswer = IDNO;
+    second.close();
+}
+
+void DesktopTest::maximisedWindowsComeBackMaximised() {
+    Program p;
+    QVERIFY(p.Start());
+    const QRect framePlace(60, 50, 640, 480), seqPlace(5, 5, 280, 190);
+    p.Frame().setGeometry(framePlace);
+    Windows().SeqFrame()->setGeometry(seqPlace);
+    Windows().SeqFrame()->showMaximized();
+    p.Frame().showMaximized();
+    QTRY_VERIFY(p.Frame().isMaximized());
+    QVERIFY(p.Frame().close());
+    const QString ini = QString::fromUtf8(ReadFile(p.Path("Pelnor.ini")));
+    // The normal rectangles are kept, to come back to from the maximised state.
+    QVERIFY2(ini.contains(U("メイン=60,50,640,480,2")), qPrintable(ini));
+    QVERIFY2(ini.contains(U("シーケンス=5,5,280,190,2")), qPrintable(ini));
+
+    CMainFrame second(p.app->Profile(), p.app->Ports());
+    second.ShowPlaced();
+    QVERIFY(second.OnFileNew());
+    QTRY_VERIFY(second.isMaximized());
+    QCOMPARE(second.normalGeometry(), framePlace);
+    QVERIFY(second.Windows().SeqFrame()->isMaximized());
+    second.Windows().SeqFrame()->showNormal();
+    QCOMPARE(second.Windows().SeqFrame()->geometry(), seqPlace);
     second.close();
 }
 
