@@ -58,12 +58,15 @@ CCompileProgressDlg::CCompileProgressDlg(QWidget* mainWindow)
 // A window system maps a new window some time after show(); a compile
 // started before then leaves it unpainted (black) for its whole short life.
 // So wait (boundedly) until the window can be seen, and paint it at once.
+// Over a minimised main window (user buttons only) it may never be seen.
 void CCompileProgressDlg::ShowPainted() {
     show();
     raise();
+    const bool bOwnerShown = !m_pOwner || (m_pOwner->isVisible() && !m_pOwner->isMinimized());
     QElapsedTimer waited;
     waited.start();
-    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+    while (bOwnerShown && windowHandle() && !windowHandle()->isExposed() &&
+           waited.elapsed() < kExposeWaitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QThread::msleep(1);
     }
