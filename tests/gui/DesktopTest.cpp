@@ -2,17 +2,20 @@
 // says, where the windows open and how they are remembered, the window menu,
 // tiling and icons, the compile-progress window and the file dialogs.
 #include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTimer>
+#include <QUrl>
 
 #include "GuiTestSupport.h"
 #include "dialogs/CompileProgressDlg.h"
@@ -63,13 +66,16 @@ static void ReactivateFrame(CMainFrame& frame) {
 }
 
 void DesktopTest::sequenceWindowStaysActiveAfterOpenAndRun_data() {
-    QTest::addColumn<int>("comp");  // the compile-progress window shown or not
-    QTest::newRow("with compile progress") << 1;
-    QTest::newRow("without") << 0;
+    QTest::addColumn<int>("comp");    // the compile-progress window shown or not
+    QTest::addColumn<bool>("bDrop");  // the second file dropped, else File Open
+    QTest::newRow("opened, with compile progress") << 1 << false;
+    QTest::newRow("dropped, with compile progress") << 1 << true;
+    QTest::newRow("opened, without") << 0 << false;
 }
 
 void DesktopTest::sequenceWindowStaysActiveAfterOpenAndRun() {
     QFETCH(int, comp);
+    QFETCH(bool, bDrop);
     Program p;
     p.profileText =
         "[通信ポート]\nCOM1=loop\n[システム環境]\nComp=" + QByteArray::number(comp) + "\n";
@@ -79,8 +85,17 @@ void DesktopTest::sequenceWindowStaysActiveAfterOpenAndRun() {
     QVERIFY(p.Start({first}));
     // The second sequence replaces the first, so its window comes last in
     // the MDI area, after the data windows.
-    p.prompts.paths = {second};
-    p.Frame().ExecuteCommand(cmd::FileOpen);
+    if (bDrop) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(second)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&p.Frame(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&p.Frame(), &drop);
+    } else {
+        p.prompts.paths = {second};
+        p.Frame().ExecuteCommand(cmd::FileOpen);
+    }
     QCOMPARE(Windows().SeqFrame()->windowTitle(), U("シーケンス-[second.seq]"));
     QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
     QVERIFY(p.WaitStopped());
