@@ -45,7 +45,7 @@ class DesktopTest : public QObject {
     void unusableStoredPlacementsFallBackToDefaults_data();
     void unusableStoredPlacementsFallBackToDefaults();
     void windowMenuListsTheWindows();
-    void arrangeIconsBringsThemAboveTheWindows();
+    void iconsStayInSightOfTheOtherWindows();
 };
 
 // What the window shows on the screen now (its painted buffer), against what
@@ -469,7 +469,7 @@ void DesktopTest::windowMenuListsTheWindows() {
     QVERIFY(list[3]->isChecked());
 }
 
-void DesktopTest::arrangeIconsBringsThemAboveTheWindows() {
+void DesktopTest::iconsStayInSightOfTheOtherWindows() {
     Program p;
     QVERIFY(p.Start());
     QMdiArea* area = p.Frame().MdiArea();
@@ -481,6 +481,16 @@ void DesktopTest::arrangeIconsBringsThemAboveTheWindows() {
     const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
     QCOMPARE(stack.first(), Windows().SeqFrame());  // below every icon
     for (QMdiSubWindow* w : stack.mid(1)) QVERIFY(w->isMinimized() && w->isVisible());
+    // Cascading keeps them in sight as well.
+    Windows().SendFrame()->showNormal();
+    p.Frame().ExecuteCommand(cmd::WindowCascade);
+    for (CChildFrame* f : {Windows().RecvFrame(), Windows().LogFrame()}) {
+        QVERIFY(f->isMinimized());
+        for (CChildFrame* open : {Windows().SeqFrame(), Windows().SendFrame()})
+            QVERIFY(!open->geometry().intersects(f->geometry()) ||
+                    area->subWindowList(QMdiArea::StackingOrder).indexOf(f) >
+                        area->subWindowList(QMdiArea::StackingOrder).indexOf(open));
+    }
     // The frame made taller and lower again: the icons keep to the bottom edge.
     for (int nHeight : {p.Frame().height() + 120, p.Frame().height() - 60}) {
         p.Frame().resize(p.Frame().width(), nHeight);
