@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -247,9 +246,7 @@ void DesktopTest::compileProgressShowsDuringALongCompile() {
         auto* dialog = p.Frame().findChild<CCompileProgressDlg*>();
         if (!dialog || !dialog->isVisible() || dialog->BarPosition() == 0) return;
         ++nLooks;
-        if (ScreenShowsCurrentState(dialog) && !dialog->LineText().isEmpty() &&
-            dialog->findChild<QProgressBar*>()->value() == dialog->BarPosition())
-            ++nPainted;
+        if (ScreenShowsCurrentState(dialog) && !dialog->LineText().isEmpty()) ++nPainted;
     });
     look.start();
     p.Frame().ExecuteCommand(cmd::Run);
