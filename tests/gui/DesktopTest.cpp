@@ -285,9 +285,13 @@ void DesktopTest::startupPictureStandsAboveTheMainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowType() == Qt::SplashScreen && w->isVisible()) picture = w;
     QVERIFY(picture);
-    // Kept above its main window by the window system, and centred over it.
+    // Kept above its main window by the window system, and centred over it
+    // (a window manager may add its frame's title bar afterwards).
     QVERIFY(picture->windowHandle()->transientParent() == app.MainFrame()->windowHandle());
-    QCOMPARE(picture->frameGeometry().center(), app.MainFrame()->frameGeometry().center());
+    const QPoint offCentre =
+        picture->frameGeometry().center() - app.MainFrame()->frameGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 32,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     QTRY_VERIFY_WITH_TIMEOUT(!IsStartupWindowShown(), 5000);
     app.MainFrame()->close();
 }
