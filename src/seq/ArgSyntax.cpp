@@ -119,6 +119,20 @@ int EqualKeyword(std::string_view text, std::string_view word) {
     return MatchKeyword(text, word);
 }
 
+namespace {
+
+// Blanks around an argument go, except inside a quoted one.
+void TrimUnquotedArgs(ArgSlots& slots, int count) {
+    for (int k = 0; k < count; ++k) {
+        char* s = slots.szArg[k];
+        size_t n = std::strlen(s);
+        if (n >= 2 && s[0] == '"' && s[n - 1] == '"') continue;
+        TrimSlot(s);
+    }
+}
+
+}  // namespace
+
 int ParseArgs(std::string_view text, ArgSlots& slots) {
     text = TrimBlankView(text);
     for (auto& slot : slots.szArg) slot[0] = '\0';
@@ -195,13 +209,7 @@ int ParseArgs(std::string_view text, ArgSlots& slots) {
     }
     if (inQuote) return -1;
     if (length > 0) ++count;
-
-    for (int k = 0; k < count; ++k) {
-        char* s = slots.szArg[k];
-        size_t n = std::strlen(s);
-        if (n >= 2 && s[0] == '"' && s[n - 1] == '"') continue;
-        TrimSlot(s);
-    }
+    TrimUnquotedArgs(slots, count);
     return count;
 }
 
