@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "exec/ByteNames.h"
 #include "seq/Opcodes.h"
 
 namespace pelnor {
@@ -45,7 +46,9 @@ struct RunState {
     int32_t m_nLoopDepth = 0;
     std::vector<int32_t> m_pLoopStack = std::vector<int32_t>(kStackSize);
 
-    uint8_t m_cCtrl[7] = {0x02, 0x17, 0x03, 0x04, 0x05, 0x06, 0x15};  // STX ETB ETX EOT ENQ ACK NAK
+    uint8_t m_cCtrl[7] = {kDefaultCtrlChars[0], kDefaultCtrlChars[1], kDefaultCtrlChars[2],
+                          kDefaultCtrlChars[3], kDefaultCtrlChars[4], kDefaultCtrlChars[5],
+                          kDefaultCtrlChars[6]};  // STX ETB ETX EOT ENQ ACK NAK
     // BCC settings: which bytes count (RBCC1/RBCC2, SBCC1/SBCC2) and how (sum, xor, folded).
     int32_t m_nRecvBccType = op::RBCC1;
     int32_t m_nSendBccType = op::SBCC1;

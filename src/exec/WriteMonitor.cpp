@@ -1,6 +1,7 @@
 // Monitor output: time-stamped text lines and byte dumps in the data windows.
 #include <cstring>
 
+#include "exec/ByteNames.h"
 #include "exec/SeqEngine.h"
 
 namespace pelnor {
@@ -9,7 +10,7 @@ namespace {
 
 constexpr int kBytesPerLine = 5;
 constexpr int kPrefixLen = 17;  // "HH:MM.SS [nnnnn] "
-const char* const kCtrlNames[7] = {"(STX)", "(ETB)", "(ETX)", "(EOT)", "(ENQ)", "(ACK)", "(NAK)"};
+const char* const kCtrlNames[7] = {"STX", "ETB", "ETX", "EOT", "ENQ", "ACK", "NAK"};
 const char kHex[] = "0123456789ABCDEF";
 
 void Put2(char* p, int n) {
@@ -51,9 +52,11 @@ class CByteNames {
             p[1] = 'x';
             p[2] = kHex[b >> 4];
             p[3] = kHex[b & 15];
-            if (b == 0) {
-                std::memcpy(p + 4, "(NUL)", 5);
-            } else if (b >= 0x20 && b <= 0x7F) {
+            if (const std::string_view name = DumpByteName(b, pCtrl); !name.empty()) {
+                p[4] = '(';
+                std::memcpy(p + 5, name.data(), 3);
+                p[8] = ')';
+            } else if (DumpShowsAsText(b)) {
                 p[4] = '(';
                 p[5] = static_cast<char>(b);
                 std::memcpy(p + 6, ")  ", 3);
@@ -61,8 +64,6 @@ class CByteNames {
                 std::memcpy(p + 4, "(---)", 5);
             }
         }
-        // The configured characters win; the first of two equal ones names it.
-        for (int i = 6; i >= 0; --i) std::memcpy(m_entry[pCtrl[i]] + 4, kCtrlNames[i], 5);
         std::memcpy(m_ctrl, pCtrl, sizeof m_ctrl);
         m_bBuilt = true;
     }
@@ -73,6 +74,14 @@ class CByteNames {
 };
 
 }  // namespace
+
+// The configured characters win over NUL; the first of two equal ones names it.
+std::string_view DumpByteName(uint8_t b, const uint8_t* pCtrl) {
+    for (int i = 0; i < 7; ++i)
+        if (b == pCtrl[i]) return kCtrlNames[i];
+    if (b == 0) return "NUL";
+    return {};
+}
 
 void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData) {
     if ((&view == &m_sendMonitor && !m_bSendOut) || (&view == &m_recvMonitor && !m_bRecvOut) ||

@@ -1,0 +1,335 @@
+#include "timeline/TimelineLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "exec/ByteNames.h"
+#include "res/TimelineMessages.h"
+
+namespace pelnor {
+
+namespace {
+
+constexpr double kMinTickPx = 90;
+constexpr double kHitPx = 4;
+
+// The clusters of items (sorted by start time) that touch the view: items
+// whose starts fall into the same pixel are one cluster, found by binary
+// search so that dense runs cost one step a pixel. Calls fn(first, end).
+template <typename T, typename StartFn, typename EndFn, typename Fn>
+void ForEachCluster(const std::vector<T>& items, const TimelineScene& scene, StartFn start,
+                    EndFn end, Fn fn) {
+    const int64_t nViewEnd = scene.view.nStartUs + scene.view.nSpanUs;
+    auto byEnd = [&](const T& item, int64_t t) { return end(item) < t; };
+    auto byStart = [&](const T& item, int64_t t) { return start(item) < t; };
+    size_t i = static_cast<size_t>(
+        std::lower_bound(items.begin(), items.end(), scene.view.nStartUs, byEnd) - items.begin());
+    while (i < items.size() && start(items[i]) <= nViewEnd) {
+        const double x0 = scene.XOf(start(items[i]));
+        const int64_t nNextPixelUs = scene.TimeAt(std::floor(x0) + 1.0);
+        size_t j =
+            static_cast<size_t>(std::lower_bound(items.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                 items.end(), nNextPixelUs, byStart) -
+                                items.begin());
+        fn(i, j);
+        i = j;
+    }
+}
+
+double Clamp(const TimelineScene& scene, double x) {
+    return std::clamp(x, tlgeo::kNameWidth - 2.0, double(scene.nWidth) + 2.0);
+}
+
+void AppendByteText(std::string& out, uint8_t b) {
+    if (const std::string_view name = DumpByteName(b, kDefaultCtrlChars); !name.empty()) {
+        out += '(';
+        out += name;
+        out += ')';
+    } else if (b >= 0x20 && b < 0x7F) {
+        out += static_cast<char>(b);
+    } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += '(';
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+        out += ')';
+    }
+}
+
+size_t LabelChars(double dRoomPx) {
+    return dRoomPx <= 0 ? 0 : static_cast<size_t>(dRoomPx / tlgeo::kCharWidth);
+}
+
+void LayoutBlocks(const CTimelineModel& model, bool bSent, TimelineScene& scene) {
+    const std::vector<TimelineBurst>& bursts = model.Bursts(bSent);
+    const int nRow = static_cast<int>(bSent ? TimelineRow::Sent : TimelineRow::Recv);
+    ForEachCluster(
+        bursts, scene, [](const TimelineBurst& b) { return b.nStartUs; },
+        [](const TimelineBurst& b) { return b.nEndUs; },
+        [&](size_t i, size_t j) {
+            TimelineScene::Block block{Clamp(scene, scene.XOf(bursts[i].nStartUs)),
+                                       Clamp(scene, scene.XOf(bursts[j - 1].nEndUs)),
+                                       nRow,
+                                       {},
+                                       static_cast<uint32_t>(i),
+                                       static_cast<uint32_t>(j - i)};
+            if (j == i + 1) {
+                const double dNext = j < bursts.size() ? scene.XOf(bursts[j].nStartUs) : 1e300;
+                const double dRoom = std::min<double>(dNext, scene.nWidth) - block.x0 - 4;
+                block.sLabel = BurstLabel(model, bSent, bursts[i], LabelChars(dRoom));
+            }
+            scene.blocks.push_back(std::move(block));
+        });
+}
+
+void LayoutLine(const CTimelineModel& model, int nLine, TimelineScene& scene) {
+    const std::vector<TimelineEdge>& edges = model.Edges(static_cast<TimelineLine>(nLine));
+    const int nRow = static_cast<int>(TimelineRow::Dtr) + nLine;
+    auto before = std::upper_bound(edges.begin(), edges.end(), scene.view.nStartUs,
+                                   [](int64_t t, const TimelineEdge& e) { return t < e.nTimeUs; });
+    int nLevel = before == edges.begin() ? -1 : std::prev(before)->nLevel;
+    double x = tlgeo::kNameWidth;
+    ForEachCluster(
+        edges, scene, [](const TimelineEdge& e) { return e.nTimeUs; },
+        [](const TimelineEdge& e) { return e.nTimeUs; },
+        [&](size_t i, size_t j) {
+            const double xe = Clamp(scene, scene.XOf(edges[i].nTimeUs));
+            if (xe > x) scene.levels.push_back({x, xe, nRow, nLevel});
+            scene.edges.push_back({xe, nRow, j > i + 1, static_cast<uint32_t>(i)});
+            nLevel = edges[j - 1].nLevel;
+            x = xe;
+        });
+    // The trace ends at the last event: what comes later is not known yet.
+    const double xEnd = Clamp(scene, scene.XOf(model.EndUs()));
+    if (xEnd > x) scene.levels.push_back({x, xEnd, nRow, nLevel});
+}
+
+void LayoutMarks(const CTimelineModel& model, TimelineScene& scene) {
+    const std::vector<TimelineMark>& marks = model.Marks();
+    ForEachCluster(
+        marks, scene, [](const TimelineMark& m) { return m.nTimeUs; },
+        [](const TimelineMark& m) { return m.nTimeUs; },
+        [&](size_t i, size_t j) {
+            TimelineScene::Mark mark{scene.XOf(marks[i].nTimeUs),
+                                     {},
+                                     false,
+                                     static_cast<uint32_t>(i),
+                                     static_cast<uint32_t>(j - i)};
+            for (size_t k = i; k < j; ++k) mark.bBreak = mark.bBreak || marks[k].bBreak;
+            const double dNext = j < marks.size() ? scene.XOf(marks[j].nTimeUs) : scene.nWidth;
+            const size_t nChars = LabelChars(std::min<double>(dNext, scene.nWidth) - mark.x - 8);
+            if (j == i + 1 && marks[i].sNames.size() <= nChars) mark.sLabel = marks[i].sNames;
+            scene.marks.push_back(std::move(mark));
+        });
+}
+
+void LayoutGaps(const CTimelineModel& model, TimelineScene& scene) {
+    const std::vector<TimelineGap>& gaps = model.Gaps();
+    ForEachCluster(
+        gaps, scene, [](const TimelineGap& g) { return g.nFromUs; },
+        [](const TimelineGap& g) { return g.nToUs; },
+        [&](size_t i, size_t j) {
+            TimelineScene::Gap gap{Clamp(scene, scene.XOf(gaps[i].nFromUs)),
+                                   Clamp(scene, scene.XOf(gaps[j - 1].nToUs)),
+                                   {},
+                                   static_cast<uint32_t>(i),
+                                   static_cast<uint32_t>(j - i)};
+            if (j == i + 1) {
+                const std::string label = FormatGapMs(gaps[i].nToUs - gaps[i].nFromUs);
+                const double dNext = j < gaps.size() ? scene.XOf(gaps[j].nFromUs) : scene.nWidth;
+                const double dRoom = std::min<double>(dNext, scene.nWidth) - gap.x0 - 4;
+                if (label.size() <= LabelChars(dRoom)) gap.sLabel = label;
+            }
+            scene.gaps.push_back(std::move(gap));
+        });
+}
+
+// Ticks every 1, 2 or 5 times a power of ten microseconds, at least
+// kMinTickPx apart, labelled with the time since the run's first event.
+void LayoutTicks(TimelineScene& scene) {
+    const double dUsPerPx = double(scene.view.nSpanUs) / scene.view.nPlotWidth;
+    int64_t nStep = 1;
+    for (int64_t nPow = 1;; nPow *= 10) {
+        if (nPow * 1 >= dUsPerPx * kMinTickPx) {
+            nStep = nPow;
+            break;
+        }
+        if (nPow * 2 >= dUsPerPx * kMinTickPx) {
+            nStep = nPow * 2;
+            break;
+        }
+        if (nPow * 5 >= dUsPerPx * kMinTickPx) {
+            nStep = nPow * 5;
+            break;
+        }
+        if (nPow > INT64_MAX / 100) {
+            nStep = nPow;
+            break;
+        }
+    }
+    const char* pUnit = nStep >= 1000000 ? "s" : nStep >= 1000 ? "ms" : "µs";
+    const double dUnit = nStep >= 1000000 ? 1e6 : nStep >= 1000 ? 1e3 : 1;
+    int nDigits = 0;
+    for (double d = nStep / dUnit; d < 1 - 1e-9 && nDigits < 6; d *= 10) ++nDigits;
+    const int64_t nRel0 = scene.view.nStartUs - scene.nOriginUs;
+    int64_t nRel = (nRel0 >= 0 ? (nRel0 + nStep - 1) / nStep : -(-nRel0 / nStep)) * nStep;
+    for (; nRel <= nRel0 + scene.view.nSpanUs; nRel += nStep) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%+.*f %s", nDigits, nRel / dUnit, pUnit);
+        scene.ticks.push_back({scene.XOf(scene.nOriginUs + nRel), buf});
+    }
+}
+
+}  // namespace
+
+double TimelineScene::XOf(int64_t nTimeUs) const {
+    return tlgeo::kNameWidth +
+           double(nTimeUs - view.nStartUs) * view.nPlotWidth / double(view.nSpanUs);
+}
+
+int64_t TimelineScene::TimeAt(double x) const {
+    return view.nStartUs + static_cast<int64_t>(std::ceil((x - tlgeo::kNameWidth) *
+                                                          double(view.nSpanUs) / view.nPlotWidth));
+}
+
+TimelineView WholeRunView(const CTimelineModel& model, int nPlotWidth) {
+    TimelineView view;
+    view.nPlotWidth = std::max(nPlotWidth, 1);
+    const int64_t nRun = std::max<int64_t>(model.EndUs() - model.BeginUs(), 1000);
+    const int64_t nPad = std::max<int64_t>(nRun / 50, 1);
+    view.nStartUs = model.BeginUs() - nPad;
+    view.nSpanUs = nRun + 2 * nPad;
+    return view;
+}
+
+TimelineView ZoomView(const CTimelineModel& model, const TimelineView& view, double dFactor,
+                      int64_t nAboutUs) {
+    const TimelineView whole = WholeRunView(model, view.nPlotWidth);
+    const double dMin = std::max(1.0, kMinSpanUsPerPixel * view.nPlotWidth);
+    const double dSpan =
+        std::clamp(double(view.nSpanUs) * dFactor, dMin, std::max(double(whole.nSpanUs), dMin));
+    TimelineView out = view;
+    const double dAt = double(nAboutUs - view.nStartUs) / double(view.nSpanUs);
+    out.nSpanUs = static_cast<int64_t>(std::llround(dSpan));
+    out.nStartUs = nAboutUs - static_cast<int64_t>(std::llround(dAt * dSpan));
+    return out;
+}
+
+TimelineScene LayoutTimeline(const CTimelineModel& model, const TimelineView& view) {
+    TimelineScene scene;
+    scene.view = view;
+    scene.view.nPlotWidth = std::max(view.nPlotWidth, 1);
+    scene.view.nSpanUs = std::max<int64_t>(view.nSpanUs, 1);
+    scene.nOriginUs = model.BeginUs();
+    scene.nWidth = tlgeo::kNameWidth + scene.view.nPlotWidth;
+    const std::string start = FormatJournalTime(view.nStartUs, model.UtcOffset());
+    scene.sStartText = start.substr(0, 10) + " " + start.substr(11, 15);
+    LayoutTicks(scene);
+    if (model.Empty()) return scene;
+    LayoutBlocks(model, true, scene);
+    LayoutBlocks(model, false, scene);
+    LayoutGaps(model, scene);
+    for (int nLine = 0; nLine < kTimelineLineCount; ++nLine) LayoutLine(model, nLine, scene);
+    LayoutMarks(model, scene);
+    return scene;
+}
+
+const char* TimelineRowName(int nRow) {
+    switch (static_cast<TimelineRow>(nRow)) {
+        case TimelineRow::Sent:
+            return tl::kSentLane.utf8;
+        case TimelineRow::Recv:
+            return tl::kRecvLane.utf8;
+        case TimelineRow::Gap:
+            return tl::kGapLane.utf8;
+        case TimelineRow::Dtr:
+            return "DTR";
+        case TimelineRow::Rts:
+            return "RTS";
+        case TimelineRow::Cts:
+            return "CTS";
+        case TimelineRow::Dsr:
+            return "DSR";
+        case TimelineRow::Ring:
+            return "RING";
+        case TimelineRow::Rlsd:
+            return "RLSD";
+        case TimelineRow::Errors:
+            return tl::kErrorLane.utf8;
+    }
+    return "";
+}
+
+std::string BurstLabel(const CTimelineModel& model, bool bSent, const TimelineBurst& burst,
+                       size_t nMaxChars) {
+    if (nMaxChars < 2) return {};
+    const uint8_t* p = model.Bytes(bSent).data() + burst.nFirstByte;
+    std::string out;
+    for (uint32_t i = 0; i < burst.nBytes; ++i) {
+        const size_t nWas = out.size();
+        AppendByteText(out, p[i]);
+        const bool bLast = i + 1 == burst.nBytes;
+        // Room for "…" after this byte unless it is the last one.
+        if (out.size() + (bLast ? 0 : 1) > nMaxChars) {
+            out.resize(nWas);
+            return nWas == 0 ? std::string() : out + "…";
+        }
+    }
+    return out;
+}
+
+std::string FormatGapMs(int64_t nUs) {
+    const double dMs = nUs / 1000.0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f ms", dMs < 10 ? 2 : dMs < 100 ? 1 : 0, dMs);
+    return buf;
+}
+
+std::string FormatDuration(int64_t nUs) {
+    char buf[40];
+    const int64_t nAbs = nUs < 0 ? -nUs : nUs;
+    if (nAbs < 1000)
+        std::snprintf(buf, sizeof buf, "%lld µs", static_cast<long long>(nUs));
+    else if (nAbs < 1000000)
+        std::snprintf(buf, sizeof buf, "%.3f ms", nUs / 1e3);
+    else
+        std::snprintf(buf, sizeof buf, "%.6f s", nUs / 1e6);
+    return buf;
+}
+
+int HitTimelineEvent(const CTimelineModel& model, const TimelineScene& scene, double x, double y) {
+    if (y < tlgeo::kAxisHeight || x < tlgeo::kNameWidth) return -1;
+    const int nRow = static_cast<int>((y - tlgeo::kAxisHeight) / tlgeo::kRowHeight);
+    int nBest = -1;
+    double dBest = kHitPx + 1;
+    auto consider = [&](double x0, double x1, uint32_t nEvent) {
+        const double d = x < x0 ? x0 - x : x > x1 ? x - x1 : 0;
+        if (d < dBest) {
+            dBest = d;
+            nBest = static_cast<int>(nEvent);
+        }
+    };
+    for (const auto& block : scene.blocks) {
+        if (block.nRow != nRow) continue;
+        const auto& bursts = model.Bursts(nRow == static_cast<int>(TimelineRow::Sent));
+        // Of several bursts in one pixel, the first.
+        consider(block.x0, std::max(block.x1, block.x0 + 2), bursts[block.nFirstBurst].nFirstEvent);
+    }
+    if (nRow == static_cast<int>(TimelineRow::Gap))
+        for (const auto& gap : scene.gaps)
+            consider(gap.x0, gap.x1,
+                     model.Bursts(true)[model.Gaps()[gap.nFirstGap].nSendBurst].nFirstEvent);
+    for (const auto& edge : scene.edges) {
+        if (edge.nRow != nRow) continue;
+        const int nLine = nRow - static_cast<int>(TimelineRow::Dtr);
+        consider(edge.x, edge.x,
+                 model.Edges(static_cast<TimelineLine>(nLine))[edge.nFirstEdge].nEvent);
+    }
+    if (nRow == static_cast<int>(TimelineRow::Errors))
+        for (const auto& mark : scene.marks)
+            consider(mark.x, mark.x, model.Marks()[mark.nFirstMark].nEvent);
+    return nBest;
+}
+
+}  // namespace pelnor
