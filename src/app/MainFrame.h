@@ -46,6 +46,7 @@ class CRunStateWindow;
 class CSeqEditView;
 class CSeqEngine;
 class CSeqViewProxy;
+class CTimelineWindow;
 
 class CMainFrame : public QMainWindow,
                    public IExecHost,
@@ -73,6 +74,10 @@ class CMainFrame : public QMainWindow,
     // Shows the frame where it stood when the program last ended (from the
     // profile), or centred over three quarters of the screen.
     void ShowPlaced();
+
+    // The timeline window, made when first shown (null before).
+    CTimelineWindow* Timeline() const;
+    CTimelineWindow* ShowTimeline();
 
     // Commands by id, as the menus, the tool bar and the keys give them. A
     // disabled command does nothing.
@@ -206,6 +211,7 @@ class CMainFrame : public QMainWindow,
     CCommInfoDlg* m_pCommInfoDlg = nullptr;
     CFindReplaceDlg* m_pFindDlg = nullptr;
     CRunStateWindow* m_pRunStateWnd = nullptr;
+    QPointer<CTimelineWindow> m_pTimeline;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pPositionPane = nullptr;
     QLabel* m_pClockPane = nullptr;

@@ -47,6 +47,7 @@ void CMainFrame::BuildCommandHandlers() {
         {cmd::EditReplace, [this] { OnFind(true); }},
         {cmd::EditRepeat, [this] { OnFindNext(); }},
         {cmd::CommInfo, [this] { OnCommInfoCommand(); }},
+        {cmd::Timeline, [this] { ShowTimeline(); }},
         {cmd::WindowCascade, [this] { m_pMdiArea->cascadeSubWindows(); }},
         {cmd::WindowTile, [this] { TileHorizontally(false); }},
         {cmd::WindowArrange, [this] { ArrangeIcons(); }},

@@ -9,7 +9,10 @@
 #include "doc/ChildFrame.h"
 #include "doc/Doc.h"
 #include "doc/NewView.h"
+#include "doc/TimelineWindow.h"
+#include "res/TimelineMessages.h"
 #include "res/UiMessages.h"
+#include "timeline/TimelineModel.h"
 #include "ui/QtText.h"
 #include "ui/UiPrompts.h"
 
@@ -57,10 +60,14 @@ CChildFrame* CMainFrame::OpenDocumentFile(const QString& path) {
 void CMainFrame::OnFileOpen() {
     FileDialogRequest request;
     request.bSave = false;
-    request.filter = SequenceFileFilter();
+    request.filter = SequenceFileFilter() + QStringLiteral(";;") + Text(tl::kJournalFilter);
     request.defaultSuffix = QStringLiteral("seq");
     const QString path = ShowFileDialog(this, request);
-    if (!path.isEmpty()) OpenDocumentFile(path);
+    // A session journal opens in the timeline window.
+    if (!path.isEmpty() && LooksLikeJournal(QFile::encodeName(path).toStdString()))
+        ShowTimeline()->OpenJournal(path);
+    else if (!path.isEmpty())
+        OpenDocumentFile(path);
 }
 
 void CMainFrame::OnOpenRecent(int nIndex) {

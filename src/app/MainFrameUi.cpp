@@ -19,6 +19,7 @@
 #include "doc/WindowRegistry.h"
 #include "app/RunRecorder.h"
 #include "exec/SeqEngine.h"
+#include "res/TimelineMessages.h"
 #include "res/UiMessages.h"
 #include "seq/Opcodes.h"
 #include "ui/Accelerators.h"
@@ -129,6 +130,7 @@ void CMainFrame::BuildDocumentMenus() {
 
     QMenu* window = menu(ui::kMenuWindow);
     item(window, cmd::CommInfo, ui::kItemCommInfo)->setCheckable(true);
+    item(window, cmd::Timeline, tl::kMenuItem, &tl::kButtonPrompt);
     window->addSeparator();
     item(window, cmd::WindowCascade, ui::kItemCascade);
     item(window, cmd::WindowTile, ui::kItemTile);
@@ -213,6 +215,10 @@ void CMainFrame::CreateToolBar() {
     QAction* stop = NewAction(cmd::Stop, Text(ui::kStopText), Text(ui::kStopPrompt));
     stop->setIcon(StopIcon());
     m_pToolBar->addAction(stop);
+    m_pToolBar->addSeparator();
+    QAction* timeline = NewAction(cmd::Timeline, Text(tl::kButtonTip), Text(tl::kButtonPrompt));
+    timeline->setIcon(DataWindowIcon('T', QColor(0x8e, 0x24, 0xaa)));
+    m_pToolBar->addAction(timeline);
     for (QAction* action : m_pToolBar->actions())
         if (QWidget* button = m_pToolBar->widgetForAction(action)) button->installEventFilter(this);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
 
 #include "comm/CommDlg.h"
@@ -35,6 +36,17 @@ double FrameBits(std::string_view frame) {
 }
 
 }  // namespace
+
+bool LooksLikeJournal(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line, sWhy;
+    for (int n = 0; n < 3 && std::getline(in, line); ++n) {
+        if (line.empty() || line == "\r") continue;
+        JournalEvent event;
+        return ParseJournalLine(line, event, sWhy);
+    }
+    return false;
+}
 
 void CTimelineModel::Clear() {
     *this = CTimelineModel();

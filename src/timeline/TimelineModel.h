@@ -55,6 +55,9 @@ struct TimelineGap {
     uint32_t nSendBurst = 0, nRecvBurst = 0;
 };
 
+// Whether the file begins with a journal event (and so is a journal, not a sequence).
+bool LooksLikeJournal(const std::string& path);
+
 class CTimelineModel {
   public:
     void Clear();

@@ -13,7 +13,8 @@ constexpr int EditClear = 57633, EditCopy = 57634, EditCut = 57635, EditFind = 5
               EditPaste = 57637, EditRepeat = 57640, EditReplace = 57641, EditSelectAll = 57642,
               EditUndo = 57643;
 // Window menu.
-constexpr int CommInfo = 204, WindowArrange = 57649, WindowCascade = 57650, WindowTile = 57651;
+constexpr int CommInfo = 204, Timeline = 3804, WindowArrange = 57649, WindowCascade = 57650,
+              WindowTile = 57651;
 // Options menu.
 constexpr int SystemEnvironment = 3799, SeqFont = 57696, SendFont = 3800, RecvFont = 3801,
               LogFont = 3802, PortMap = 3803;

@@ -1,0 +1,76 @@
+// The drawing of the timeline window: paints the layout of the visible range,
+// zooms with the wheel and the keys, pans by dragging, shows a cursor with
+// its time, two marks and the time between them, and selects the event
+// clicked.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "timeline/TimelineLayout.h"
+
+namespace pelnor {
+
+class CTimelineCanvas : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CTimelineCanvas(const CTimelineModel& model, QWidget* parent = nullptr);
+
+    const TimelineView& View() const { return m_view; }
+    void SetView(const TimelineView& view);
+    void ShowWholeRun();
+    // Zooms by a factor (below 1: in) about a time; about the middle without one.
+    void Zoom(double dFactor, std::optional<int64_t> aboutUs = {});
+    void Pan(double dSpans);
+    // The view follows the end of the run as events come; a pan or zoom by
+    // the user stops that.
+    bool Follows() const { return m_bFollow; }
+    void SetFollow(bool bFollow);
+    // Call when the model got events or was replaced.
+    void ModelChanged();
+
+    // The journal event selected (-1: none).
+    int Selected() const { return m_nSelected; }
+    void Select(int nEvent);
+    // The time under the cursor and the marks set with the right button (or M).
+    std::optional<int64_t> CursorUs() const { return m_cursorUs; }
+    std::optional<int64_t> Mark(int n) const { return m_marks[n]; }
+    // The layout as painted now.
+    TimelineScene Scene() const;
+
+  signals:
+    void eventChosen(int nEvent);
+    void viewChanged();
+    void followChanged(bool bFollow);
+    void cursorChanged();
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    int PlotWidth() const;
+    void SetMark(int64_t nTimeUs);
+    void FollowEnd();
+    void UserMoved();
+
+    const CTimelineModel& m_model;
+    TimelineView m_view;
+    bool m_bFollow = true;
+    bool m_bWhole = true;  // the view shows the whole run and keeps doing so as it grows
+    int m_nSelected = -1;
+    std::optional<int64_t> m_cursorUs;
+    std::optional<int64_t> m_marks[2];
+    int m_nNextMark = 0;
+    QPoint m_pressAt;
+    TimelineView m_pressView;
+    bool m_bDragging = false;
+};
+
+}  // namespace pelnor

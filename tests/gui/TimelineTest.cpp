@@ -1,0 +1,293 @@
+// The timeline window offscreen: a journal's events drawn at their times,
+// zoom and pan by wheel and keys, the live feed followed, a click that selects
+// an event and jumps to its sequence line and data-window entry, the exports.
+#include <QImage>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+#include "GuiTestSupport.h"
+#include "doc/TimelineCanvas.h"
+#include "doc/TimelineWindow.h"
+#include "timeline/TimelineLayout.h"
+#include "ui/CommandIds.h"
+
+using namespace pelnor;
+using namespace pelnor::test;
+
+namespace {
+
+// 15:36:39 local time plus the offset given, in the journal's form.
+QByteArray Stamp(int nMs, int nUs = 0) {
+    return QStringLiteral("2026-12-18T15:36:%1.%2+09:00")
+        .arg(39 + nMs / 1000, 2, 10, QLatin1Char('0'))
+        .arg((nMs % 1000) * 1000 + nUs, 6, 10, QLatin1Char('0'))
+        .toLatin1();
+}
+
+QByteArray SmallJournal() {
+    QByteArray j;
+    j += Stamp(0) +
+         " OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=loop\n";
+    j += Stamp(1) + " LINES CTS=1 DSR=1 RI=0 DCD=1\n";
+    j += Stamp(100) + " NOTE line 3: SENDS(\"AB\")\n";
+    j += Stamp(100) + " TX 02 41 42 03\n";
+    j += Stamp(300) + " RX 06\n";
+    j += Stamp(500) + " LINES RTS=0\n";
+    j += Stamp(700) + " ERROR PARITY\n";
+    j += Stamp(1000) + " CLOSE COM1\n";
+    return j;
+}
+
+bool Near(const QColor& got, const char* pWant) {
+    const QColor want(QString::fromLatin1(pWant));
+    return std::abs(got.red() - want.red()) < 40 && std::abs(got.green() - want.green()) < 40 &&
+           std::abs(got.blue() - want.blue()) < 40;
+}
+
+void Wheel(QWidget* w, QPointF at, int nDelta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, nDelta), Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+class TimelineTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void journalEventsAreDrawnAtTheirTimes();
+    void wheelAndKeysZoomAboutTheCursorAndPan();
+    void zoomStopsAtMicrosecondsAndAtTheWholeRun();
+    void liveEventsAreFollowedUntilThePan();
+    void clickSelectsAndJumpsToLineAndEntry();
+    void exportsSvgAndPngOfVisibleAndWhole();
+    void fileOpenOfAJournalShowsTheTimeline();
+    void unreadableJournalNamesFileAndLine();
+
+  private:
+    std::unique_ptr<Program> m_p;
+    CTimelineWindow* OpenSmall() {
+        WriteFile(m_p->Path("small.journal"), SmallJournal());
+        CTimelineWindow* w = m_p->Frame().ShowTimeline();
+        w->resize(1000, w->height());
+        if (!w->OpenJournal(m_p->Path("small.journal"))) return nullptr;
+        QApplication::processEvents();
+        return w;
+    }
+};
+
+void TimelineTest::init() {
+    m_p.reset();
+    m_p = std::make_unique<Program>();
+    QVERIFY(m_p->Start());
+}
+
+void TimelineTest::journalEventsAreDrawnAtTheirTimes() {
+    CTimelineWindow* w = OpenSmall();
+    QVERIFY(w);
+    QCOMPARE(w->Model().Events().size(), size_t(8));
+    CTimelineCanvas* canvas = w->Canvas();
+    const TimelineScene scene = canvas->Scene();
+    const QImage image = canvas->grab().toImage();
+    const int64_t t0 = w->Model().BeginUs();
+    auto at = [&](int nMs, TimelineRow row, int dy) {
+        const int x = static_cast<int>(std::lround(scene.XOf(t0 + nMs * 1000)));
+        return image.pixelColor(x, tlgeo::RowTop(static_cast<int>(row)) + dy);
+    };
+    // The send's edge and the receive's edge, each in its lane's colour.
+    QVERIFY(Near(at(100, TimelineRow::Sent, tlgeo::kRowHeight / 2), tlgeo::kSentColor));
+    QVERIFY(Near(at(300, TimelineRow::Recv, tlgeo::kRowHeight / 2), tlgeo::kRecvColor));
+    // The answer gap between them, in the middle of its lane.
+    QVERIFY(Near(at(200, TimelineRow::Gap, tlgeo::kRowHeight / 2), tlgeo::kGapColor));
+    // RTS high before its switch at 500 ms and low after it.
+    QVERIFY(Near(at(400, TimelineRow::Rts, 5), tlgeo::kLineColor));
+    QVERIFY(Near(at(600, TimelineRow::Rts, tlgeo::kRowHeight - 5), tlgeo::kLineColor));
+    QVERIFY(!Near(at(600, TimelineRow::Rts, 5), tlgeo::kLineColor));
+    QVERIFY(Near(at(700, TimelineRow::Errors, 12), tlgeo::kErrorColor));
+    QVERIFY(!scene.gaps.empty());
+    QCOMPARE(QString::fromStdString(scene.gaps[0].sLabel), QStringLiteral("200 ms"));
+}
+
+void TimelineTest::wheelAndKeysZoomAboutTheCursorAndPan() {
+    CTimelineWindow* w = OpenSmall();
+    QVERIFY(w);
+    CTimelineCanvas* canvas = w->Canvas();
+    const TimelineView whole = canvas->View();
+    const QPointF at(tlgeo::kNameWidth + 300.5, 60);
+    const int64_t nUnder = canvas->Scene().TimeAt(at.x());
+    Wheel(canvas, at, 120);
+    QCOMPARE(canvas->View().nSpanUs, std::llround(whole.nSpanUs * 0.8));
+    // The time under the wheel stays where it was.
+    QVERIFY(std::llabs(canvas->Scene().TimeAt(at.x()) - nUnder) <= canvas->View().nSpanUs / 500);
+    Wheel(canvas, at, -120);
+    QVERIFY(std::llabs(canvas->View().nSpanUs - whole.nSpanUs) <= 1);
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Plus);
+    const TimelineView zoomed = canvas->View();
+    QVERIFY(zoomed.nSpanUs < whole.nSpanUs * 0.6);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QCOMPARE(canvas->View().nStartUs, zoomed.nStartUs + zoomed.nSpanUs / 8);
+    Wheel(canvas, at, 120, Qt::ShiftModifier);  // shift and the wheel pans
+    QCOMPARE(canvas->View().nSpanUs, zoomed.nSpanUs);
+    QVERIFY(canvas->View().nStartUs < zoomed.nStartUs + zoomed.nSpanUs / 8);
+    QTest::keyClick(canvas, Qt::Key_Home);
+    QCOMPARE(canvas->View().nSpanUs, whole.nSpanUs);
+    QCOMPARE(canvas->View().nStartUs, whole.nStartUs);
+}
+
+void TimelineTest::zoomStopsAtMicrosecondsAndAtTheWholeRun() {
+    CTimelineWindow* w = OpenSmall();
+    QVERIFY(w);
+    CTimelineCanvas* canvas = w->Canvas();
+    const int64_t nWhole = canvas->View().nSpanUs;
+    for (int i = 0; i < 60; ++i) canvas->Zoom(0.5);
+    const int nPlot = canvas->View().nPlotWidth;
+    // Down to a few microseconds over the width, and no further.
+    QVERIFY(canvas->View().nSpanUs >= 1);
+    QVERIFY(canvas->View().nSpanUs <= std::llround(kMinSpanUsPerPixel * nPlot) + 1);
+    const TimelineScene scene = canvas->Scene();
+    QVERIFY(scene.ticks.size() >= 2);
+    QVERIFY(QString::fromStdString(scene.ticks[0].sLabel).contains(QStringLiteral("µs")));
+    for (int i = 0; i < 60; ++i) canvas->Zoom(2.0);
+    QCOMPARE(canvas->View().nSpanUs, nWhole);
+}
+
+void TimelineTest::liveEventsAreFollowedUntilThePan() {
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    w->StartRun();
+    QVERIFY(w->Canvas()->Follows());
+    JournalEvent e;
+    e.nTimeUs = 1'800'000'000'000'000;
+    e.kind = JournalKind::Tx;
+    e.bytes = {0x05};
+    for (int i = 0; i < 50; ++i) {
+        e.nTimeUs += 10'000;
+        w->Feed()->Push(e);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return w->Model().Events().size() == 50; }, 5000));
+    CTimelineCanvas* canvas = w->Canvas();
+    const TimelineView& v = canvas->View();
+    QVERIFY(v.nStartUs + v.nSpanUs >= w->Model().EndUs());
+    canvas->Zoom(0.1);  // the user's zoom stops the following
+    QVERIFY(!canvas->Follows());
+    const TimelineView held = canvas->View();
+    for (int i = 0; i < 50; ++i) {
+        e.nTimeUs += 10'000;
+        w->Feed()->Push(e);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return w->Model().Events().size() == 100; }, 5000));
+    QCOMPARE(canvas->View().nStartUs, held.nStartUs);
+    QTest::keyClick(canvas, Qt::Key_End);  // End follows again: the last event in view
+    QVERIFY(canvas->Follows());
+    QVERIFY(canvas->View().nStartUs + canvas->View().nSpanUs >= w->Model().EndUs());
+    QVERIFY(canvas->View().nStartUs <= w->Model().EndUs());
+    QCOMPARE(canvas->View().nSpanUs, held.nSpanUs);
+}
+
+void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
+    // A run writes the data windows; a journal of the same seconds stands for its record.
+    m_p->SetSequence("PORT(1)\nOPEN\nSENDS(\"AB\")\nRECES(\"AB\")\nEND");
+    QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QTest::qWait(20);
+    const QString sent = Windows().SendView()->toPlainText();
+    QVERIFY2(sent.contains(QStringLiteral("[    3]")), qPrintable(sent));
+    const QTime stamp = QTime::fromString(sent.left(8), QStringLiteral("HH:mm.ss"));
+    QVERIFY(stamp.isValid());
+    const QDateTime when(QDate::currentDate(), stamp);
+    const int64_t t = when.toMSecsSinceEpoch() * 1000 + 250000;
+    const int32_t offset = LocalUtcOffset(t);
+    QByteArray journal;
+    for (auto [dt, line] : std::initializer_list<std::pair<int64_t, const char*>>{
+             {0, "OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=loop"},
+             {10, "NOTE line 3: SENDS(\"AB\")"},
+             {20, "TX 41 42"},
+             {400, "RX 41 42"},
+             {900, "CLOSE COM1"}})
+        journal +=
+            QByteArray::fromStdString(FormatJournalTime(t + dt * 1000, offset)) + " " + line + "\n";
+    WriteFile(m_p->Path("run.journal"), journal);
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    QVERIFY(w->OpenJournal(m_p->Path("run.journal")));
+    QApplication::processEvents();
+    CTimelineCanvas* canvas = w->Canvas();
+    Windows().SeqView()->moveCursor(QTextCursor::Start);
+    const TimelineScene scene = canvas->Scene();
+    const QPoint tx(static_cast<int>(scene.XOf(t + 20000)) + 1,
+                    tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + tlgeo::kRowHeight / 2);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, tx);
+    QCOMPARE(canvas->Selected(), 2);
+    QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("SENDS(\"AB\")"));
+    const QTextCursor entry = Windows().SendView()->textCursor();
+    QVERIFY(entry.hasSelection());
+    QVERIFY2(entry.block().text().contains(QStringLiteral("[    3]")),
+             qPrintable(entry.block().text()));
+    // A click where nothing is selects nothing.
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(tx.x() + 200, tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + 5));
+    QCOMPARE(canvas->Selected(), -1);
+    // The receive jumps to the receive window's entry of its second.
+    const QPoint rx(static_cast<int>(scene.XOf(t + 400000)) + 1,
+                    tlgeo::RowTop(static_cast<int>(TimelineRow::Recv)) + tlgeo::kRowHeight / 2);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, rx);
+    QCOMPARE(canvas->Selected(), 3);
+    QVERIFY(Windows().RecvView()->textCursor().hasSelection());
+}
+
+void TimelineTest::exportsSvgAndPngOfVisibleAndWhole() {
+    CTimelineWindow* w = OpenSmall();
+    QVERIFY(w);
+    w->Canvas()->Zoom(0.25);
+    QVERIFY(w->Export(m_p->Path("visible.svg"), false));
+    QVERIFY(w->Export(m_p->Path("whole.svg"), true));
+    QVERIFY(w->Export(m_p->Path("whole.png"), true));
+    const QByteArray visible = ReadFile(m_p->Path("visible.svg"));
+    const QByteArray whole = ReadFile(m_p->Path("whole.svg"));
+    QVERIFY(visible.startsWith("<?xml"));
+    const QByteArray span = "data-span-us=\"" + QByteArray::number(w->Canvas()->View().nSpanUs);
+    QVERIFY(visible.contains(span));
+    QVERIFY(!whole.contains(span));
+    QVERIFY(whole.contains("class=\"mark\""));
+    const QImage png(m_p->Path("whole.png"));
+    QCOMPARE(png.width(), w->Canvas()->width());
+    QCOMPARE(png.height(), tlgeo::kHeight);
+    QVERIFY(m_p->prompts.boxes.empty());
+    QVERIFY(!w->Export(m_p->Path("missing/dir/out.png"), false));
+    QVERIFY(!w->Export(m_p->Path("missing/dir/out.svg"), false));
+    QCOMPARE(m_p->prompts.boxes.size(), size_t(2));
+    QVERIFY(m_p->prompts.boxes[1].text.contains(QStringLiteral("out.svg")));
+}
+
+void TimelineTest::fileOpenOfAJournalShowsTheTimeline() {
+    WriteFile(m_p->Path("run.jnl"), SmallJournal());
+    m_p->prompts.paths.push_back(m_p->Path("run.jnl"));
+    m_p->Frame().ExecuteCommand(cmd::FileOpen);
+    CTimelineWindow* w = m_p->Frame().Timeline();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->Model().Events().size(), size_t(8));
+    QVERIFY(w->windowTitle().contains(QStringLiteral("run.jnl")));
+    // The sequence window keeps its text.
+    QVERIFY(Windows().SeqFrame());
+    QVERIFY(!Windows().SeqFrame()->Doc()->PathName().endsWith(QStringLiteral("run.jnl")));
+    // The window menu's item and the tool-bar button show the same window.
+    m_p->Frame().ExecuteCommand(cmd::Timeline);
+    QCOMPARE(m_p->Frame().Timeline(), w);
+    QVERIFY(m_p->Frame().Action(cmd::Timeline));
+}
+
+void TimelineTest::unreadableJournalNamesFileAndLine() {
+    WriteFile(m_p->Path("bad.journal"), SmallJournal() + "2026-12-18T15:37:00.0+09:00 TX 4G\n");
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    QVERIFY(!w->OpenJournal(m_p->Path("bad.journal")));
+    QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
+    QVERIFY2(m_p->prompts.boxes[0].text.contains(QStringLiteral("bad.journal:9")),
+             qPrintable(m_p->prompts.boxes[0].text));
+    QVERIFY(w->Model().Empty());
+}
+
+QTEST_MAIN(TimelineTest)
+#include "TimelineTest.moc"
