@@ -1,0 +1,162 @@
+#!/usr/bin/python3
+"""pelnor --timeline JOURNAL OUT.svg: the SVG parses, and every event of a small
+journal is drawn at its time (positions checked against the journal's times);
+the answer gaps carry their milliseconds; bad input is refused naming the file,
+the line or the option."""
+import os
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+from datetime import datetime
+
+NS = {"s": "http://www.w3.org/2000/svg"}
+
+JOURNAL = """\
+2026-12-18T15:36:39.100000+09:00 OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=loop
+2026-12-18T15:36:39.100010+09:00 LINES CTS=1 DSR=1 RI=0 DCD=1
+2026-12-18T15:36:39.123502+09:00 NOTE line 4: SEND(STX,"AB",ETX)
+2026-12-18T15:36:39.123520+09:00 TX 02 41 42 03
+2026-12-18T15:36:39.141007+09:00 RX 06
+2026-12-18T15:36:39.200000+09:00 LINES RTS=0
+2026-12-18T15:36:39.201000+09:00 LINES CTS=0 DSR=1 RI=0 DCD=1
+2026-12-18T15:36:39.250000+09:00 ERROR PARITY: a byte with bad parity
+2026-12-18T15:36:39.300100+09:00 TX 05
+2026-12-18T15:36:39.352000+09:00 RX 02 30 31
+2026-12-18T15:36:39.353000+09:00 RX 32 0D 0A 03
+2026-12-18T15:36:39.400000+09:00 ERROR BREAK
+2026-12-18T15:36:39.400500+09:00 LINES CTS=0 DSR=1 RI=1 DCD=1
+2026-12-18T15:36:39.450000+09:00 LINES DTR=0
+2026-12-18T15:36:39.500000+09:00 CLOSE COM1
+"""
+
+
+def micros(stamp):
+    return int(round(datetime.fromisoformat(stamp).timestamp() * 1e6))
+
+
+def events(text):
+    out = []
+    for line in text.splitlines():
+        stamp, kind, *rest = line.split(" ", 2)
+        out.append((micros(stamp), kind, rest[0] if rest else ""))
+    return out
+
+
+class Picture:
+    def __init__(self, path):
+        self.root = ET.parse(path).getroot()  # raises on a document that is not XML
+        assert self.root.tag == "{http://www.w3.org/2000/svg}svg", self.root.tag
+        a = self.root.attrib
+        self.start, self.span = int(a["data-start-us"]), int(a["data-span-us"])
+        self.plot_x, self.width = float(a["data-plot-x"]), float(a["data-plot-width"])
+
+    def x_of(self, t):
+        return self.plot_x + (t - self.start) * self.width / self.span
+
+    def groups(self, cls):
+        return [g for g in self.root.iter("{http://www.w3.org/2000/svg}g")
+                if g.get("class") == cls]
+
+    def edges(self):
+        return [e for e in self.root.iter("{http://www.w3.org/2000/svg}line")
+                if e.get("class") == "edge"]
+
+
+def run(pelnor, *args):
+    return subprocess.run([pelnor, "--timeline", *args], capture_output=True, text=True,
+                          timeout=30)
+
+
+def check_positions(pelnor, tmp):
+    journal = os.path.join(tmp, "small.journal")
+    with open(journal, "w") as f:
+        f.write(JOURNAL)
+    out = os.path.join(tmp, "small.svg")
+    r = run(pelnor, journal, out, "--width", "1000")
+    assert r.returncode == 0, r.stderr
+    pic = Picture(out)
+    assert pic.width == 1000
+    evs = events(JOURNAL)
+    # Every send and receive lies in a block of its lane that starts at a journal time.
+    for cls, kind in (("tx", "TX"), ("rx", "RX")):
+        blocks = []
+        for g in pic.groups(cls):
+            rect = g.find("s:rect", NS)
+            t = int(g.get("data-us"))
+            assert any(t == e[0] for e in evs if e[1] == kind), (cls, t)
+            assert abs(float(rect.get("x")) - pic.x_of(t)) < 0.01, (cls, t, rect.get("x"))
+            blocks.append((float(rect.get("x")), float(rect.get("x")) + float(rect.get("width"))))
+        for t, k, _ in evs:
+            if k == kind:
+                x = pic.x_of(t)
+                assert any(x0 - 0.01 <= x <= x1 + 0.01 for x0, x1 in blocks), (kind, t, blocks)
+    # The two receives a millisecond apart are one burst, labelled with the dump names.
+    labels = [t.text for g in pic.groups("rx") for t in g.findall("s:text", NS)]
+    assert "(STX)012(0D)(0A)(ETX)" in labels, labels
+    assert "(STX)AB(ETX)" in [t.text for g in pic.groups("tx") for t in g.findall("s:text", NS)]
+    # Each level change, at its time: DTR and RTS ours, CTS and RING reported.
+    want = {("RTS", micros("2026-12-18T15:36:39.200000+09:00"), "0"),
+            ("CTS", micros("2026-12-18T15:36:39.201000+09:00"), "0"),
+            ("RING", micros("2026-12-18T15:36:39.400500+09:00"), "1"),
+            ("DTR", micros("2026-12-18T15:36:39.450000+09:00"), "0")}
+    got = set()
+    for e in pic.edges():
+        t = int(e.get("data-us"))
+        assert abs(float(e.get("x1")) - pic.x_of(t)) < 0.01
+        got.add((e.get("data-line"), t, e.get("data-level")))
+    assert want <= got, want - got
+    # The port's close leaves every line unknown.
+    close = micros("2026-12-18T15:36:39.500000+09:00")
+    assert {n for n, t, level in got if t == close and level == "-1"} == {
+        "DTR", "RTS", "CTS", "DSR", "RING", "RLSD"}, got
+    # Line errors and the break as marks at their times.
+    marks = {int(g.get("data-us")): g.find("s:text", NS).text for g in pic.groups("mark")}
+    assert marks == {micros("2026-12-18T15:36:39.250000+09:00"): "PARITY",
+                     micros("2026-12-18T15:36:39.400000+09:00"): "BREAK"}, marks
+    # The answer gaps: from the send's last event to the receive's first, in ms.
+    gaps = [(int(g.get("data-us")), int(g.get("data-to-us")), g.find("s:text", NS).text)
+            for g in pic.groups("gap")]
+    assert gaps == [(micros("2026-12-18T15:36:39.123520+09:00"),
+                     micros("2026-12-18T15:36:39.141007+09:00"), "17.5 ms"),
+                    (micros("2026-12-18T15:36:39.300100+09:00"),
+                     micros("2026-12-18T15:36:39.352000+09:00"), "51.9 ms")], gaps
+
+
+def check_refusals(pelnor, tmp):
+    bad = os.path.join(tmp, "bad.journal")
+    with open(bad, "w") as f:
+        f.write(JOURNAL + "2026-12-18T15:36:40.000000+09:00 TX 4G\n")
+    cases = [
+        ((), 2, "takes a journal"),
+        ((os.path.join(tmp, "none.journal"), os.path.join(tmp, "x.svg")), 2, "none.journal"),
+        ((bad, os.path.join(tmp, "x.svg")), 2, "bad.journal:16"),
+        ((bad, os.path.join(tmp, "x.svg"), "--width", "50"), 2, "--width"),
+        ((bad, os.path.join(tmp, "x.svg"), "--width"), 2, "missing value"),
+        ((bad, os.path.join(tmp, "x.svg"), "--height", "5"), 2, "unknown option --height"),
+    ]
+    for args, status, text in cases:
+        r = run(pelnor, *args)
+        assert r.returncode == status, (args, r.returncode, r.stderr)
+        assert text in r.stderr, (args, r.stderr)
+    good = os.path.join(tmp, "small.journal")
+    r = run(pelnor, good, os.path.join(tmp, "no", "such", "dir.svg"))
+    assert r.returncode == 4 and "dir.svg" in r.stderr, (r.returncode, r.stderr)
+    # An empty journal is a picture of no events, not a failure.
+    empty = os.path.join(tmp, "empty.journal")
+    open(empty, "w").close()
+    r = run(pelnor, empty, os.path.join(tmp, "empty.svg"))
+    assert r.returncode == 0, r.stderr
+    Picture(os.path.join(tmp, "empty.svg"))
+
+
+def main():
+    pelnor = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory(prefix="pelnor-timeline-") as tmp:
+        check_positions(pelnor, tmp)
+        check_refusals(pelnor, tmp)
+    print("timeline SVG checks passed")
+
+
+if __name__ == "__main__":
+    main()
