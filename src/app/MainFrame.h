@@ -78,6 +78,7 @@ class CMainFrame : public QMainWindow,
     // The timeline window, made when first shown (null before).
     CTimelineWindow* Timeline() const;
     CTimelineWindow* ShowTimeline();
+    void FeedTimeline(bool bRunning);
 
     // Commands by id, as the menus, the tool bar and the keys give them. A
     // disabled command does nothing.

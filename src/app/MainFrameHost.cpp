@@ -85,6 +85,7 @@ void CMainFrame::TileWindows() {
 }
 
 void CMainFrame::OnRunStateChanged(bool bRunning) {
+    FeedTimeline(bRunning);
     if (bRunning)
         EnterUserButtonMode();
     else

@@ -2,6 +2,8 @@
 // the runs' port events, and its clicks jump to the sequence line and the
 // data-window entry of the event.
 #include "app/MainFrame.h"
+#include "comm/Journal.h"
+#include "comm/PortMap.h"
 #include "doc/TimelineWindow.h"
 
 namespace pelnor {
@@ -22,6 +24,27 @@ CTimelineWindow* CMainFrame::ShowTimeline() {
     m_pTimeline->raise();
     m_pTimeline->activateWindow();
     return m_pTimeline;
+}
+
+// The port's journal writer is where the run's events are made: the timeline
+// listens to the one that records the run, or to one of its own that only
+// passes the events on. Called as a run starts (before the port opens) and ends.
+void CMainFrame::FeedTimeline(bool bRunning) {
+    std::shared_ptr<CJournalWriter> journal = m_ports.Journal();
+    if (!bRunning) {
+        if (!journal) return;
+        journal->SetListener({});
+        if (!journal->IsOpen()) m_ports.SetJournal(nullptr);
+        return;
+    }
+    if (!m_pTimeline) return;
+    m_pTimeline->StartRun();
+    if (!journal) {
+        journal = std::make_shared<CJournalWriter>();
+        m_ports.SetJournal(journal);
+    }
+    journal->SetListener(
+        [feed = m_pTimeline->Feed()](const JournalEvent& event) { feed->Push(event); });
 }
 
 }  // namespace pelnor

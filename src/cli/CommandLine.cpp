@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@ const char kUsageText[] =
     "  pelnor --check [OPTIONS] FILE...    compile only, no window\n"
     "  pelnor --run [OPTIONS] FILE...      run the sequences headless, one after another\n"
     "  pelnor --list-ports                 the serial devices present, one a line\n"
+    "  pelnor --timeline JOURNAL OUT.svg   the timeline of a session journal as SVG\n"
     "  pelnor --help | --version           this text, or the version\n"
     "\n"
     "Options:\n"
@@ -42,7 +44,13 @@ const char kUsageText[] =
     "                        (FILE-NAME for each FILE when there are several)\n"
     "  --trace               write each statement to standard error as it runs:\n"
     "                        TRACE MICROSECONDS LINE: TEXT (time since the run began)\n"
+    "  --timeline OUT.svg    write the timeline of the run (data and control lines on\n"
+    "                        one time axis) to OUT.svg (OUT-NAME.svg for each FILE\n"
+    "                        when there are several)\n"
     "  --                    end of the options: what follows are file names\n"
+    "\n"
+    "Options of --timeline and of --run --timeline:\n"
+    "  --width PIXELS        the width of the timeline's plot (default 1600)\n"
     "\n"
     "Exit status of --run: 0 END or end of text, 1 compile error, 2 usage or file\n"
     "error (also output that cannot be written), 3 stopped by --limit, 4 fatal run\n"
@@ -55,7 +63,7 @@ const char kUsageText[] =
 
 namespace {
 
-constexpr unsigned kForCheck = 1, kForRun = 2;  // OptionSpec::modes
+constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4;  // OptionSpec::modes
 
 // One option: its name, whether it takes a value, the front ends it belongs
 // to (0 for the options that choose the front end), and what it sets.
@@ -115,6 +123,23 @@ bool SetTrace(CommandLine& c, const char*, std::string*) {
     return true;
 }
 
+// --timeline VALUE: with --run the SVG to write, alone the journal to read.
+bool SetTimeline(CommandLine& c, const char* v, std::string* pWhy) {
+    if (*v == '\0') return *pWhy = "takes a file name", false;
+    c.run.timelinePath = c.timeline.journalPath = v;
+    return true;
+}
+
+bool SetWidth(CommandLine& c, const char* v, std::string* pWhy) {
+    char* pEnd = nullptr;
+    errno = 0;
+    const long n = std::strtol(v, &pEnd, 10);
+    if (pEnd == v || *pEnd != '\0' || errno || n < 100 || n > 100000)
+        return *pWhy = "takes a number of pixels from 100 to 100000", false;
+    c.run.nTimelineWidth = c.timeline.nWidth = static_cast<int>(n);
+    return true;
+}
+
 bool SetAnswer(CommandLine& c, const char* v, std::string* pWhy) {
     if (std::strcmp(v, "yes") == 0)
         c.run.bAnswerYes = true;
@@ -150,6 +175,8 @@ const OptionSpec kOptions[] = {
     {"junit", required_argument, kForRun, CliMode::Run, SetJunit},
     {"record", required_argument, kForRun, CliMode::Run, SetRecord},
     {"trace", no_argument, kForRun, CliMode::Run, SetTrace},
+    {"timeline", required_argument, kForRun | kForTimeline, CliMode::Timeline, SetTimeline},
+    {"width", required_argument, kForRun | kForTimeline, CliMode::Timeline, SetWidth},
 };
 constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -166,6 +193,8 @@ const char* ModeName(CliMode mode) {
             return "--run";
         case CliMode::ListPorts:
             return "--list-ports";
+        case CliMode::Timeline:
+            return "--timeline";
         default:
             return "";
     }
@@ -197,9 +226,10 @@ bool RefuseGetoptError(int code, int nNext, char** argv) {
 bool CheckModeFits(const CommandLine& c, const std::vector<const OptionSpec*>& used) {
     for (const OptionSpec* o : used) {
         if (o->modes == 0) continue;
-        const unsigned bit = c.mode == CliMode::Check ? kForCheck
-                             : c.mode == CliMode::Run ? kForRun
-                                                      : 0u;
+        const unsigned bit = c.mode == CliMode::Check      ? kForCheck
+                             : c.mode == CliMode::Run      ? kForRun
+                             : c.mode == CliMode::Timeline ? kForTimeline
+                                                           : 0u;
         if ((o->modes & bit) == 0)
             return Refuse(std::string("option --") + o->name + " belongs to " +
                           ModeName(o->selects));
@@ -220,6 +250,11 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
             return true;
         case CliMode::ListPorts:
             if (!files.empty()) return Refuse("--list-ports takes no file: " + files.front());
+            return true;
+        case CliMode::Timeline:
+            if (files.size() != 1)
+                return Refuse("--timeline JOURNAL takes one file to write, the SVG");
+            c.timeline.outPath = files.front();
             return true;
         case CliMode::Desktop:
             if (files.size() > 1) return Refuse("the desktop program opens one file: " + files[1]);
@@ -272,6 +307,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* pLine) {
         c.mode = bHelp ? CliMode::Help : CliMode::Version;
         return true;
     }
+    // --timeline without a front end of its own draws a journal.
+    if (c.mode == CliMode::Desktop)
+        for (const OptionSpec* o : used)
+            if (o->apply == SetTimeline) c.mode = CliMode::Timeline;
     std::vector<std::string> files(argv + optind, argv + argc);
     return CheckModeFits(c, used) && CheckFiles(c, files);
 }

@@ -8,7 +8,7 @@
 
 namespace pelnor {
 
-enum class CliMode { Desktop, Check, Run, ListPorts, Help, Version };
+enum class CliMode { Desktop, Check, Run, ListPorts, Timeline, Help, Version };
 enum class CheckFormat { Message, Gcc };
 
 struct CheckOptions {
@@ -23,15 +23,24 @@ struct RunOptions {
     std::string savePrefix;
     std::string junitPath;
     std::string journalPath;  // --record: the session journal
+    std::string timelinePath;   // --timeline: the run's timeline as SVG
+    int nTimelineWidth = 1600;  // --width: pixels of the timeline's plot
     bool bAnswerYes = false;
     bool bTrace = false;       // each statement on standard error as it runs
     double dLimitSeconds = 0;  // 0: no limit
+};
+
+// pelnor --timeline JOURNAL OUT.svg [--width PIXELS]
+struct TimelineOptions {
+    std::string journalPath, outPath;
+    int nWidth = 1600;
 };
 
 struct CommandLine {
     CliMode mode = CliMode::Desktop;
     CheckOptions check;
     RunOptions run;
+    TimelineOptions timeline;
     std::vector<std::string> files;  // the desktop program's file, at most one
 };
 

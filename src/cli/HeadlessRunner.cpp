@@ -24,6 +24,7 @@
 #include "cli/Output.h"
 #include "cli/ProfilePorts.h"
 #include "cli/RunJournal.h"
+#include "cli/TimelineCommand.h"
 #include "comm/PortMap.h"
 #include "comm/PtyDevice.h"
 #include "exec/SeqEngine.h"
@@ -134,9 +135,17 @@ class CStderrTrace : public IStatementTrace {
 struct RunContext {
     const RunOptions& options;
     const CPortMap& ports;
-    std::string savePrefix;   // for this file, empty for none
-    std::string journalPath;  // for this file, empty for none
+    std::string savePrefix;    // for this file, empty for none
+    std::string journalPath;   // for this file, empty for none
+    std::string timelinePath;  // for this file, empty for none
 };
+
+// "out.svg" with the file's stem: "out-NAME.svg", so that it still opens as SVG.
+std::string PathForFile(const std::string& path, const std::string& file) {
+    const std::filesystem::path p(path);
+    return (p.parent_path() / (p.stem().string() + "-" + Stem(file) + p.extension().string()))
+        .string();
+}
 
 // Runs one sequence to its end (END, a fatal error, --limit or a signal).
 RunOutcome RunSequence(const std::string& file, const RunContext& run, std::string* pLog) {
@@ -157,6 +166,8 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         outcome.message = "cannot write the journal " + run.journalPath;
         return outcome;
     }
+    RunTimeline timeline;
+    if (!run.timelinePath.empty()) timeline.Listen(ports);
     CSeqEngine engine(host, host, ports, nullptr);
     // No compile-progress window and no automatic end: the run ends the process anyway.
     engine.SetSettings(EngineSettings{.bComp = false, .bLine = true, .bRunLine = true});
@@ -197,6 +208,14 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     outcome.nSignal = g_nSignal;
     outcome.bFatal = engine.EndedByFatalError();
     outcome.message = host.LastStopMessage();
+    // The port is closed by now, so the timeline holds the whole run; a
+    // picture that cannot be written is the run's failure, named in its message.
+    if (!run.timelinePath.empty() &&
+        !timeline.Write(ports, run.timelinePath, run.options.nTimelineWidth)) {
+        outcome.bFatal = true;
+        if (!outcome.message.empty()) outcome.message += "\n";
+        outcome.message += "the timeline " + run.timelinePath + " could not be written";
+    }
     if (!FinishRunJournal(ports)) {
         // The port error the failure caused says nothing of the journal: name it.
         outcome.bFatal = true;
@@ -263,7 +282,9 @@ int RefuseRun(const std::string& what) {
 
 // With --save or --record and several files, each file's name makes its own prefix.
 bool SavePrefixesAreDistinct(const RunOptions& options, std::string* pClash) {
-    if ((options.savePrefix.empty() && options.journalPath.empty()) || options.files.size() < 2)
+    if ((options.savePrefix.empty() && options.journalPath.empty() &&
+         options.timelinePath.empty()) ||
+        options.files.size() < 2)
         return true;
     std::set<std::string> stems;
     for (const std::string& f : options.files)
@@ -285,7 +306,7 @@ int RunHeadless(const RunOptions& options, char* argv0) {
         return RefuseRun("cannot write " + options.junitPath + ": " + std::strerror(errno));
     if (std::string clash; !SavePrefixesAreDistinct(options, &clash))
         return RefuseRun("two sequence files are named " + clash +
-                         "; --save and --record need distinct names");
+                         "; --save, --record and --timeline need distinct names");
 
     int nQtArgc = 1;
     char* qtArgv[] = {argv0, nullptr};
@@ -306,11 +327,13 @@ int RunHeadless(const RunOptions& options, char* argv0) {
             cases.push_back({file, Stem(file), 0, true, "", "not run: the series was stopped", ""});
             continue;
         }
-        RunContext run{options, ports, options.savePrefix, {}};
+        RunContext run{options, ports, options.savePrefix, {}, options.timelinePath};
         if (!run.savePrefix.empty() && options.files.size() > 1) run.savePrefix += "-" + Stem(file);
         run.journalPath = options.journalPath;
         if (!run.journalPath.empty() && options.files.size() > 1)
             run.journalPath += "-" + Stem(file);
+        if (!run.timelinePath.empty() && options.files.size() > 1)
+            run.timelinePath = PathForFile(run.timelinePath, file);
         const auto started = std::chrono::steady_clock::now();
         std::string log;
         const RunOutcome outcome = RunSequence(file, run, &log);

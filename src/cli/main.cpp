@@ -14,6 +14,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/TimelineCommand.h"
 
 #ifndef PELNOR_HELPER_RELATIVE_DIR
 #define PELNOR_HELPER_RELATIVE_DIR "../libexec/pelnor"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
             return Start("pelnor-run", std::vector<char*>(argv, argv + argc));
         case pelnor::CliMode::ListPorts:
             return pelnor::RunListPorts();
+        case pelnor::CliMode::Timeline:
+            return pelnor::RunTimelineCommand(line.timeline);
         case pelnor::CliMode::Desktop:
             break;
     }

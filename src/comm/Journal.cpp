@@ -430,8 +430,8 @@ struct RawHeader {
 };
 constexpr size_t kRawHeaderSize = sizeof(int64_t) + sizeof(uint32_t) + 1;
 
-void AppendRaw(std::string& raw, JournalKind kind, const void* pData, size_t n) {
-    const RawHeader h{NowMicros(), static_cast<uint32_t>(n), static_cast<uint8_t>(kind)};
+void AppendRaw(std::string& raw, JournalKind kind, int64_t nTimeUs, const void* pData, size_t n) {
+    const RawHeader h{nTimeUs, static_cast<uint32_t>(n), static_cast<uint8_t>(kind)};
     const size_t at = raw.size();
     raw.resize(at + kRawHeaderSize + n);
     char* dst = raw.data() + at;
@@ -481,11 +481,36 @@ void CJournalWriter::FormatBatch(const std::string& raw, std::string& text) {
     }
 }
 
+void CJournalWriter::SetListener(Listener listener) {
+    std::lock_guard lock(m_mutex);
+    m_listener = std::move(listener);
+}
+
+void CJournalWriter::Tell(JournalKind kind, int64_t nTimeUs, const void* pData, size_t n) {
+    JournalEvent event;
+    event.nTimeUs = nTimeUs;
+    if (const int64_t second = FloorDiv(nTimeUs, 1000000); second != m_nListenerSecond) {
+        m_nListenerOffset = LocalUtcOffset(nTimeUs);
+        m_nListenerSecond = second;
+    }
+    event.nUtcOffsetSec = m_nListenerOffset;
+    event.kind = kind;
+    const auto* p = static_cast<const char*>(pData);
+    if (kind == JournalKind::Tx || kind == JournalKind::Rx)
+        event.bytes.assign(p, p + n);
+    else
+        event.sText.assign(p, n);
+    m_listener(event);
+}
+
 void CJournalWriter::Record(JournalKind kind, const void* pData, size_t n) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_fd < 0 || m_nError) return;
-        AppendRaw(m_pending, kind, pData, n);
+        if ((m_fd < 0 && !m_listener) || m_nError) return;
+        const int64_t now = NowMicros();
+        if (m_listener) Tell(kind, now, pData, n);
+        if (m_fd < 0) return;
+        AppendRaw(m_pending, kind, now, pData, n);
         if (m_pending.size() < kFlushAt) return;
     }
     HandOver();

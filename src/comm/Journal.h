@@ -88,6 +88,13 @@ class CJournalWriter {
     bool IsOpen() const;
     const std::string& Path() const { return m_sPath; }
 
+    // Sees every event as it is recorded, on the recording thread, with the
+    // writer's lock held (so briefly), with the time the file gets too. With a
+    // listener, events are taken even without a file: the live timeline of a
+    // run that is not recorded.
+    using Listener = std::function<void(const JournalEvent&)>;
+    void SetListener(Listener listener);
+
     void RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
     void RecordText(JournalKind kind, std::string_view text);
     // Whether events wait to be written.
@@ -107,6 +114,8 @@ class CJournalWriter {
     void AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind kind);
     void FormatBatch(const std::string& raw, std::string& text);
     void WriteHandedOver();
+    // Under m_mutex: hands an event to the listener.
+    void Tell(JournalKind kind, int64_t nTimeUs, const void* pData, size_t n);
 
     std::mutex m_mutex;       // the fields below but m_writer
     std::mutex m_writeMutex;  // keeps batches in their order
@@ -118,6 +127,9 @@ class CJournalWriter {
     std::string m_sPath;
     std::string m_pending;  // events not yet formatted (see AppendRaw)
     std::function<void()> m_onFailure;
+    Listener m_listener;
+    int64_t m_nListenerSecond = INT64_MIN;  // the local offset of that second
+    int32_t m_nListenerOffset = 0;
     // Under m_writeMutex: the text of the batch being written, and the
     // formatted time up to the seconds and the offset, kept per second.
     std::string m_text;

@@ -127,13 +127,17 @@ def check_refusals(pelnor, tmp):
     bad = os.path.join(tmp, "bad.journal")
     with open(bad, "w") as f:
         f.write(JOURNAL + "2026-12-18T15:36:40.000000+09:00 TX 4G\n")
+    svg = os.path.join(tmp, "x.svg")
     cases = [
-        ((), 2, "takes a journal"),
-        ((os.path.join(tmp, "none.journal"), os.path.join(tmp, "x.svg")), 2, "none.journal"),
-        ((bad, os.path.join(tmp, "x.svg")), 2, "bad.journal:16"),
-        ((bad, os.path.join(tmp, "x.svg"), "--width", "50"), 2, "--width"),
-        ((bad, os.path.join(tmp, "x.svg"), "--width"), 2, "missing value"),
-        ((bad, os.path.join(tmp, "x.svg"), "--height", "5"), 2, "unknown option --height"),
+        ((), 2, "option --timeline needs a value"),
+        ((bad,), 2, "takes one file to write"),
+        ((bad, svg, "extra.svg"), 2, "takes one file to write"),
+        ((os.path.join(tmp, "none.journal"), svg), 2, "none.journal"),
+        ((bad, svg), 2, "bad.journal:16"),
+        ((bad, svg, "--width", "50"), 2, "option --width takes a number of pixels"),
+        ((bad, svg, "--width"), 2, "option --width needs a value"),
+        ((bad, svg, "--height", "5"), 2, "unknown option --height"),
+        ((bad, svg, "--save", "x"), 2, "option --save belongs to --run"),
     ]
     for args, status, text in cases:
         r = run(pelnor, *args)
