@@ -364,6 +364,12 @@ int32_t CCommDlg::GetModemStatus() {
         Fail(err);
         return -1;
     }
+    // Every read may see a change: a line that a statement finds switched and
+    // back before the lamps are refreshed is in the journal too.
+    if (m_pJournal && m_bModemLines && dwLines != m_dwJournalLines) {
+        m_dwJournalLines = dwLines;
+        JournalText(JournalKind::Lines, JournalLinesText(m_dwJournalLines));
+    }
     return static_cast<int32_t>(dwLines);
 }
 
@@ -449,10 +455,6 @@ void CCommDlg::RefreshLamps() {
         return;
     }
     const int32_t status = GetModemStatus();
-    if (status != -1 && m_pJournal && static_cast<uint32_t>(status) != m_dwJournalLines) {
-        m_dwJournalLines = static_cast<uint32_t>(status);
-        JournalText(JournalKind::Lines, JournalLinesText(m_dwJournalLines));
-    }
     if (status != -1 && m_pInfo) m_pInfo->ShowModemLamps(static_cast<uint32_t>(status));
 }
 
