@@ -1,0 +1,274 @@
+// The timeline model and its layout, from events made here: which bytes make
+// one burst, which send a gap is measured from, the lines' levels, the
+// labels, the clusters of a dense run, and what a click hits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "timeline/TimelineLayout.h"
+
+namespace pelnor {
+namespace {
+
+constexpr int64_t kT0 = 1'800'000'000'000'000;
+
+struct Ev {
+    int64_t nUs;  // after kT0
+    JournalKind kind;
+    std::string text;  // the hex bytes of TX and RX, else the text
+};
+
+JournalEvent Make(const Ev& e) {
+    JournalEvent out;
+    std::string sWhy;
+    const std::string line = FormatJournalTime(kT0 + e.nUs, 0) + " " +
+                             std::string(JournalKindName(e.kind)) +
+                             (e.text.empty() ? "" : " " + e.text);
+    EXPECT_TRUE(ParseJournalLine(line, out, sWhy)) << line << ": " << sWhy;
+    return out;
+}
+
+CTimelineModel Model(const std::vector<Ev>& events) {
+    CTimelineModel model;
+    for (const Ev& e : events) model.Append(Make(e));
+    return model;
+}
+
+const std::string kOpen9600 =
+    "COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=x";
+const std::string kOpen115k =
+    "COM1 115200 8N1 cts=0 dsr=0 dtr=0 dsrsense=0 rts=2 xon=0 xoff=0 device=x";
+constexpr JournalKind TX = JournalKind::Tx, RX = JournalKind::Rx, OPEN = JournalKind::Open,
+                      CLOSE = JournalKind::Close, LINES = JournalKind::Lines;
+
+struct BurstCase {
+    const char* pName;
+    std::vector<Ev> events;
+    size_t nSent, nRecv;
+    std::vector<std::pair<int64_t, int64_t>> gaps;  // from, to (after kT0)
+};
+
+TEST(TimelineModel, BurstsAndAnswerGaps) {
+    const BurstCase cases[] = {
+        // 9600 8N1: a character takes 1.04 ms, five of them end a burst.
+        {"receives 1 ms apart are one burst",
+         {{0, OPEN, kOpen9600}, {10, RX, "41"}, {1010, RX, "42"}},
+         0,
+         1,
+         {}},
+        {"a pause of six characters ends it",
+         {{0, OPEN, kOpen9600}, {10, RX, "41"}, {6010, RX, "42"}},
+         0,
+         2,
+         {}},
+        // 115200: the pause that ends a burst is never shorter than 2 ms.
+        {"fast lines keep 2 ms",
+         {{0, OPEN, kOpen115k}, {10, RX, "41"}, {1900, RX, "42"}, {4000, RX, "43"}},
+         0,
+         2,
+         {}},
+        {"the gap runs from the send's last event",
+         {{0, OPEN, kOpen9600},
+          {100, TX, "02"},
+          {1100, TX, "03"},
+          {9100, RX, "06"},
+          {9500, RX, "06"}},
+         1,
+         1,
+         {{1100, 9100}}},
+        {"a send ends a receive burst however close",
+         {{0, OPEN, kOpen9600}, {100, RX, "41"}, {200, TX, "42"}, {300, RX, "43"}},
+         1,
+         2,
+         {{200, 300}}},
+        {"only a receive after a send is an answer",
+         {{0, OPEN, kOpen9600},
+          {100, RX, "41"},
+          {20000, RX, "42"},
+          {40000, TX, "05"},
+          {41000, RX, "06"},
+          {60000, RX, "07"}},
+         1,
+         4,
+         {{40000, 41000}}},
+        {"no gap across a close and a new open",
+         {{0, OPEN, kOpen9600},
+          {100, TX, "05"},
+          {200, CLOSE, "COM1"},
+          {300, OPEN, kOpen9600},
+          {400, RX, "06"}},
+         1,
+         1,
+         {}},
+        {"an empty receive is no burst",
+         {{0, OPEN, kOpen9600}, {100, TX, "05"}, {200, RX, ""}},
+         1,
+         0,
+         {}},
+    };
+    for (const BurstCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const CTimelineModel model = Model(c.events);
+        EXPECT_EQ(model.Bursts(true).size(), c.nSent);
+        EXPECT_EQ(model.Bursts(false).size(), c.nRecv);
+        ASSERT_EQ(model.Gaps().size(), c.gaps.size());
+        for (size_t i = 0; i < c.gaps.size(); ++i) {
+            EXPECT_EQ(model.Gaps()[i].nFromUs - kT0, c.gaps[i].first);
+            EXPECT_EQ(model.Gaps()[i].nToUs - kT0, c.gaps[i].second);
+        }
+    }
+}
+
+TEST(TimelineModel, LevelsFromOpenSwitchesReportsAndClose) {
+    const CTimelineModel model = Model({{0, OPEN, kOpen115k},
+                                        {10, LINES, "CTS=1 DSR=0 RI=0 DCD=1"},
+                                        {20, LINES, "CTS=1 DSR=0 RI=0 DCD=1"},  // no change
+                                        {30, LINES, "DTR=1"},
+                                        {40, LINES, "CTS=0 DSR=0 RI=1 DCD=1"},
+                                        {50, CLOSE, "COM1"}});
+    auto levels = [&](TimelineLine line) {
+        std::vector<std::pair<int64_t, int>> out;
+        for (const TimelineEdge& e : model.Edges(line)) out.emplace_back(e.nTimeUs - kT0, e.nLevel);
+        return out;
+    };
+    using L = std::vector<std::pair<int64_t, int>>;
+    // dtr=0 at the open is DTR off; rts=2 (handshake) is RTS on.
+    EXPECT_EQ(levels(TimelineLine::Dtr), (L{{0, 0}, {30, 1}, {50, -1}}));
+    EXPECT_EQ(levels(TimelineLine::Rts), (L{{0, 1}, {50, -1}}));
+    EXPECT_EQ(levels(TimelineLine::Cts), (L{{10, 1}, {40, 0}, {50, -1}}));
+    EXPECT_EQ(levels(TimelineLine::Dsr), (L{{10, 0}, {50, -1}}));
+    EXPECT_EQ(levels(TimelineLine::Ring), (L{{10, 0}, {40, 1}, {50, -1}}));
+    EXPECT_EQ(levels(TimelineLine::Rlsd), (L{{10, 1}, {50, -1}}));
+}
+
+TEST(TimelineModel, ErrorsBreaksNotedLinesAndLateEvents) {
+    const CTimelineModel model =
+        Model({{0, OPEN, kOpen9600},
+               {10, JournalKind::Note, "line 7: SENDS(\"A\")"},
+               {20, TX, "41"},
+               {30, JournalKind::Error, "FRAME BREAK: far end"},
+               {25, JournalKind::Error, "PARITY"},  // earlier than the last
+               {40, RX, "41"}});
+    ASSERT_EQ(model.Marks().size(), 2u);
+    EXPECT_EQ(model.Marks()[0].sNames, "FRAME BREAK");
+    EXPECT_TRUE(model.Marks()[0].bBreak);
+    EXPECT_FALSE(model.Marks()[1].bBreak);
+    // A time that goes back is placed at the latest time so far: the axis never runs backwards.
+    EXPECT_EQ(model.Marks()[1].nTimeUs, kT0 + 30);
+    EXPECT_EQ(model.Events()[0].nSeqLine, 0);
+    EXPECT_EQ(model.Events()[2].nSeqLine, 7);
+    EXPECT_EQ(model.Events()[5].nSeqLine, 7);
+}
+
+TEST(TimelineLayout, BurstLabelsAreCutToTheRoom) {
+    const CTimelineModel model = Model({{0, TX, "02 41 42 03 00 0D 7F 8E"}});
+    const TimelineBurst& burst = model.Bursts(true)[0];
+    const struct {
+        size_t nChars;
+        const char* pWant;
+    } cases[] = {
+        {100, "(STX)AB(ETX)(NUL)(0D)(7F)(8E)"},
+        {29, "(STX)AB(ETX)(NUL)(0D)(7F)(8E)"},
+        {28, "(STX)AB(ETX)(NUL)(0D)(7F)…"},
+        {8, "(STX)AB…"},
+        {6, "(STX)…"},
+        {5, ""},  // not even the first name and the ellipsis
+        {1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BurstLabel(model, true, burst, c.nChars), c.pWant) << c.nChars;
+}
+
+TEST(TimelineLayout, GapAndDurationTexts) {
+    EXPECT_EQ(FormatGapMs(350), "0.35 ms");
+    EXPECT_EQ(FormatGapMs(17487), "17.5 ms");
+    EXPECT_EQ(FormatGapMs(1520000), "1520 ms");
+    EXPECT_EQ(FormatDuration(350), "350 µs");
+    EXPECT_EQ(FormatDuration(12345), "12.345 ms");
+    EXPECT_EQ(FormatDuration(1234567), "1.234567 s");
+}
+
+// 20,000 exchanges 50 µs apart over 800 pixels: blocks in clusters of a
+// pixel, each burst in exactly one, and a block where each cluster starts.
+TEST(TimelineLayout, DenseRunsClusterByPixelAndLoseNothing) {
+    CTimelineModel model;
+    model.Append(Make({0, OPEN, kOpen115k}));
+    for (int i = 0; i < 20000; ++i) {
+        model.Append(Make({10 + i * 5000, TX, "05"}));
+        model.Append(Make({2500 + i * 5000, RX, "06"}));
+    }
+    const TimelineScene scene = LayoutTimeline(model, WholeRunView(model, 800));
+    size_t nSent = 0, nBlocks = 0;
+    for (const auto& block : scene.blocks) {
+        if (block.nRow != static_cast<int>(TimelineRow::Sent)) continue;
+        ++nBlocks;
+        EXPECT_EQ(block.nFirstBurst, nSent);
+        EXPECT_DOUBLE_EQ(block.x0, scene.XOf(model.Bursts(true)[block.nFirstBurst].nStartUs));
+        EXPECT_TRUE(block.sLabel.empty() || block.nBursts == 1);
+        nSent += block.nBursts;
+    }
+    EXPECT_EQ(nSent, 20000u);
+    EXPECT_LE(nBlocks, 801u);
+    EXPECT_GE(nBlocks, 700u);
+    size_t nGaps = 0;
+    for (const auto& gap : scene.gaps) nGaps += gap.nGaps;
+    EXPECT_EQ(nGaps, 20000u);
+    // Zoomed in on one exchange, each burst is a block of its own with its label.
+    const TimelineView close = ZoomView(model, WholeRunView(model, 800), 1e-4, kT0 + 50000 * 5);
+    const TimelineScene near = LayoutTimeline(model, close);
+    ASSERT_FALSE(near.blocks.empty());
+    for (const auto& block : near.blocks) {
+        EXPECT_EQ(block.nBursts, 1u);
+        // At the right edge there may be no room for a name.
+        if (block.x0 < near.nWidth - 60) {
+            EXPECT_FALSE(block.sLabel.empty()) << block.x0;
+        }
+    }
+}
+
+TEST(TimelineLayout, ZoomStaysBetweenMicrosecondsAndTheWholeRun) {
+    const CTimelineModel model = Model({{0, TX, "05"}, {2'000'000, RX, "06"}});
+    const TimelineView whole = WholeRunView(model, 1000);
+    EXPECT_LT(whole.nStartUs, kT0);
+    EXPECT_GT(whole.nStartUs + whole.nSpanUs, kT0 + 2'000'000);
+    TimelineView view = whole;
+    for (int i = 0; i < 100; ++i) view = ZoomView(model, view, 0.5, kT0 + 1'000'000);
+    EXPECT_EQ(view.nSpanUs, static_cast<int64_t>(kMinSpanUsPerPixel * 1000));
+    // The time zoomed about stays in the same place.
+    EXPECT_NEAR(double(kT0 + 1'000'000 - view.nStartUs) / double(view.nSpanUs),
+                double(kT0 + 1'000'000 - whole.nStartUs) / double(whole.nSpanUs), 0.01);
+    for (int i = 0; i < 100; ++i) view = ZoomView(model, view, 2, kT0 + 1'000'000);
+    EXPECT_EQ(view.nSpanUs, whole.nSpanUs);
+}
+
+TEST(TimelineLayout, ClicksHitTheEventOfTheirLane) {
+    const CTimelineModel model = Model({{0, OPEN, kOpen9600},
+                                        {100000, TX, "05"},
+                                        {400000, RX, "06"},
+                                        {500000, LINES, "RTS=0"},
+                                        {700000, JournalKind::Error, "OVERRUN"}});
+    const TimelineScene scene = LayoutTimeline(model, WholeRunView(model, 1000));
+    auto rowY = [](TimelineRow row) { return tlgeo::RowTop(static_cast<int>(row)) + 10.0; };
+    auto xAt = [&](int64_t nUs) { return scene.XOf(kT0 + nUs); };
+    EXPECT_EQ(HitTimelineEvent(model, scene, xAt(100000) + 2, rowY(TimelineRow::Sent)), 1);
+    EXPECT_EQ(HitTimelineEvent(model, scene, xAt(400000) - 3, rowY(TimelineRow::Recv)), 2);
+    EXPECT_EQ(HitTimelineEvent(model, scene, xAt(250000), rowY(TimelineRow::Gap)), 1);
+    EXPECT_EQ(HitTimelineEvent(model, scene, xAt(500000), rowY(TimelineRow::Rts)), 3);
+    EXPECT_EQ(HitTimelineEvent(model, scene, xAt(700000) + 1, rowY(TimelineRow::Errors)), 4);
+    // The right time in another lane, or nothing near.
+    EXPECT_EQ(HitTimelineEvent(model, scene, xAt(100000), rowY(TimelineRow::Recv)), -1);
+    EXPECT_EQ(HitTimelineEvent(model, scene, xAt(300000), rowY(TimelineRow::Sent)), -1);
+    EXPECT_EQ(HitTimelineEvent(model, scene, 10, rowY(TimelineRow::Sent)), -1);
+}
+
+TEST(TimelineLayout, AnEmptyRunHasAxisAndLanesOnly) {
+    const CTimelineModel model;
+    const TimelineScene scene = LayoutTimeline(model, WholeRunView(model, 500));
+    EXPECT_TRUE(scene.blocks.empty() && scene.levels.empty() && scene.marks.empty());
+    EXPECT_FALSE(scene.ticks.empty());
+    EXPECT_EQ(scene.nWidth, tlgeo::kNameWidth + 500);
+}
+
+}  // namespace
+}  // namespace pelnor
