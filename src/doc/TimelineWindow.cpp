@@ -182,7 +182,7 @@ void CTimelineWindow::UpdateStatus() {
         return;
     }
     QStringList parts;
-    parts << QString::fromUtf8(FormatDuration(m_pCanvas->View().nSpanUs));
+    parts << Format(tl::kSpanText, FormatDuration(m_pCanvas->View().nSpanUs).c_str());
     if (const auto cursor = m_pCanvas->CursorUs())
         parts << Format(tl::kCursorText,
                         ("+" + FormatDuration(*cursor - m_model.BeginUs())).c_str());

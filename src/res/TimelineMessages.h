@@ -14,6 +14,7 @@ inline const FixedText kMenuItem{"タイムライン"};
 inline const FixedText kButtonTip{"タイムライン"};
 inline const FixedText kButtonPrompt{"送受信と制御線を時間軸に並べて表示します"};
 inline const FixedText kTitleOfFile{"タイムライン-[%s]"};
+inline const FixedText kSpanText{"表示範囲 %s"};
 inline const FixedText kCursorText{"カーソル %s"};
 inline const FixedText kMarksText{"マーク間 %s"};
 inline const FixedText kFollowLive{"実行に追従"};

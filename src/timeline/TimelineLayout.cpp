@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "exec/ByteNames.h"
 #include "res/TimelineMessages.h"
@@ -177,7 +178,11 @@ void LayoutTicks(TimelineScene& scene) {
     for (; nRel <= nRel0 + scene.view.nSpanUs; nRel += nStep) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "%+.*f %s", nDigits, nRel / dUnit, pUnit);
-        scene.ticks.push_back({scene.XOf(scene.nOriginUs + nRel), buf});
+        const double x = scene.XOf(scene.nOriginUs + nRel);
+        // A label that would run past either end of the plot is left off; its line stays.
+        const double dHalf = (std::strlen(buf) - (nStep < 1000 ? 1 : 0)) * tlgeo::kCharWidth / 2;
+        const bool bFits = x - dHalf >= tlgeo::kNameWidth - 4 && x + dHalf <= scene.nWidth;
+        scene.ticks.push_back({x, bFits ? buf : ""});
     }
 }
 

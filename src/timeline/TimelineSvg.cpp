@@ -65,7 +65,8 @@ void WriteFrame(std::string& out, const TimelineScene& scene) {
         out += "<line x1=\"" + Num(tick.x) + "\" y1=\"" + std::to_string(kAxisHeight - 6) +
                "\" x2=\"" + Num(tick.x) + "\" y2=\"" + std::to_string(scene.nHeight - kBottom) +
                "\" stroke=\"" + kGridColor + "\"/>\n";
-        Text(out, tick.x, kAxisHeight - 9, tick.sLabel, kTextColor, "middle");
+        if (!tick.sLabel.empty())
+            Text(out, tick.x, kAxisHeight - 9, tick.sLabel, kTextColor, "middle");
     }
     for (int nRow = 0; nRow < kTimelineRowCount; ++nRow) {
         const int y = RowTop(nRow);

@@ -254,5 +254,37 @@ TEST_F(JournalWriterTest, TheReaderNamesTheFileAndLineOfABadEvent) {
     EXPECT_NE(sError.find(m_path + ".missing: "), std::string::npos);
 }
 
+// The listener sees each event as the file gets it, at the same time; without
+// a file it still sees them, and a listener taken away sees no more.
+TEST_F(JournalWriterTest, TheListenerSeesWhatTheFileGetsWithOrWithoutAFile) {
+    for (const bool bFile : {true, false}) {
+        SCOPED_TRACE(bFile ? "with a file" : "without a file");
+        CJournalWriter writer;
+        if (bFile) {
+            ASSERT_EQ(writer.Open(m_path), 0);
+        }
+        std::vector<JournalEvent> seen;
+        writer.SetListener([&](const JournalEvent& e) { seen.push_back(e); });
+        const uint8_t bytes[] = {0x02, 0x0A};
+        writer.RecordText(JournalKind::Lines, "RTS=0");
+        writer.RecordBytes(JournalKind::Tx, bytes, 2);
+        writer.SetListener({});
+        writer.RecordText(JournalKind::Note, "after");
+        EXPECT_EQ(writer.Flush(), 0);
+        EXPECT_EQ(writer.Close(), 0);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].kind, JournalKind::Lines);
+        EXPECT_EQ(seen[0].sText, "RTS=0");
+        EXPECT_EQ(seen[1].bytes, (std::vector<uint8_t>{0x02, 0x0A}));
+        EXPECT_EQ(seen[1].nUtcOffsetSec, LocalUtcOffset(seen[1].nTimeUs));
+        if (!bFile) continue;
+        std::vector<JournalEvent> events;
+        std::string sError;
+        ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+        ASSERT_EQ(events.size(), 3u);
+        for (size_t i = 0; i < 2; ++i) EXPECT_EQ(events[i].nTimeUs, seen[i].nTimeUs);
+    }
+}
+
 }  // namespace
 }  // namespace pelnor

@@ -150,7 +150,9 @@ void TimelineTest::zoomStopsAtMicrosecondsAndAtTheWholeRun() {
     QVERIFY(canvas->View().nSpanUs <= std::llround(kMinSpanUsPerPixel * nPlot) + 1);
     const TimelineScene scene = canvas->Scene();
     QVERIFY(scene.ticks.size() >= 2);
-    QVERIFY(QString::fromStdString(scene.ticks[0].sLabel).contains(QStringLiteral("µs")));
+    QVERIFY(std::any_of(scene.ticks.begin(), scene.ticks.end(), [](const auto& tick) {
+        return QString::fromStdString(tick.sLabel).endsWith(QStringLiteral(" µs"));
+    }));
     for (int i = 0; i < 60; ++i) canvas->Zoom(2.0);
     QCOMPARE(canvas->View().nSpanUs, nWhole);
 }
