@@ -374,6 +374,7 @@ UTF-8 のテキストで、1 行が 1 つの出来事です。画面では「ｵ
 pelnor --check [オプション] FILE...   検査だけ
 pelnor --run [オプション] FILE...     画面なしで順に実行
 pelnor --list-ports                  いまあるシリアル装置の一覧
+pelnor --timeline JOURNAL OUT.svg    セッション記録のタイムラインを SVG に書く
 pelnor --help | --version</pre>
 <p>オプションは <code>--limit=5</code> とも <code>--limit 5</code> とも書けます。ファイル名の前後どちらに書いてもよく、
 <code>--</code> のあとはすべてファイル名です。知らないオプションや値のないオプションは、そのオプションの名前を
@@ -402,6 +403,7 @@ pelnor --help | --version</pre>
 <tr><td><code>--junit FILE</code></td><td>JUnit 形式の XML の報告を書く。シーケンスごとに 1 つの testcase (名前はファイル名、時間は実行時間)。検査のエラー・止まるエラー・ポートの障害・<code>--limit</code>・シグナルで止めたものは failure (メッセージ付き)、ログ画面の文は system-out。シグナルで実行しなかったものは skipped</td></tr>
 <tr><td><code>--record FILE</code></td><td>ポートのすべての出来事を FILE (<a href="journal.html">セッション記録</a>) に書く。書けなくなると実行を止め、終了コードは 4。ファイルが複数のときはファイルごとに FILE-名前</td></tr>
 <tr><td><code>--trace</code></td><td>実行する文を 1 つずつ標準エラーに書く: <code>TRACE 時間 行番号: 行の文</code> (時間は実行を始めてからのマイクロ秒、行番号は 1 から)。CI のログで実行がたどった道がわかる</td></tr>
+<tr><td><code>--timeline OUT.svg</code></td><td>終わりに実行全体の<a href="timeline.html">タイムライン</a>を SVG で書く (ファイルが複数のときはファイルごとに OUT-名前.svg)。<code>--width PIXELS</code> で幅 (既定 1600)</td></tr>
 </table>
 <h2>終了コード</h2>
 <table><tr><th>コード</th><th>意味</th></tr>
@@ -420,6 +422,44 @@ pelnor --help | --version</pre>
 <pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60
 pelnor --run a.seq b.seq c.seq --port=1=loop --junit report.xml
 pelnor --check --format=gcc *.seq</pre>
+"""),
+    "timeline.html": ("タイムライン", """
+<p>タイムラインは、送受信のデータと制御線の変化を 1 本の時間軸に並べて見せます。どの電文がどの電文に
+答えたか、相手が答えるまでに何ミリ秒かかったか、最後のバイトに対して RTS がいつ落ちたか、パリティエラーが
+どこで起きたかが一目でわかります。</p>
+<h2>開き方</h2>
+<p>ｳｨﾝﾄﾞｳ メニューの [タイムライン] か、ツールバーのボタンで開きます。開いている間に実行すると、
+その実行のイベントが届くたびに描かれます。記録した<a href="journal.html">セッション記録</a>は、ﾌｧｲﾙ メニューの [開く] か
+ウィンドウの [ジャーナルを開く] で開きます (セッション記録はシーケンスとは別に、その中身で見分けます)。</p>
+<h2>レーン</h2>
+<table><tr><th>レーン</th><th>内容</th></tr>
+<tr><td>送信・受信</td><td>続けて送った (受けた) バイトのまとまりを 1 つのブロックとして、その時刻に置きます。
+ブロックには、幅の許す限りそのバイトを書きます: 制御文字はデータ画面と同じ名前 <code>(STX)</code>・<code>(ETX)</code>・
+<code>(ACK)</code>・<code>(NUL)</code> など、表示できる文字はそのまま、ほかは 16 進 <code>(0D)</code>。
+5 文字分 (2 ms 未満なら 2 ms) より長い間があくと、次のブロックになります</td></tr>
+<tr><td>応答</td><td>送信ブロックの最後のイベントから、次の受信ブロックの最初のイベントまでの時間 (ミリ秒)</td></tr>
+<tr><td>DTR・RTS</td><td>こちらが出す線のレベル</td></tr>
+<tr><td>CTS・DSR・RING・RLSD</td><td>相手から報告された線のレベル。報告のない間とポートを閉じた後は線を描きません</td></tr>
+<tr><td>エラー</td><td>回線エラー (赤) とブレーク (橙) の印と名前</td></tr>
+</table>
+<h2>操作</h2>
+<table><tr><th>操作</th><th>働き</th></tr>
+<tr><td>ホイール、<code>+</code>・<code>-</code> (<code>↑</code>・<code>↓</code>)</td><td>カーソルの位置を中心に拡大・縮小。実行全体からマイクロ秒まで</td></tr>
+<tr><td>ドラッグ、<code>←</code>・<code>→</code>、Shift+ホイール、スクロールバー</td><td>左右に動かす</td></tr>
+<tr><td><code>Home</code> ([全体])</td><td>実行全体を表示</td></tr>
+<tr><td><code>End</code> ([実行に追従])</td><td>実行中は最新のイベントを表示し続ける。拡大や移動をすると追従をやめる</td></tr>
+<tr><td>右クリック、<code>M</code></td><td>マークを置く。2 つ置くと、その間の時間を下の行に表示</td></tr>
+<tr><td>クリック</td><td>イベントを選び、そのシーケンス行と、その秒のデータ画面の行を選択する (F12 と同じ)</td></tr>
+</table>
+<p>下の行には、表示範囲の長さ、カーソルの時刻 (最初のイベントからの時間)、マーク間の時間、選んだイベントを表示します。</p>
+<h2>画像に書く</h2>
+<p>[表示範囲をエクスポート] と [全体をエクスポート] で SVG または PNG (ファイル名の拡張子で選ぶ) に書きます。
+画面なしでは、<code>pelnor --run FILE --timeline OUT.svg</code> が実行全体を、
+<code>pelnor --timeline JOURNAL OUT.svg</code> が記録したセッション記録を同じ絵の SVG に書きます
+(<a href="headless.html">ヘッドレス実行</a>)。SVG の各ブロック・線の変化・印・応答時間には、その時刻
+(<code>data-us</code>、1970 年からのマイクロ秒) と説明が付いています。</p>
+<pre>pelnor --run test.seq --port 1=loop --timeline test.svg
+pelnor --timeline test.journal test.svg --width 2400</pre>
 """),
 }
 
