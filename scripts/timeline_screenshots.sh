@@ -7,13 +7,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-cmake --build "$build" --target pelnor gui_timeline_shot
+cmake --build "$build" --target pelnor pelnor-run gui_timeline_shot
 tmp="$(mktemp -d)"
 trap 'kill $socat 2>/dev/null || true; kill $peer 2>/dev/null || true; rm -rf "$tmp"' EXIT
 cp "$root"/examples/* "$tmp"/
 cd "$tmp"
 export PELNOR_PROFILE=/nonexistent QT_QPA_PLATFORM=offscreen
-"$build/src/app/pelnor" --run modem_lines.seq --port 1=loop --record modem_lines.journal >/dev/null
+"$build/bin/pelnor" --run modem_lines.seq --port 1=loop --record modem_lines.journal >/dev/null
 socat pty,raw,echo=0,link="$tmp/ptyA" pty,raw,echo=0,link="$tmp/ptyB" 2>/dev/null &
 socat=$!
 for _ in $(seq 100); do [ -e "$tmp/ptyB" ] && break; sleep 0.05; done
@@ -25,7 +25,7 @@ responder.serve(serial.Serial(sys.argv[2], 9600, timeout=0.05), False, True, thr
 PY
 peer=$!
 sleep 0.3
-"$build/src/app/pelnor" --run block_exchange.seq --port 1="$tmp/ptyA" --limit 30 \
+"$build/bin/pelnor" --run block_exchange.seq --port 1="$tmp/ptyA" --limit 30 \
   --record block_exchange.journal >/dev/null
 for name in modem_lines block_exchange; do
   "$build/tests/gui/gui_timeline_shot" "$name.journal" "$root/docs/timeline_$name.png" 1200

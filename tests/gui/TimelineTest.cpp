@@ -62,6 +62,7 @@ class TimelineTest : public QObject {
     void wheelAndKeysZoomAboutTheCursorAndPan();
     void zoomStopsAtMicrosecondsAndAtTheWholeRun();
     void liveEventsAreFollowedUntilThePan();
+    void aRunOnTheLoopbackIsDrawnAsItGoes();
     void clickSelectsAndJumpsToLineAndEntry();
     void exportsSvgAndPngOfVisibleAndWhole();
     void fileOpenOfAJournalShowsTheTimeline();
@@ -187,6 +188,39 @@ void TimelineTest::liveEventsAreFollowedUntilThePan() {
     QVERIFY(canvas->View().nStartUs + canvas->View().nSpanUs >= w->Model().EndUs());
     QVERIFY(canvas->View().nStartUs <= w->Model().EndUs());
     QCOMPARE(canvas->View().nSpanUs, held.nSpanUs);
+}
+
+void TimelineTest::aRunOnTheLoopbackIsDrawnAsItGoes() {
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    m_p->SetSequence("PORT(1)\nOPEN\nSENDS(\"AB\")\nRECES(\"AB\")\nRTS_OFF\nSLEEP(1)\nEND");
+    QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
+    // While the run sleeps, its sends, receives and the RTS switch are there.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !w->Model().Edges(TimelineLine::Rts).empty() &&
+                   w->Model().Edges(TimelineLine::Rts).back().nLevel == 0;
+        },
+        5000));
+    QVERIFY(m_p->Frame().Engine().IsRunning());
+    QCOMPARE(w->Model().Bursts(true).size(), size_t(1));
+    QVERIFY(!w->Model().Bursts(false).empty());
+    QCOMPARE(w->Model().Gaps().size(), size_t(1));
+    QCOMPARE(w->Model().Events()[w->Model().Bursts(true)[0].nFirstEvent].nSeqLine, 3);
+    QVERIFY(w->Canvas()->Follows());
+    QVERIFY(m_p->WaitStopped());
+    QVERIFY(QTest::qWaitFor([&] { return w->Model().Events().back().kind == JournalKind::Close; },
+                            5000));
+    // A second run starts a new picture.
+    m_p->SetSequence("PORT(1)\nOPEN\nSENDS(\"C\")\nEND");
+    QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !w->Model().Empty() && w->Model().Events().back().kind == JournalKind::Close;
+        },
+        5000));
+    QCOMPARE(w->Model().Bursts(true).size(), size_t(1));
+    QVERIFY(w->Model().Bursts(false).size() <= 1);  // the loopback's echo of "C"
 }
 
 void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
