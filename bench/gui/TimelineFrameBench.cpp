@@ -80,6 +80,11 @@ struct Figures {
 Figures Measure(const CTimelineModel& model, TimelineView view, double dPanPerFrame) {
     QImage image(tlgeo::kNameWidth + kPlotWidth, tlgeo::kHeight, QImage::Format_RGB32);
     std::vector<double> ms;
+    // One frame first, unmeasured: the font and the image are made then.
+    {
+        QPainter painter(&image);
+        PaintTimeline(painter, model, LayoutTimeline(model, view));
+    }
     for (int i = 0; i < kFrames; ++i) {
         QElapsedTimer timer;
         timer.start();

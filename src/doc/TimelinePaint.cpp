@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstring>
+#include <vector>
 
 #include "timeline/TimelineSvg.h"
 
@@ -43,50 +44,63 @@ void PaintFrame(QPainter& p, const TimelineScene& scene) {
     }
 }
 
+// The shapes of a kind go to the painter in one call: a dense run is
+// thousands of them a frame.
 void PaintBlocks(QPainter& p, const TimelineScene& scene) {
+    std::vector<QRectF> rects[2];
     for (const auto& block : scene.blocks) {
         const bool bSent = block.nRow == static_cast<int>(TimelineRow::Sent);
-        QColor color = Color(bSent ? kSentColor : kRecvColor);
-        const int y = RowTop(block.nRow) + 4;
+        rects[bSent ? 0 : 1].emplace_back(block.x0, RowTop(block.nRow) + 4,
+                                          std::max(block.x1 - block.x0, 1.5), kRowHeight - 8);
+    }
+    for (int i = 0; i < 2; ++i) {
+        QColor color = Color(i == 0 ? kSentColor : kRecvColor);
         p.setPen(color);
         color.setAlphaF(0.35f);
         p.setBrush(color);
-        p.drawRect(QRectF(block.x0, y, std::max(block.x1 - block.x0, 1.5), kRowHeight - 8));
-        if (!block.sLabel.empty()) {
-            p.setPen(Color(kTextColor));
-            p.drawText(QPointF(block.x0 + 2, y + kRowHeight / 2 + 1), Utf8(block.sLabel));
-        }
+        p.drawRects(rects[i].data(), static_cast<int>(rects[i].size()));
     }
     p.setBrush(Qt::NoBrush);
+    p.setPen(Color(kTextColor));
+    for (const auto& block : scene.blocks)
+        if (!block.sLabel.empty())
+            p.drawText(QPointF(block.x0 + 2, RowTop(block.nRow) + 4 + kRowHeight / 2 + 1),
+                       Utf8(block.sLabel));
 }
 
 void PaintGaps(QPainter& p, const TimelineScene& scene) {
     const int y = RowTop(static_cast<int>(TimelineRow::Gap)) + kRowHeight / 2;
-    p.setPen(Color(kGapColor));
+    std::vector<QLineF> lines;
+    lines.reserve(scene.gaps.size() * 3);
     for (const auto& gap : scene.gaps) {
-        p.drawLine(QPointF(gap.x0, y - 5), QPointF(gap.x0, y + 5));
-        p.drawLine(QPointF(gap.x0, y), QPointF(gap.x1, y));
-        p.drawLine(QPointF(gap.x1, y - 5), QPointF(gap.x1, y + 5));
-        if (!gap.sLabel.empty()) p.drawText(QPointF(gap.x0 + 2, y - 3), Utf8(gap.sLabel));
+        lines.emplace_back(gap.x0, y - 5, gap.x0, y + 5);
+        lines.emplace_back(gap.x0, y, gap.x1, y);
+        lines.emplace_back(gap.x1, y - 5, gap.x1, y + 5);
     }
+    p.setPen(Color(kGapColor));
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    for (const auto& gap : scene.gaps)
+        if (!gap.sLabel.empty()) p.drawText(QPointF(gap.x0 + 2, y - 3), Utf8(gap.sLabel));
 }
 
 void PaintLines(QPainter& p, const TimelineScene& scene) {
     auto yOf = [](int nRow, int nLevel) {
         return RowTop(nRow) + (nLevel > 0 ? 5 : kRowHeight - 5);
     };
-    QPen pen(Color(kLineColor), 1.5);
-    p.setPen(pen);
+    std::vector<QLineF> lines, busy;
+    lines.reserve(scene.levels.size() + scene.edges.size());
     for (const auto& level : scene.levels) {
         if (level.nLevel < 0) continue;
         const int y = yOf(level.nRow, level.nLevel);
-        p.drawLine(QPointF(level.x0, y), QPointF(level.x1, y));
+        lines.emplace_back(level.x0, y, level.x1, y);
     }
-    for (const auto& edge : scene.edges) {
-        pen.setWidthF(edge.bBusy ? 3 : 1.5);
-        p.setPen(pen);
-        p.drawLine(QPointF(edge.x, yOf(edge.nRow, 1)), QPointF(edge.x, yOf(edge.nRow, 0)));
-    }
+    for (const auto& edge : scene.edges)
+        (edge.bBusy ? busy : lines)
+            .emplace_back(edge.x, yOf(edge.nRow, 1), edge.x, yOf(edge.nRow, 0));
+    p.setPen(QPen(Color(kLineColor), 1.5));
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    p.setPen(QPen(Color(kLineColor), 3));
+    p.drawLines(busy.data(), static_cast<int>(busy.size()));
 }
 
 void PaintMarks(QPainter& p, const TimelineScene& scene) {
