@@ -5,6 +5,7 @@
 #include "comm/Journal.h"
 #include "comm/PortMap.h"
 #include "doc/TimelineWindow.h"
+#include "exec/SeqEngine.h"
 
 namespace pelnor {
 
@@ -19,6 +20,8 @@ CTimelineWindow* CMainFrame::ShowTimeline() {
                 [this](const TimelineEventRef& event, int32_t nUtcOffset) {
                     JumpToTimelineEvent(m_windows, event, nUtcOffset);
                 });
+        // Opened during a run that is recorded: its events from now on.
+        if (m_pEngine->IsRunning() && m_ports.Journal()) FeedTimeline(true);
     }
     m_pTimeline->show();
     m_pTimeline->raise();
