@@ -5,9 +5,9 @@
 
 #include "comm/LoopDevice.h"
 #include "comm/NetDeviceFactory.h"
-#include "comm/SerialDeviceList.h"
 #include "comm/PtyDevice.h"
 #include "comm/ReplayDevice.h"
+#include "comm/SerialDeviceList.h"
 #include "comm/TtyDevice.h"
 
 namespace pelnor {
