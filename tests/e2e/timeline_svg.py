@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""pelnor --timeline JOURNAL OUT.svg: the SVG parses, and every event of a small
+"""pelnor --timeline JOURNAL OUT.svg and --run --timeline: the SVG parses, and every event of a small
 journal is drawn at its time (positions checked against the journal's times);
 the answer gaps carry their milliseconds; bad input is refused naming the file,
 the line or the option."""
@@ -154,11 +154,42 @@ def check_refusals(pelnor, tmp):
     Picture(os.path.join(tmp, "empty.svg"))
 
 
+def check_run_options(pelnor, tmp):
+    """--run --timeline: a picture per file of a series, beside the journals,
+    and the run's failure when the picture cannot be written."""
+    for name, text in (("a", 'PORT(1)\nOPEN\nSENDS("A")\nRECEZ(1)\nEND\n'),
+                       ("b", "PORT(1)\nOPEN\nRTS_OFF\nEND\n")):
+        with open(os.path.join(tmp, name + ".seq"), "w") as f:
+            f.write(text)
+
+    def pelnor_run(*args):
+        return subprocess.run([pelnor, "--run", *args, "--port", "1=loop", "--limit", "10"],
+                              cwd=tmp, capture_output=True, text=True, timeout=30)
+
+    r = pelnor_run("a.seq", "b.seq", "--timeline=t.svg", "--record", "j.journal",
+                   "--width", "500")
+    assert r.returncode == 0, r.stderr
+    for name in ("a", "b"):
+        pic = Picture(os.path.join(tmp, f"t-{name}.svg"))
+        assert pic.width == 500
+        evs = events(open(os.path.join(tmp, f"j-{name}.journal")).read())
+        assert pic.start < evs[0][0] and evs[-1][0] < pic.start + pic.span, name
+    assert len(Picture(os.path.join(tmp, "t-a.svg")).groups("tx")) == 1
+    assert len(Picture(os.path.join(tmp, "t-a.svg")).groups("gap")) == 1
+    assert any(e.get("data-line") == "RTS" and e.get("data-level") == "0"
+               for e in Picture(os.path.join(tmp, "t-b.svg")).edges())
+    r = pelnor_run("a.seq", "--timeline", os.path.join(tmp, "no", "t.svg"))
+    assert r.returncode == 4 and "t.svg" in r.stderr, (r.returncode, r.stderr)
+    r = pelnor_run("a.seq", "--width", "5")
+    assert r.returncode == 2 and "--width" in r.stderr, (r.returncode, r.stderr)
+
+
 def main():
     pelnor = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="pelnor-timeline-") as tmp:
         check_positions(pelnor, tmp)
         check_refusals(pelnor, tmp)
+        check_run_options(pelnor, tmp)
     print("timeline SVG checks passed")
 
 
