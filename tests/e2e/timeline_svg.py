@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""pelnor --timeline JOURNAL OUT.svg and --run --timeline: the SVG parses, and every event of a small
-journal is drawn at its time (positions checked against the journal's times);
-the answer gaps carry their milliseconds; bad input is refused naming the file,
-the line or the option."""
+"""pelnor --timeline JOURNAL OUT.svg and --run --timeline: the SVG parses, and
+every event of a small journal is drawn at its time (positions checked against
+the journal's times); the answer gaps carry their milliseconds; bad input is
+refused naming the file, the line or the option."""
 import os
 import subprocess
 import sys
