@@ -123,6 +123,8 @@ class Installed(unittest.TestCase):
         cases = [
             (["--li"], ["--limit", "--list-ports"]),
             (["--run", "--ju"], ["--junit"]),
+            (["--run", "--ti"], ["--timeline"]),
+            (["--run", "--re"], ["--record"]),
             (["--answer", ""], ["yes", "no"]),
             (["--format="], ["message", "gcc"]),
             (["--port", "1=rf"], ["1=rfc2217://"]),
