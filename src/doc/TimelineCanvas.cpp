@@ -87,6 +87,7 @@ void CTimelineCanvas::FollowEnd() {
 
 void CTimelineCanvas::ModelChanged() {
     if (m_nSelected >= static_cast<int>(m_model.Events().size())) m_nSelected = -1;
+    if (m_nHovered >= static_cast<int>(m_model.Events().size())) m_nHovered = -1;
     if (m_bFollow || m_bWhole)
         FollowEnd();
     else
@@ -189,6 +190,7 @@ void CTimelineCanvas::mouseMoveEvent(QMouseEvent* e) {
         m_cursorUs = scene.TimeAt(e->position().x());
     else
         m_cursorUs.reset();
+    m_nHovered = HitTimelineEvent(m_model, scene, e->position().x(), e->position().y());
     if (e->buttons() & Qt::LeftButton) {
         const int dx = e->position().toPoint().x() - m_pressAt.x();
         if (m_bDragging || std::abs(dx) >= kDragPx) {
@@ -215,6 +217,7 @@ void CTimelineCanvas::mouseReleaseEvent(QMouseEvent* e) {
 
 void CTimelineCanvas::leaveEvent(QEvent*) {
     m_cursorUs.reset();
+    m_nHovered = -1;
     update();
     emit cursorChanged();
 }

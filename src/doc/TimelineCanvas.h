@@ -31,6 +31,8 @@ class CTimelineCanvas : public QWidget {
 
     // The journal event selected (-1: none).
     int Selected() const { return m_nSelected; }
+    // The journal event under the mouse (-1: none).
+    int Hovered() const { return m_nHovered; }
     void Select(int nEvent);
     // The time under the cursor and the marks set with the right button (or M).
     std::optional<int64_t> CursorUs() const { return m_cursorUs; }
@@ -65,6 +67,7 @@ class CTimelineCanvas : public QWidget {
     bool m_bFollow = true;
     bool m_bWhole = true;  // the view shows the whole run and keeps doing so as it grows
     int m_nSelected = -1;
+    int m_nHovered = -1;
     std::optional<int64_t> m_cursorUs;
     std::optional<int64_t> m_marks[2];
     int m_nNextMark = 0;

@@ -189,15 +189,9 @@ void CTimelineWindow::UpdateStatus() {
     const auto a = m_pCanvas->Mark(0), b = m_pCanvas->Mark(1);
     if (a && b)
         parts << Format(tl::kMarksText, FormatDuration(*b > *a ? *b - *a : *a - *b).c_str());
-    if (const int n = m_pCanvas->Selected(); n >= 0) {
-        const TimelineEventRef& e = m_model.Events()[static_cast<size_t>(n)];
-        QString text = QString::fromUtf8(JournalKindName(e.kind).data(),
-                                         static_cast<qsizetype>(JournalKindName(e.kind).size()));
-        text +=
-            QStringLiteral(" +") + QString::fromUtf8(FormatDuration(e.nTimeUs - m_model.BeginUs()));
-        if (e.nSeqLine > 0) text += QStringLiteral(" [%1]").arg(e.nSeqLine);
-        parts << text;
-    }
+    // The event under the mouse, else the one selected.
+    const int nShown = m_pCanvas->Hovered() >= 0 ? m_pCanvas->Hovered() : m_pCanvas->Selected();
+    if (nShown >= 0) parts << QString::fromStdString(DescribeTimelineEvent(m_model, nShown));
     m_pStatus->setText(parts.join(QStringLiteral("   ")));
 }
 

@@ -303,6 +303,42 @@ std::string FormatDuration(int64_t nUs) {
     return buf;
 }
 
+std::string DescribeTimelineEvent(const CTimelineModel& model, int nEvent) {
+    if (nEvent < 0 || static_cast<size_t>(nEvent) >= model.Events().size()) return {};
+    const TimelineEventRef& e = model.Events()[static_cast<size_t>(nEvent)];
+    std::string out(JournalKindName(e.kind));
+    out += " +" + FormatDuration(e.nTimeUs - model.BeginUs());
+    if (e.nSeqLine > 0) out += " [" + std::to_string(e.nSeqLine) + "]";
+    const uint32_t n = static_cast<uint32_t>(nEvent);
+    if (e.kind == JournalKind::Tx || e.kind == JournalKind::Rx) {
+        const bool bSent = e.kind == JournalKind::Tx;
+        const auto& bursts = model.Bursts(bSent);
+        auto it =
+            std::upper_bound(bursts.begin(), bursts.end(), n,
+                             [](uint32_t v, const TimelineBurst& b) { return v < b.nFirstEvent; });
+        if (it != bursts.begin()) {
+            const TimelineBurst& burst = *std::prev(it);
+            out += " " + std::to_string(burst.nBytes) + " bytes " +
+                   BurstLabel(model, bSent, burst, 80);
+        }
+    }
+    // Edges and marks are in the order of their events: found by binary search.
+    for (int nLine = 0; nLine < kTimelineLineCount; ++nLine) {
+        const auto& edges = model.Edges(static_cast<TimelineLine>(nLine));
+        auto it =
+            std::lower_bound(edges.begin(), edges.end(), n,
+                             [](const TimelineEdge& edge, uint32_t v) { return edge.nEvent < v; });
+        if (it != edges.end() && it->nEvent == n && it->nLevel >= 0)
+            out += std::string(" ") + TimelineRowName(static_cast<int>(TimelineRow::Dtr) + nLine) +
+                   (it->nLevel ? " ON" : " OFF");
+    }
+    const auto& marks = model.Marks();
+    auto mark = std::lower_bound(marks.begin(), marks.end(), n,
+                                 [](const TimelineMark& m, uint32_t v) { return m.nEvent < v; });
+    if (mark != marks.end() && mark->nEvent == n) out += " " + mark->sNames;
+    return out;
+}
+
 int HitTimelineEvent(const CTimelineModel& model, const TimelineScene& scene, double x, double y) {
     if (y < tlgeo::kAxisHeight || x < tlgeo::kNameWidth) return -1;
     const int nRow = static_cast<int>((y - tlgeo::kAxisHeight) / tlgeo::kRowHeight);

@@ -116,6 +116,10 @@ std::string FormatGapMs(int64_t nUs);
 // "350 µs", "12.35 ms", "1.234 s".
 std::string FormatDuration(int64_t nUs);
 
+// One event in a line of text: "TX +12.345 ms [3] 4 bytes (STX)AB(ETX)",
+// "LINES +1.200 ms [5] RTS OFF", "ERROR +3.000 ms PARITY".
+std::string DescribeTimelineEvent(const CTimelineModel& model, int nEvent);
+
 // The journal event nearest a point of the picture, or -1: a block, an edge,
 // a mark or a gap (its send) within a few pixels.
 int HitTimelineEvent(const CTimelineModel& model, const TimelineScene& scene, double x, double y);

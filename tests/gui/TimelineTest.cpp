@@ -2,6 +2,7 @@
 // zoom and pan by wheel and keys, the live feed followed, a click that selects
 // an event and jumps to its sequence line and data-window entry, the exports.
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -256,6 +257,11 @@ void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
                     tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + tlgeo::kRowHeight / 2);
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, tx);
     QCOMPARE(canvas->Selected(), 2);
+    // The status line tells what is under the mouse: the send, its line and its bytes.
+    QLabel* status = w->findChildren<QLabel*>().back();
+    QVERIFY2(status->text().contains(QStringLiteral("TX +")) &&
+                 status->text().contains(QStringLiteral("[3] 2 bytes AB")),
+             qPrintable(status->text()));
     QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("SENDS(\"AB\")"));
     const QTextCursor entry = Windows().SendView()->textCursor();
     QVERIFY(entry.hasSelection());

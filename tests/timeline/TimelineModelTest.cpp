@@ -262,6 +262,28 @@ TEST(TimelineLayout, ClicksHitTheEventOfTheirLane) {
     EXPECT_EQ(HitTimelineEvent(model, scene, 10, rowY(TimelineRow::Sent)), -1);
 }
 
+TEST(TimelineLayout, EventsDescribedInOneLine) {
+    const CTimelineModel model = Model({{0, OPEN, kOpen9600},
+                                        {10, JournalKind::Note, "line 4: SENDS(\"AB\")"},
+                                        {1000, TX, "02 41"},
+                                        {2000, TX, "42 03"},
+                                        {12000, LINES, "RTS=0"},
+                                        {13500, JournalKind::Error, "OVERRUN: lost"},
+                                        {20000, CLOSE, "COM1"}});
+    const char* const want[] = {
+        "OPEN +0 µs DTR ON RTS ON",
+        "NOTE +10 µs [4]",
+        "TX +1.000 ms [4] 4 bytes (STX)AB(ETX)",
+        "TX +2.000 ms [4] 4 bytes (STX)AB(ETX)",  // the burst it belongs to
+        "LINES +12.000 ms [4] RTS OFF",
+        "ERROR +13.500 ms [4] OVERRUN",
+        "CLOSE +20.000 ms [4]",  // every line unknown again: no level to name
+    };
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(DescribeTimelineEvent(model, i), want[i]) << i;
+    EXPECT_EQ(DescribeTimelineEvent(model, 7), "");
+    EXPECT_EQ(DescribeTimelineEvent(model, -1), "");
+}
+
 TEST(TimelineLayout, AnEmptyRunHasAxisAndLanesOnly) {
     const CTimelineModel model;
     const TimelineScene scene = LayoutTimeline(model, WholeRunView(model, 500));
