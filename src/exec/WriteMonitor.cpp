@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kBytesPerLine = 5;
 constexpr int kPrefixLen = 17;  // "HH:MM.SS [nnnnn] "
-const char* const kCtrlNames[7] = {"STX", "ETB", "ETX", "EOT", "ENQ", "ACK", "NAK"};
 const char kHex[] = "0123456789ABCDEF";
 
 void Put2(char* p, int n) {
@@ -74,14 +73,6 @@ class CByteNames {
 };
 
 }  // namespace
-
-// The configured characters win over NUL; the first of two equal ones names it.
-std::string_view DumpByteName(uint8_t b, const uint8_t* pCtrl) {
-    for (int i = 0; i < 7; ++i)
-        if (b == pCtrl[i]) return kCtrlNames[i];
-    if (b == 0) return "NUL";
-    return {};
-}
 
 void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData) {
     if ((&view == &m_sendMonitor && !m_bSendOut) || (&view == &m_recvMonitor && !m_bRecvOut) ||
