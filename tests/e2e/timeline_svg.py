@@ -172,7 +172,7 @@ def check_run_options(pelnor, tmp):
     for name in ("a", "b"):
         pic = Picture(os.path.join(tmp, f"t-{name}.svg"))
         assert pic.width == 500
-        evs = events(open(os.path.join(tmp, f"j-{name}.journal")).read())
+        evs = events(open(os.path.join(tmp, f"j.journal-{name}")).read())
         assert pic.start < evs[0][0] and evs[-1][0] < pic.start + pic.span, name
     assert len(Picture(os.path.join(tmp, "t-a.svg")).groups("tx")) == 1
     assert len(Picture(os.path.join(tmp, "t-a.svg")).groups("gap")) == 1
