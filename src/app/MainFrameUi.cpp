@@ -14,10 +14,10 @@
 
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
+#include "app/RunRecorder.h"
 #include "dialogs/CommInfoDlg.h"
 #include "doc/NewView.h"
 #include "doc/WindowRegistry.h"
-#include "app/RunRecorder.h"
 #include "exec/SeqEngine.h"
 #include "res/TimelineMessages.h"
 #include "res/UiMessages.h"

@@ -22,7 +22,7 @@ struct RunOptions {
     std::vector<std::string> portOverrides;  // "N=DEVICE", in the order given
     std::string savePrefix;
     std::string junitPath;
-    std::string journalPath;  // --record: the session journal
+    std::string journalPath;    // --record: the session journal
     std::string timelinePath;   // --timeline: the run's timeline as SVG
     int nTimelineWidth = 1600;  // --width: pixels of the timeline's plot
     bool bAnswerYes = false;
