@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "comm/Journal.h"
 #include "comm/PortMap.h"
+#include "doc/TimelineCanvas.h"
 #include "doc/TimelineWindow.h"
 #include "exec/SeqEngine.h"
 
@@ -26,6 +27,7 @@ CTimelineWindow* CMainFrame::ShowTimeline() {
     m_pTimeline->show();
     m_pTimeline->raise();
     m_pTimeline->activateWindow();
+    m_pTimeline->Canvas()->setFocus();  // the keys zoom and pan at once
     return m_pTimeline;
 }
 
