@@ -21,11 +21,11 @@ inline const FixedText kFollowLive{"実行に追従"};
 inline const FixedText kWholeRun{"全体"};
 inline const FixedText kExportVisible{"表示範囲をエクスポート..."};
 inline const FixedText kExportWhole{"全体をエクスポート..."};
-inline const FixedText kOpenJournal{"ジャーナルを開く..."};
+inline const FixedText kOpenJournal{"記録ファイルを開く..."};
 inline const FixedText kExportFilter{"SVG (*.svg);;PNG (*.png)"};
 inline const FixedText kJournalFilter{"記録ファイル (*.journal)"};
 inline const FixedText kExportError{"ファイル %s に書き込めません。\n%s"};
-inline const FixedText kOpenError{"ジャーナル %s を読めません。\n%s"};
+inline const FixedText kOpenError{"記録ファイル %s を読めません。\n%s"};
 inline const FixedText kNoEvents{"イベントはまだありません"};
 
 }  // namespace pelnor::tl
