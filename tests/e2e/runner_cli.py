@@ -333,15 +333,17 @@ class RunnerCli(unittest.TestCase):
         proc = subprocess.Popen([PELNOR, seq], env=env, cwd=self.dir, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         try:
-            exe = ""
+            exe, args = "", []
+            # The new program's exe shows a moment before its arguments do.
             for _ in range(250):
                 exe = os.path.basename(os.readlink(f"/proc/{proc.pid}/exe"))
-                if exe == "pelnor-desktop":
+                with open(f"/proc/{proc.pid}/cmdline", "rb") as f:
+                    args = f.read().split(b"\0")
+                if exe == "pelnor-desktop" and len(args) > 1:
                     break
                 time.sleep(0.02)
             self.assertEqual(exe, "pelnor-desktop")
-            with open(f"/proc/{proc.pid}/cmdline", "rb") as f:
-                self.assertEqual(f.read().split(b"\0")[1], seq.encode())
+            self.assertEqual(args[1], seq.encode())
         finally:
             proc.kill()
             proc.wait()
