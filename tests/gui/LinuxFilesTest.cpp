@@ -61,9 +61,25 @@ Outputs RunDesktop(const QByteArray& file) {
     const QString path = p.Path("auto.seq");
     WriteFile(path, file);
     if (!p.Start({path}) || !p.WaitStopped(10000)) return {};
-    QTest::qWait(20);  // the views take their last batch on the next turn
+    // The automatic run starts a turn after the start-up, and the views take
+    // their last batch on a later turn: wait until the run has logged, ended,
+    // and the views hold every line of the texts they mirror (and the empty
+    // line after them).
+    CSeqEngine& engine = p.Frame().Engine();
+    auto caughtUp = [&](WindowKind kind, CMonitorText& text) {
+        return Windows().View(kind)->document()->blockCount() > text.LineCount();
+    };
+    if (!QTest::qWaitFor(
+            [&] {
+                return engine.LogMonitor().LineCount() > 0 && !engine.IsRunning() &&
+                       caughtUp(WindowKind::Send, engine.SendMonitor()) &&
+                       caughtUp(WindowKind::Log, engine.LogMonitor());
+            },
+            10000))
+        qWarning() << "the run did not end with its lines in the views";
     if (!p.prompts.boxes.empty()) qWarning() << p.prompts.Texts();
-    return {Masked(Windows().View(WindowKind::Send)->toPlainText()), Masked(Windows().View(WindowKind::Log)->toPlainText())};
+    return {Masked(Windows().View(WindowKind::Send)->toPlainText()),
+            Masked(Windows().View(WindowKind::Log)->toPlainText())};
 }
 
 }  // namespace
