@@ -60,7 +60,9 @@ CChildFrame* CMainFrame::OpenDocumentFile(const QString& path) {
 void CMainFrame::OnFileOpen() {
     FileDialogRequest request;
     request.bSave = false;
-    request.filter = SequenceFileFilter() + QStringLiteral(";;") + Text(tl::kJournalFilter);
+    // Open offers the record files too: they open in the timeline window.
+    request.filter = Text(ui::kSeqFilter) + QStringLiteral(";;") + Text(tl::kJournalFilter) +
+                     QStringLiteral(";;") + Text(ui::kAllFilesFilter);
     request.defaultSuffix = QStringLiteral("seq");
     const QString path = ShowFileDialog(this, request);
     // A session journal opens in the timeline window.

@@ -207,9 +207,12 @@ void DesktopTest::sequenceDialogsOfferEveryFile() {
     p.Frame().MdiArea()->setActiveSubWindow(Windows().SeqFrame());
     p.Frame().ExecuteCommand(cmd::FileSaveAs);
     QCOMPARE(p.prompts.dialogs.size(), size_t(2));
-    for (const FileDialogRequest& dialog : p.prompts.dialogs)
-        QCOMPARE(dialog.filter.split(";;"),
-                 (QStringList{U("ｼｰｹﾝｽ ﾌｧｲﾙ(*.seq)"), U("すべてのファイル (*.*)")}));
+    // Open offers the record files as well, which open in the timeline window.
+    QCOMPARE(p.prompts.dialogs[0].filter.split(";;"),
+             (QStringList{U("ｼｰｹﾝｽ ﾌｧｲﾙ(*.seq)"), U("記録ファイル (*.journal)"),
+                          U("すべてのファイル (*.*)")}));
+    QCOMPARE(p.prompts.dialogs[1].filter.split(";;"),
+             (QStringList{U("ｼｰｹﾝｽ ﾌｧｲﾙ(*.seq)"), U("すべてのファイル (*.*)")}));
 }
 
 // The compile gives the event loop no turn of its own between two lines, so
