@@ -120,6 +120,9 @@ void CTtyDevice::ApplyInitialLines(const CommSettings& settings) {
 
 void CTtyDevice::Close() {
     if (m_fd < 0) return;
+    // Exclusive mode outlives the descriptor (a pty keeps it while its master
+    // is open): left set, it refuses every later open by anyone but root.
+    ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
     m_bModemLines = m_bCounters = m_bToggleRts = false;
