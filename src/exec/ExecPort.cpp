@@ -1,4 +1,5 @@
 // Port settings and line control, EXEC(, DELFILE( and the message boxes.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,8 +118,9 @@ CSeqEngine::Flow CSeqEngine::DoCommErrClr(const SEQ_CODE&) {
 }
 
 // Starts the program named by the first word, with the other words as its
-// arguments, searched on PATH, without a shell; descriptors above the standard
-// three are not passed on. The process is not waited for. The words go to the
+// arguments, searched on PATH, without a shell; it inherits no descriptor:
+// its standard input, output and error are /dev/null, so that it holds no pipe
+// of the runner open after the run. The process is not waited for. The words go to the
 // program as the file system spells them (UTF-8).
 CSeqEngine::Flow CSeqEngine::DoExec(const SEQ_CODE&) {
     ReapChildren();
@@ -132,6 +134,9 @@ CSeqEngine::Flow CSeqEngine::DoExec(const SEQ_CODE&) {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        for (int fd = 0; fd <= 2; ++fd)
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                             fd == 0 ? O_RDONLY : O_WRONLY, 0);
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         pid_t pid = 0;
         nErr = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
