@@ -102,6 +102,7 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     }
     m_bDtrLowered = false;
     m_bRtsLowered = false;
+    m_dwLineFailure = 0;
     m_openDcb = m_dcb;
     m_nInQueueAtOpen = m_dwInQueue;
 
@@ -117,6 +118,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     };
     hooks.onWaitFailed = [this](uint32_t dwCode) {
         // A write waiting on a hung-up line ends with the failure at once.
+        uint32_t dwNone = 0;
+        m_dwLineFailure.compare_exchange_strong(dwNone, dwCode);
         m_dwWriteCancelCode = dwCode;
         const uint64_t one = 1;
         (void)!::write(m_writeWakeFd, &one, sizeof one);
@@ -247,6 +250,7 @@ void CCommDlg::Close() {
         m_pJournal->RecordText(JournalKind::Close, "COM" + std::to_string(m_nPort));
         m_pJournal->Flush();
     }
+    m_bWriting = false;
 }
 
 int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
@@ -283,58 +287,87 @@ bool CCommDlg::WaitForInput(int64_t nMicros) {
 }
 
 int CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
+    WriteState state = StartWrite(n, pBuffer);
+    while (state == WriteState::Pending) {
+        const int64_t nRemainingMs = (m_nWriteDeadline - m_nowMicros() + 999) / 1000;
+        WaitForWriteRoom(m_bWriteHeld, std::max<int64_t>(nRemainingMs, 0));
+        state = ContinueWrite();
+    }
+    return state == WriteState::Done ? 1 : 0;
+}
+
+CCommDlg::WriteState CCommDlg::StartWrite(uint32_t n, const uint8_t* pBuffer) {
     m_dwError = 0;
+    m_bWriting = false;
     if (!IsOpen()) {
         m_dwError = ERROR_INVALID_HANDLE;
-        return 0;
+        return WriteState::Failed;
     }
     DrainEventFd(m_writeWakeFd);
     m_dwWriteCancelCode = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(WriteBoundMs(n));
-    size_t nDone = 0;
-    for (;;) {
-        const bool bHeld = DsrHoldsOutput();
-        if (!bHeld) {
-            size_t nWritten = 0;
-            if (int err = m_pDevice->Write(pBuffer + nDone, n - nDone, nWritten)) return Fail(err);
-            JournalSend(pBuffer + nDone, nWritten);
-            nDone += nWritten;
-            if (nDone >= n) return 1;
-        }
-        const auto left = deadline - Clock::now();
-        const int64_t remaining = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        if (left <= Clock::duration::zero()) {
-            m_dwError = ERROR_TIMEOUT;
-            return 0;
-        }
-        if (uint32_t dwError = 0; WaitToWrite(bHeld, remaining, dwError) != 0) {
-            m_dwError = dwError;
-            return 0;
-        }
+    if (!m_nowMicros)
+        m_nowMicros = [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       Clock::now().time_since_epoch())
+                .count();
+        };
+    m_writeData.assign(pBuffer, pBuffer + n);
+    m_nWriteDone = 0;
+    m_nWriteDeadline = m_nowMicros() + int64_t{WriteBoundMs(n)} * 1000;
+    m_bWriting = true;
+    return ContinueWrite();
+}
+
+CCommDlg::WriteState CCommDlg::ContinueWrite() {
+    if (!m_bWriting) return WriteState::Done;
+    if (!IsOpen()) return FailWrite(ERROR_INVALID_HANDLE);
+    uint64_t nWakes = 0;
+    if (::read(m_writeWakeFd, &nWakes, sizeof nWakes) == sizeof nWakes && nWakes) {
+        const uint32_t dwCode = m_dwWriteCancelCode.exchange(0);
+        return FailWrite(dwCode ? dwCode : ERROR_IO_PENDING);
     }
+    m_bWriteHeld = DsrHoldsOutput();
+    if (!m_bWriteHeld) {
+        size_t nWritten = 0;
+        const size_t n = m_writeData.size();
+        if (int err =
+                m_pDevice->Write(m_writeData.data() + m_nWriteDone, n - m_nWriteDone, nWritten))
+            return FailWrite(ErrorCodeFromErrno(err));
+        JournalSend(m_writeData.data() + m_nWriteDone, nWritten);
+        m_nWriteDone += nWritten;
+        if (m_nWriteDone >= n) {
+            m_bWriting = false;
+            return WriteState::Done;
+        }
+        if (nWritten == 0 && DeviceHungUp()) return FailWrite(ErrorCodeFromErrno(EIO));
+    }
+    if (m_nowMicros() >= m_nWriteDeadline) return FailWrite(ERROR_TIMEOUT);
+    return WriteState::Pending;
+}
+
+CCommDlg::WriteState CCommDlg::FailWrite(uint32_t dwError) {
+    m_bWriting = false;
+    m_writeData.clear();
+    m_dwError = dwError;
+    return WriteState::Failed;
+}
+
+// Whether the device's descriptor reports a hang-up or an error.
+bool CCommDlg::DeviceHungUp() {
+    pollfd fd{m_pDevice->WriteWaitFd(), POLLOUT, 0};
+    return fd.fd >= 0 && ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR));
 }
 
 // Waits until the device may take more, the time is up or the write is
-// cancelled (non-zero, with the code in dwError).
-int CCommDlg::WaitToWrite(bool bHeld, int64_t nRemainingMs, uint32_t& dwError) {
+// cancelled; ContinueWrite then tells which.
+void CCommDlg::WaitForWriteRoom(bool bHeld, int64_t nRemainingMs) {
     pollfd fds[2] = {{m_writeWakeFd, POLLIN, 0}, {-1, POLLOUT, 0}};
     const int deviceFd = bHeld ? -1 : m_pDevice->WriteWaitFd();
     fds[1].fd = deviceFd;
     const int timeout =
         static_cast<int>(deviceFd >= 0 ? std::min<int64_t>(nRemainingMs, 1000)
                                        : std::min<int64_t>(nRemainingMs, kHeldRetryMs));
-    if (::poll(fds, 2, timeout) <= 0) return 0;
-    if (fds[0].revents & POLLIN) {
-        DrainEventFd(m_writeWakeFd);
-        const uint32_t dwCode = m_dwWriteCancelCode.exchange(0);
-        dwError = dwCode ? dwCode : ERROR_IO_PENDING;
-        return 1;
-    }
-    if (fds[1].revents & (POLLHUP | POLLERR)) {
-        dwError = ErrorCodeFromErrno(EIO);
-        return 1;
-    }
-    return 0;
+    ::poll(fds, 2, timeout);
 }
 
 // Twice the time the bytes take on the line at the set rate, plus a margin:

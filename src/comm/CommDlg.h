@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "comm/CommHost.h"
 #include "comm/PortDevice.h"
@@ -83,8 +84,23 @@ class CCommDlg {
     // Sleeps until data may be read, the line hangs up or nMicros have passed
     // (0: only looks); true when the device is ready. False at once while closed.
     bool WaitForInput(int64_t nMicros);
-    int Write(uint32_t n, const uint8_t* pBuffer);  // 1 done, 0 failed
-    int32_t GetModemStatus();                       // MS_ bits, or -1
+    int Write(uint32_t n, const uint8_t* pBuffer);  // 1 done, 0 failed; waits until done
+    // The same write without waiting: StartWrite takes a copy of the bytes and
+    // writes what the device takes now; ContinueWrite writes more of them. A
+    // write held off by flow control or a far end that does not read stays
+    // Pending until its bound has passed (then Failed with 1460). Failed
+    // leaves the code in m_dwError. At most one write is in progress.
+    enum class WriteState { Done, Pending, Failed };
+    WriteState StartWrite(uint32_t n, const uint8_t* pBuffer);
+    WriteState ContinueWrite();
+    bool WritePending() const { return m_bWriting; }
+    // Microseconds of a monotonic clock that the write bound is measured on
+    // (the steady clock unless set).
+    void SetClock(std::function<int64_t()> nowMicros) { m_nowMicros = std::move(nowMicros); }
+    // The code of a wait for line events that failed (the line hung up, the
+    // device went away) since the last Open; 0 when none did.
+    uint32_t LineFailure() const { return m_dwLineFailure; }
+    int32_t GetModemStatus();  // MS_ bits, or -1
     // pComStat, when not null, points at a CommStat.
     int ClearError(uint32_t* pErrors, void* pComStat = nullptr);  // 1 done, 0 failed
     int EscapeFunction(uint32_t dwFunction);                      // 1 done, 0 failed
@@ -128,7 +144,9 @@ class CCommDlg {
                           std::atomic<bool>& bLowered);
     void RefreshLamps();
     int Fail(int nErrno);
-    int WaitToWrite(bool bHeld, int64_t nRemainingMs, uint32_t& dwError);
+    WriteState FailWrite(uint32_t dwError);
+    void WaitForWriteRoom(bool bHeld, int64_t nRemainingMs);
+    bool DeviceHungUp();
     uint32_t WriteBoundMs(uint32_t n) const;
     // The journal, when the port map has one: the events of a task of the UI
     // thread are handed to the journal's writer as that task ends, one batch a tick.
@@ -151,6 +169,13 @@ class CCommDlg {
     uintptr_t m_nOpens = 0;
     int m_writeWakeFd = -1;  // eventfd: ends a waiting Write
     std::atomic<uint32_t> m_dwWriteCancelCode{0};
+    std::atomic<uint32_t> m_dwLineFailure{0};
+    std::vector<uint8_t> m_writeData;  // the bytes of the write in progress
+    size_t m_nWriteDone = 0;
+    int64_t m_nWriteDeadline = 0;  // microseconds of m_nowMicros
+    bool m_bWriting = false;
+    bool m_bWriteHeld = false;  // the last attempt found output held off
+    std::function<int64_t()> m_nowMicros;
     std::atomic<bool> m_bDtrLowered{false};  // DTR handshake: the input queue is full
     std::atomic<bool> m_bRtsLowered{false};  // RTS handshake: the input queue is full
     CommSettings m_openDcb;                  // the settings in force since the last Open

@@ -37,4 +37,9 @@ uint32_t ErrorCodeFromErrno(int nErrno) {
     return kErrnoCodeBit | static_cast<uint32_t>(nErrno);
 }
 
+bool IsPortFailure(uint32_t dwError) {
+    return dwError == ERROR_IO_DEVICE || dwError == ERROR_FILE_NOT_FOUND ||
+           dwError == (kErrnoCodeBit | EPIPE) || dwError == (kErrnoCodeBit | ECONNRESET);
+}
+
 }  // namespace pelnor

@@ -16,4 +16,8 @@ constexpr uint32_t kErrnoCodeBit = 0x20000000;
 // The m_dwError value for an errno value (0 stays 0).
 uint32_t ErrorCodeFromErrno(int nErrno);
 
+// Whether an m_dwError value says the port itself failed: the line hung up,
+// the connection dropped or the device went away.
+bool IsPortFailure(uint32_t dwError);
+
 }  // namespace pelnor

@@ -1,6 +1,7 @@
 // Line events from the port object: line errors, received data and a failed wait.
 #include "comm/AccessHint.h"
 #include "comm/CommDlg.h"
+#include "comm/ErrorCodes.h"
 #include "exec/SeqEngine.h"
 #include "res/RunMessages.h"
 #include "seq/Opcodes.h"
@@ -25,6 +26,7 @@ const LineErrorText kLineErrors[] = {
 void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
     if (!m_bRunning) return;
     if (wParam == 0) {
+        if (!m_dwPortFailure) m_dwPortFailure = lParam ? lParam : ERROR_IO_DEVICE;
         AutoRun().Cancel();
         OnStop();
         m_bFatalError = true;

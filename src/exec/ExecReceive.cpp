@@ -191,6 +191,7 @@ int CSeqEngine::PollReceive() {
                 WriteMonitorText(m_recvMonitor, FormatText(runmsg::kRecvDone, m_nRecvCount));
         }
         if (f) std::fclose(f);
+        if (end == ReadEnd::ReadFailed) NotePortFailure(CommError());
         if (end == ReadEnd::ReadFailed)
             LogAndRecv(FormatText(runmsg::kReadError, static_cast<int>(CommError()), m_nRecvCount));
     }

@@ -1,4 +1,5 @@
 // Send statements, the send buffer, the control characters and the BCC settings.
+#include <algorithm>
 #include <cstring>
 
 #include "comm/CommDlg.h"
@@ -14,27 +15,12 @@ namespace {
 constexpr size_t kSendFileChunk = 256;
 constexpr int kStx = 0, kEtb = 1, kEtx = 2;
 
-// Moves the program counter to the next line when the statement is done, so
-// that every line the statement writes carries the statement's own line.
-struct NextLineOnExit {
-    int32_t& nPC;
-    ~NextLineOnExit() { ++nPC; }
-};
 }  // namespace
 
 bool CSeqEngine::SendRoomFor(int64_t nBytes) {
     if (nBytes <= kBufferSize - m_nSendLen) return true;
     FatalError(runmsg::kSendOverflowLog.cp932, runmsg::kSendOverflowBox.cp932);
     return false;
-}
-
-bool CSeqEngine::WriteAndShow(const uint8_t* pData, int nCount) {
-    if (nCount <= 0) return true;
-    if (m_pCommDlg->Write(static_cast<uint32_t>(nCount), pData) == 0) return false;
-    WriteMonitor(m_sendMonitor, nCount, pData);
-    std::memcpy(m_pSendBuf.data() + m_nSendLen, pData, static_cast<size_t>(nCount));
-    m_nSendLen += nCount;
-    return true;
 }
 
 void CSeqEngine::SendEndLine(int nCount) {
@@ -53,12 +39,76 @@ void CSeqEngine::LogAndSend(std::string_view textCp932) {
 // Sends nCount bytes as one statement: room check, write, dump, end or failure line.
 CSeqEngine::Flow CSeqEngine::SendBlock(const uint8_t* pData, int nCount) {
     if (!SendRoomFor(nCount)) return Flow::EndTick;
-    if (WriteAndShow(pData, nCount))
-        SendEndLine(nCount);
+    return StartSend(std::vector<uint8_t>(pData, pData + nCount), SendEnd::Block);
+}
+
+// The send statements write without waiting: a write the line holds off
+// leaves the statement in progress, and every tick goes on with it
+// (ContinueSend) until it is done, failed or the run stopped.
+CSeqEngine::Flow CSeqEngine::StartSend(std::vector<uint8_t> bytes, SendEnd end, bool bShort) {
+    m_sendJob.bytes = std::move(bytes);
+    m_sendJob.nShown = 0;
+    m_sendJob.end = end;
+    m_sendJob.bShort = bShort;
+    m_sendJob.bActive = true;
+    m_sendJob.bWriting = false;
+    if (!ContinueSend()) return Flow::Next;
+    ParkForWrite(kHeldWriteLookMs);
+    return Flow::EndTick;
+}
+
+// Writes the next pieces of the statement in progress: each piece is shown
+// and kept in the send buffer once the port has taken it. True while the
+// statement still waits for the line.
+bool CSeqEngine::ContinueSend() {
+    if (!m_sendJob.bActive) return false;
+    const size_t nChunk = m_sendJob.end == SendEnd::File ? kSendFileChunk : m_sendJob.bytes.size();
+    while (m_sendJob.nShown < m_sendJob.bytes.size()) {
+        const uint8_t* pPiece = m_sendJob.bytes.data() + m_sendJob.nShown;
+        const size_t nPiece = std::min(nChunk, m_sendJob.bytes.size() - m_sendJob.nShown);
+        CCommDlg::WriteState state;
+        if (m_sendJob.bWriting)
+            state = m_pCommDlg->ContinueWrite();
+        else
+            state = m_pCommDlg->StartWrite(static_cast<uint32_t>(nPiece), pPiece);
+        m_sendJob.bWriting = state == CCommDlg::WriteState::Pending;
+        if (state == CCommDlg::WriteState::Pending) return true;
+        if (state == CCommDlg::WriteState::Failed) {
+            FinishSend(true);
+            return false;
+        }
+        ShowSent(pPiece, nPiece);
+        m_sendJob.nShown += nPiece;
+    }
+    FinishSend(false);
+    return false;
+}
+
+void CSeqEngine::ShowSent(const uint8_t* pData, size_t nCount) {
+    if (m_sendJob.end == SendEnd::Bcc)
+        WriteMonitorText(m_sendMonitor, FormatText(runmsg::kBccShown, pData[0]));
     else
+        WriteMonitor(m_sendMonitor, static_cast<int>(nCount), pData);
+    std::memcpy(m_pSendBuf.data() + m_nSendLen, pData, nCount);
+    m_nSendLen += static_cast<int32_t>(nCount);
+}
+
+// The end line or the failure line of the statement; then the next line.
+void CSeqEngine::FinishSend(bool bFailed) {
+    m_sendJob.bActive = false;
+    m_sendJob.bWriting = false;
+    const int nSent = static_cast<int>(m_sendJob.nShown);
+    if (bFailed && m_sendJob.end == SendEnd::File)
+        LogAndSend(FormatText(runmsg::kWriteErrorSent, static_cast<int>(CommError()), nSent));
+    else if (bFailed)
         SendFailLine();
+    else if (m_sendJob.bShort)
+        LogAndSend(FormatText(runmsg::kSendFileSizeError, m_sendJob.fileName.c_str()));
+    else
+        SendEndLine(nSent);
+    NotePortFailure(bFailed ? CommError() : 0);
+    m_sendJob.bytes.clear();
     ++m_nPC;
-    return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoSendS(const SEQ_CODE&) {
@@ -90,39 +140,33 @@ CSeqEngine::Flow CSeqEngine::DoSendF(const SEQ_CODE& code) {
     const int nFirst = code.nWord[1], nCount = code.nWord[2];
     const std::string name = FetchArgument(1);
     if (!SendRoomFor(nCount)) return Flow::EndTick;
-    NextLineOnExit next{m_nPC};
     std::FILE* f = OpenFileForRead(name);
     if (!f) {
         LogAndSend(FormatText(runmsg::kSendFileError, name.c_str()));
+        ++m_nPC;
         return Flow::Next;
     }
     if (nFirst < 1 || int64_t{nFirst} + nCount - 1 > FileLength(f) ||
         std::fseek(f, nFirst - 1, SEEK_SET) != 0) {
         std::fclose(f);
         LogAndSend(FormatText(runmsg::kSendFileSizeError, name.c_str()));
+        ++m_nPC;
         return Flow::Next;
     }
-    uint8_t chunk[kSendFileChunk];
-    int nSent = 0;
-    bool bFailed = false;
-    while (nSent < nCount) {
-        const size_t nWant = std::min(kSendFileChunk, static_cast<size_t>(nCount - nSent));
-        const size_t nGot = std::fread(chunk, 1, nWant, f);
-        if (nGot == 0) break;  // the file shrank meanwhile
-        if (!WriteAndShow(chunk, static_cast<int>(nGot))) {
-            bFailed = true;
-            break;
-        }
-        nSent += static_cast<int>(nGot);
-    }
+    // The range is read before anything is sent: a file that cannot be read
+    // is the file error, and the bytes sent are the ones that were read.
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(nCount, 0)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    const bool bReadFailed = std::ferror(f) != 0;
     std::fclose(f);
-    if (bFailed)
-        LogAndSend(FormatText(runmsg::kWriteErrorSent, static_cast<int>(CommError()), nSent));
-    else if (nSent == nCount)
-        SendEndLine(nCount);
-    else
-        LogAndSend(FormatText(runmsg::kSendFileSizeError, name.c_str()));
-    return Flow::Next;
+    if (bReadFailed) {
+        LogAndSend(FormatText(runmsg::kSendFileError, name.c_str()));
+        ++m_nPC;
+        return Flow::Next;
+    }
+    const bool bShort = bytes.size() < static_cast<size_t>(nCount);  // the file shrank meanwhile
+    m_sendJob.fileName = name;
+    return StartSend(std::move(bytes), SendEnd::File, bShort);
 }
 
 CSeqEngine::Flow CSeqEngine::DoSendCtrl(const SEQ_CODE& code) {
@@ -132,33 +176,26 @@ CSeqEngine::Flow CSeqEngine::DoSendCtrl(const SEQ_CODE& code) {
 
 CSeqEngine::Flow CSeqEngine::DoSendBcc(const SEQ_CODE&) {
     if (!SendRoomFor(1)) return Flow::EndTick;
-    NextLineOnExit next{m_nPC};
     const int n = m_nSendLen;
     const uint8_t* pBuf = m_pSendBuf.data();
-    if (n < 2) {
-        LogAndSend(runmsg::kBccShort.cp932);
-        return Flow::Next;
-    }
-    const void* pStx = std::memchr(pBuf, m_cCtrl[kStx], static_cast<size_t>(n - 1));
-    if (!pStx) {
-        LogAndSend(runmsg::kBccNoStx.cp932);
-        return Flow::Next;
-    }
-    const uint8_t last = pBuf[n - 1];
-    if (m_nSendBccType == op::SBCC1 && last != m_cCtrl[kEtx] && last != m_cCtrl[kEtb]) {
-        LogAndSend(runmsg::kBccNoEtx.cp932);
+    const FixedText* pRefusal = nullptr;
+    const void* pStx =
+        n < 2 ? nullptr : std::memchr(pBuf, m_cCtrl[kStx], static_cast<size_t>(n - 1));
+    const uint8_t last = n < 1 ? 0 : pBuf[n - 1];
+    if (n < 2)
+        pRefusal = &runmsg::kBccShort;
+    else if (!pStx)
+        pRefusal = &runmsg::kBccNoStx;
+    else if (m_nSendBccType == op::SBCC1 && last != m_cCtrl[kEtx] && last != m_cCtrl[kEtb])
+        pRefusal = &runmsg::kBccNoEtx;
+    if (pRefusal) {
+        LogAndSend(pRefusal->cp932);
+        ++m_nPC;
         return Flow::Next;
     }
     const uint8_t* pFrom = static_cast<const uint8_t*>(pStx) + 1;
     const uint8_t bcc = ComputeBcc(m_nSendBccMode, pFrom, static_cast<size_t>(pBuf + n - pFrom));
-    if (m_pCommDlg->Write(1, &bcc) == 0) {
-        SendFailLine();
-        return Flow::Next;
-    }
-    WriteMonitorText(m_sendMonitor, FormatText(runmsg::kBccShown, bcc));
-    m_pSendBuf[static_cast<size_t>(m_nSendLen++)] = bcc;
-    SendEndLine(1);
-    return Flow::Next;
+    return StartSend({bcc}, SendEnd::Bcc);
 }
 
 CSeqEngine::Flow CSeqEngine::DoCtrlChar(const SEQ_CODE& code) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "comm/CommDlg.h"
+#include "comm/ErrorCodes.h"
 #include "res/RunMessages.h"
 #include "seq/ArgSyntax.h"
 #include "seq/Opcodes.h"
@@ -148,12 +149,15 @@ bool CSeqEngine::OnRun() {
     m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
     m_pCommDlg->SetSourceOfSends([this] { return m_nPC; },
                                  [this](int n) { return m_host.SequenceView().GetLine(n); });
+    m_pCommDlg->SetClock([this] { return m_host.MonotonicMicros(); });
     ResetRunState();
     m_debugger.Reset();
     m_timerBook.Clear();
     m_bFatalPending = false;
     m_bRunning = 1;
     m_bFatalError = false;
+    m_dwPortFailure = 0;
+    m_sendJob = SendJob{};
     m_host.OnRunStateChanged(true);
     UpdateUserButtons();
     m_nNextTickDue = m_host.MonotonicMicros() + kTickMicros;
@@ -180,6 +184,10 @@ void CSeqEngine::OnStop() {
     m_bFatalPending = false;
     if (bWasPaused) m_host.OnPauseChanged(false);
     UpdateUserButtons();
+    // A hang-up the watch thread saw whose notice has not arrived yet still counts.
+    if (m_pCommDlg && m_pCommDlg->LineFailure() && !m_dwPortFailure)
+        m_dwPortFailure = m_pCommDlg->LineFailure();
+    m_sendJob.bActive = m_sendJob.bWriting = false;
     m_pCommDlg.reset();
     std::memset(m_szUserButtonLabel, 0, sizeof m_szUserButtonLabel);
     ReapChildren();
@@ -312,6 +320,11 @@ bool CSeqEngine::LineExists(int nLine) const {
 
 void CSeqEngine::Tick(bool bSleepEnded) {
     KillTick();
+    if (ContinueSend()) {  // a send the line holds off waits as a receive does
+        ParkForWrite(kHeldWriteLookMs);
+        return;
+    }
+    if (!m_bRunning) return;
     if (PollReceive() == 1) {
         Park();
         return;
@@ -445,6 +458,15 @@ CSeqEngine::Flow CSeqEngine::FatalError(std::string_view logCp932, std::string_v
 
 void CSeqEngine::LogLine(std::string_view textCp932) {
     WriteMonitorText(m_logMonitor, textCp932);
+}
+
+uint32_t CSeqEngine::PortFailure() const {
+    if (m_dwPortFailure) return m_dwPortFailure;
+    return m_pCommDlg ? m_pCommDlg->LineFailure() : 0;
+}
+
+void CSeqEngine::NotePortFailure(uint32_t dwError) {
+    if (!m_dwPortFailure && IsPortFailure(dwError)) m_dwPortFailure = dwError;
 }
 
 uint32_t CSeqEngine::CommError() const {

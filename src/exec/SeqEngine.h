@@ -107,6 +107,10 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // desktop program) hands in its object, which must outlive the engine.
     void UseAutoRun(AutoRunState& state) { m_pAutoRun = &state; }
     AutoRunState& AutoRun() { return *m_pAutoRun; }
+    // The code of the first failure of the port itself in the last run (the
+    // line hung up, the device went away: 1117 and the like), whether or not
+    // it ended the run; 0 when the port never failed.
+    uint32_t PortFailure() const;
 
     // --- Engine operations (also used by the tests) ---------------------------
     // Interrupts: a code (op::kInterrupt...) raises, -1 takes, -2 cancels the receive
@@ -167,11 +171,19 @@ class CSeqEngine : public ICommEventHandler, private RunState {
 
     // Sending and receiving helpers.
     bool SendRoomFor(int64_t nBytes);
-    bool WriteAndShow(const uint8_t* pData, int nCount);  // write, dump, keep in send buffer
     void SendEndLine(int nCount);
     void SendFailLine();
     void LogAndSend(std::string_view textCp932);  // to the log and the send-data window
     Flow SendBlock(const uint8_t* pData, int nCount);
+    enum class SendEnd { Block, File, Bcc };  // which end and failure lines the send writes
+    // A held send looks at the line at least this often (its bound, a device
+    // that sends no event when it takes output again).
+    static constexpr uint32_t kHeldWriteLookMs = 20;
+    Flow StartSend(std::vector<uint8_t> bytes, SendEnd end, bool bShort = false);
+    bool ContinueSend();  // true while the send in progress waits for the line
+    void ShowSent(const uint8_t* pData, size_t nCount);
+    void FinishSend(bool bFailed);
+    void NotePortFailure(uint32_t dwError);  // keeps the first failure of the port itself
     bool CheckReceivedBcc();
     bool FileConditionHolds(const SEQ_CODE& code);  // IF_FILES(, IF_FILEX(, IF_FILEZ(
     void TellPermissionOnce();  // a port refused for lack of permission: told once per run
@@ -250,6 +262,18 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     CDebugger m_debugger;
     CTimerBook m_timerBook;        // the sequence's timers, for pausing and the view
     bool m_bFatalPending = false;  // paused at a fatal error: going on ends the run
+    uint32_t m_dwPortFailure = 0;  // see PortFailure
+
+    // The send statement in progress.
+    struct SendJob {
+        std::vector<uint8_t> bytes;  // everything the statement sends
+        size_t nShown = 0;           // bytes written, shown and kept so far
+        SendEnd end = SendEnd::Block;
+        bool bShort = false;    // SENDF(: fewer bytes than asked for could be read
+        bool bActive = false;   // a send statement is in progress
+        bool bWriting = false;  // the port object holds a pending write of the next piece
+        std::string fileName;   // SENDF(: the file, for its size error
+    } m_sendJob;
 };
 
 }  // namespace pelnor

@@ -181,8 +181,37 @@ TEST_F(ExecFixture, WriteThatNeverCompletesFailsWithTheTimeOutCode) {
     host.Advance(1);
     engine.CommDlg()->m_dwWriteMarginMs = 20;
     dev->HoldWrites(true);
-    ASSERT_TRUE(host.RunUntilStopped(10));
+    // The held write waits across ticks on the run's clock, the statement still running.
+    host.Advance(15);
+    EXPECT_TRUE(engine.IsRunning());
+    EXPECT_EQ(engine.RunningLine(), 1);
+    EXPECT_TRUE(Log().empty());
+    ASSERT_TRUE(host.RunUntilStopped(100));
     EXPECT_EQ(Log(), (Lines{"【ポートＷＲＩＴＥエラー[1460]】【送信中止】"}));
+    EXPECT_EQ(engine.State().m_nSendLen, 0);
+}
+
+// A write the line holds off leaves the statement in progress: the bytes are
+// shown once the port took them, and Stop ends the statement at once.
+TEST_F(ExecFixture, HeldWriteGoesOnAtTheNextTicksAndStopEndsIt) {
+    ASSERT_TRUE(Start("OPEN\nSENDS(\"AB\")\nSEND_STX\nEND\n"));
+    host.Advance(1);
+    dev->HoldWrites(true);
+    host.Advance(50);
+    EXPECT_TRUE(engine.IsRunning());
+    EXPECT_EQ(engine.State().m_nSendLen, 0);
+    EXPECT_TRUE(Sent().empty());
+    dev->HoldWrites(false);
+    ASSERT_TRUE(host.RunUntilStopped(50));
+    EXPECT_EQ(engine.State().m_nSendLen, 3);
+    EXPECT_EQ(Sent().size(), 4u);  // a dump and an end line for each statement
+
+    ASSERT_TRUE(Start("OPEN\nSENDS(\"AB\")\nEND\n"));
+    host.Advance(1);
+    dev->HoldWrites(true);
+    host.Advance(20);
+    engine.OnStop();
+    EXPECT_FALSE(engine.IsRunning());
     EXPECT_EQ(engine.State().m_nSendLen, 0);
 }
 
