@@ -92,6 +92,7 @@ int CHeadlessHost::MessageBox(std::string_view textCp932, MsgIcon icon, MsgButto
 }
 
 void CHeadlessHost::OnRunStateChanged(bool bRunning) {
+    if (!bRunning) m_nStoppedAt = MonotonicMicros();
     if (!bRunning) m_flusher.Flush();
     if (!bRunning)
         QMetaObject::invokeMethod(

@@ -57,6 +57,8 @@ class CHeadlessHost : public IExecHost, public IUiDispatcher {
     COutputFlusher& Flusher() { return m_flusher; }
     // The text of the last error message box (a compile or fatal run error), UTF-8.
     const std::string& LastStopMessage() const { return m_lastStopMessage; }
+    // The monotonic time the last run stopped at (microseconds), 0 before.
+    int64_t StoppedAtMicros() const { return m_nStoppedAt; }
 
     void SetTimer(uint32_t nId, uint32_t nMilliseconds) override;
     void KillTimer(uint32_t nId) override;
@@ -82,6 +84,7 @@ class CHeadlessHost : public IExecHost, public IUiDispatcher {
     int m_nAnswer = IDNO;
     COutputFlusher m_flusher;
     std::string m_lastStopMessage;
+    int64_t m_nStoppedAt = 0;
     std::map<uint32_t, std::unique_ptr<QTimer>> m_timers;
 };
 

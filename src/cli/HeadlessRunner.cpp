@@ -43,35 +43,44 @@ struct RunOutcome {
     bool bFileError = false;     // the file could not be read
     bool bCompileError = false;  // Run refused it
     bool bFatal = false;         // a fatal run error or a port failure ended it
+    bool bPortFailed = false;    // the port failed at some point (the run may have gone on)
+    bool bStoppedFirst = false;  // --limit or a signal stopped it before the port failed
     bool bLimitHit = false;      // --limit stopped it
     int nSignal = 0;             // the signal that stopped it, or 0
     bool bSaveFailed = false;    // a --save file could not be written
     std::string message;         // the error message box, UTF-8
 };
 
-// The one place that turns a run's outcome into its exit status.
+// The one place that turns a run's outcome into its exit status. A port that
+// failed names the status unless --limit or a signal stopped the run first.
 int ExitStatusOf(const RunOutcome& o) {
     if (o.bFileError) return kExitUsage;
     if (o.bCompileError) return kExitCompile;
-    if (o.bFatal) return kExitFatal;
+    if (o.bFatal || (o.bPortFailed && !o.bStoppedFirst)) return kExitFatal;
     if (o.nSignal) return 128 + o.nSignal;
     if (o.bLimitHit) return kExitLimit;
     return o.bSaveFailed ? kExitUsage : kExitEnd;
 }
 
-// SIGINT, SIGTERM and SIGHUP reach the event loop through a pipe. A second
-// one while the first still waits (the loop is held, e.g. by a write that
-// flow control holds off) ends the program at once.
+// SIGINT, SIGTERM and SIGHUP reach the event loop through a pipe. The run
+// never holds the loop (a write the line holds off waits across ticks), so a
+// second signal needs nothing of its own: the first stops the run and the
+// --save files are still written. Only when something outside the run holds
+// the loop (standard output nobody reads) and a third signal comes before the
+// loop took the first does the program end at once. The first signal names
+// the outcome.
 int g_signalPipe[2] = {-1, -1};
 volatile sig_atomic_t g_nSignal = 0;
+volatile sig_atomic_t g_nSignalsNotTaken = 0;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int nSignal) {
-    if (g_nSignal) {
+    if (!g_nSignal) g_nSignal = nSignal;
+    g_nSignalsNotTaken = g_nSignalsNotTaken + 1;
+    if (g_nSignalsNotTaken >= 3) {
         RemovePtyLinksNow();  // what Close would have removed
         _exit(128 + g_nSignal);
     }
-    g_nSignal = nSignal;
     const char c = 1;
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
 }
@@ -147,6 +156,17 @@ std::string PathForFile(const std::string& path, const std::string& file) {
         .string();
 }
 
+// A limit that passed inside the statement that ended the run still counts.
+void NoteLimitPassedInTheLastStatement(RunOutcome& outcome, CSeqEngine& engine,
+                                       const CHeadlessHost& host, int64_t nStartMicros,
+                                       const RunOptions& options) {
+    if (outcome.bLimitHit || options.dLimitSeconds <= 0 || engine.EndedByFatalError()) return;
+    const auto nLimitMicros = static_cast<int64_t>(options.dLimitSeconds * 1e6);
+    if (host.StoppedAtMicros() - nStartMicros < nLimitMicros) return;
+    outcome.bLimitHit = true;
+    if (engine.PortFailure() == 0 && !g_nSignal) outcome.bStoppedFirst = true;
+}
+
 // Runs one sequence to its end (END, a fatal error, --limit or a signal).
 RunOutcome RunSequence(const std::string& file, const RunContext& run, std::string* pLog) {
     RunOutcome outcome;
@@ -183,6 +203,8 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         char buf[16];
         while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
+        g_nSignalsNotTaken = 0;
+        if (engine.IsRunning() && engine.PortFailure() == 0) outcome.bStoppedFirst = true;
         engine.OnStop();
     });
     QTimer limit;
@@ -191,12 +213,14 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     QObject::connect(&limit, &QTimer::timeout, &context, [&] {
         if (!engine.IsRunning()) return;
         outcome.bLimitHit = true;
+        if (engine.PortFailure() == 0) outcome.bStoppedFirst = true;
         engine.OnStop();
     });
 
     CStderrTrace trace(host);
     if (run.options.bTrace) engine.Debugger().SetTrace(&trace);
     g_bSeqChanged = true;
+    const int64_t nStartMicros = host.MonotonicMicros();
     if (!engine.OnRun()) {
         outcome.bCompileError = true;
     } else {
@@ -204,6 +228,8 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
             limit.start(static_cast<int>(std::min(run.options.dLimitSeconds * 1000.0, 2.0e9)));
         if (engine.IsRunning() && !g_nSignal) QCoreApplication::exec();
         engine.OnStop();  // idle by now; makes sure the port is closed
+        NoteLimitPassedInTheLastStatement(outcome, engine, host, nStartMicros, run.options);
+        outcome.bPortFailed = engine.PortFailure() != 0;
     }
     outcome.nSignal = g_nSignal;
     outcome.bFatal = engine.EndedByFatalError();
@@ -257,6 +283,8 @@ JunitCase ReportCase(const std::string& file, const RunOutcome& o, double dSecon
         fail("compile", o.message);
     else if (o.bFatal)
         fail("fatal", o.message.empty() ? "the run ended with a fatal error" : o.message);
+    else if (o.bPortFailed && !o.bStoppedFirst)
+        fail("fatal", "the port failed during the run");
     else if (o.nSignal)
         fail("signal", std::string("stopped by ") + SignalName(o.nSignal));
     else if (o.bLimitHit)

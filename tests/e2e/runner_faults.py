@@ -4,6 +4,7 @@ off, far ends that die, full disks, odd profiles, and what a run leaves behind
 on the port and on the runner's pipes."""
 import fcntl
 import os
+import random
 import signal
 import struct
 import subprocess
@@ -64,6 +65,98 @@ class Runner(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
+# Sequences whose write the far end holds off: nobody reads the pty pair's far
+# end, so once the pty and socat buffers are full the line takes nothing more.
+HELD_WRITES = [
+    ("file", "BAUD(110)\nOPEN\n%送信\nSENDF(\"big.bin\", 1, 256000)\nEND\n"),
+    ("speed_loop", "OPEN\nSPEED_ON\n%送信\n:A\nSENDS(\"" + "x" * 200 + "\")\nGOTO(\"A\")\n"),
+    ("tick_loop", "BAUD(110)\nOPEN\n%送信\n:A\nSENDS(\"" + "y" * 200 + "\")\nGOTO(\"A\")\n"),
+]
+
+
+class HeldWrites(Runner):
+    """A held write leaves the program free: --limit and signals end the run at once."""
+
+    def start_held(self, name, text, *extra):
+        a, _ = self.pty_pair()
+        with open(os.path.join(self.dir, "big.bin"), "wb") as f:
+            f.write(bytes(range(256)) * 1000)
+        seq = write_seq(self.dir, name + ".seq", text)
+        return self.start_pelnor(seq, "--port", f"1={a}", *extra)
+
+    def test_limit_ends_a_run_held_in_a_write(self):
+        for name, text in HELD_WRITES:
+            with self.subTest(name):
+                started = time.monotonic()
+                proc = self.start_held(name, text, "--limit", "1", "--save", "out")
+                proc.communicate(timeout=60)
+                self.assertEqual(proc.returncode, 3)
+                self.assertLess(time.monotonic() - started, 5.0)
+                with open(os.path.join(self.dir, "out.log"), "rb") as f:
+                    self.assertIn("送信".encode("cp932"), f.read())
+
+    def test_signals_end_a_run_held_in_a_write(self):
+        for name, text in HELD_WRITES:
+            for sig in (signal.SIGINT, signal.SIGTERM):
+                with self.subTest(name, signal=sig.name):
+                    proc = self.start_held(name, text)
+                    proc.stdout.readline()  # the run has started
+                    time.sleep(1.0)  # the write is held by now
+                    started = time.monotonic()
+                    proc.send_signal(sig)
+                    proc.communicate(timeout=30)
+                    self.assertNotEqual(proc.returncode, 0)
+                    self.assertLess(time.monotonic() - started, 2.0)
+
+
+# The far end dies while the run sends, receives, or waits before END: the
+# sequence marks the phase with a log line; the pty pair is killed a little later.
+FAULT_PHASES = {
+    "send": ("BAUD(110)\nOPEN\n%phase\nSENDF(\"big.bin\", 1, 256000)\nEND\n", 0.4),
+    "receive": ("OPEN\nTIME_OUT(30)\n%phase\nRECES(\"never\")\nEND\n", 0.4),
+    "before_end": ("OPEN\nSENDS(\"hello\")\n%phase\nSLEEP(1)\nEND\n", 0.7),
+}
+
+
+def fault_run(directory, phase, delay):
+    """One run whose far end is killed `delay` seconds into the phase; its exit status."""
+    text, _ = FAULT_PHASES[phase]
+    pair, a, _ = start_pty_pair(directory)
+    try:
+        big = os.path.join(directory, "big.bin")
+        if not os.path.exists(big):
+            with open(big, "wb") as f:
+                f.write(bytes(range(256)) * 1000)
+        seq = write_seq(directory, phase + ".seq", text)
+        proc = subprocess.Popen([PELNOR, "--run", seq, "--port", f"1={a}"], cwd=directory,
+                                env=dict(os.environ, XDG_CONFIG_HOME=directory),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        for line in proc.stdout:
+            if line.startswith(b"LOG ") and line.rstrip().endswith(b"phase"):
+                break
+        time.sleep(delay)
+        pair.kill()
+        pair.wait()
+        proc.stdout.read()
+        proc.stdout.close()
+        return proc.wait(timeout=30)
+    finally:
+        pair.kill()
+        pair.wait()
+
+
+class FarEndDies(Runner):
+    """A far end that dies at any point before END ends the run with status 4."""
+
+    def test_far_end_killed_in_every_phase(self):
+        rng = random.Random(13)
+        for phase, (_, longest) in FAULT_PHASES.items():
+            for run in range(6):
+                delay = 0.0 if run == 0 else rng.uniform(0.0, longest)
+                with self.subTest(phase, delay=delay):
+                    self.assertEqual(fault_run(self.dir, phase, delay), 4)
+
+
 class WhatARunLeaves(Runner):
     def test_closed_port_keeps_no_exclusive_mode(self):
         a, _ = self.pty_pair()
@@ -85,5 +178,22 @@ class WhatARunLeaves(Runner):
         self.assertLess(time.monotonic() - started, 4.0, "the pipes stayed open for EXEC's program")
 
 
+def fault_loop(runs):
+    """The fault loop as a measurement: `runner_faults.py PELNOR --loop N`."""
+    rng = random.Random()
+    statuses = {}
+    with tempfile.TemporaryDirectory() as directory:
+        for i in range(runs):
+            phase = list(FAULT_PHASES)[i % len(FAULT_PHASES)]
+            status = fault_run(directory, phase, rng.uniform(0.0, FAULT_PHASES[phase][1]))
+            statuses.setdefault((phase, status), 0)
+            statuses[(phase, status)] += 1
+    for (phase, status), count in sorted(statuses.items()):
+        print(f"{phase:12} exit {status:3}: {count}")
+    return 0 if all(status == 4 for _, status in statuses) else 1
+
+
 if __name__ == "__main__":
+    if len(sys.argv) > 2 and sys.argv[1] == "--loop":
+        sys.exit(fault_loop(int(sys.argv[2])))
     unittest.main()
