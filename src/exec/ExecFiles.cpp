@@ -40,9 +40,9 @@ std::FILE* OpenFileForAppend(const std::string& name) {
 bool AppendToFile(const std::string& name, const uint8_t* pData, size_t nCount) {
     std::FILE* f = OpenFileForAppend(name);
     if (!f) return false;
-    if (nCount > 0) std::fwrite(pData, 1, nCount, f);
-    std::fclose(f);
-    return true;
+    // A short write (a full disk, an I/O error) is a failure, also when only the close finds it.
+    const bool bWritten = nCount == 0 || std::fwrite(pData, 1, nCount, f) == nCount;
+    return std::fclose(f) == 0 && bWritten;
 }
 
 std::string HexToBytes(const std::string& digits) {

@@ -170,6 +170,7 @@ int CSeqEngine::PollReceive() {
         end = ReadEnd::Ended;
     } else {
         std::FILE* f = nullptr;
+        bool bCopyFailed = false;
         if (m_szRecvFile[0] != '\0') {
             f = OpenFileForAppend(m_szRecvFile);
             if (!f) LogLine(runmsg::kRecvFileError.cp932);
@@ -184,16 +185,19 @@ int CSeqEngine::PollReceive() {
         if (nRead > 0) {
             const uint8_t* p = m_pRecvBuf.data() + m_nRecvLen;
             WriteMonitor(m_recvMonitor, nRead, p);
-            if (f) std::fwrite(p, 1, static_cast<size_t>(nRead), f);
+            if (f && std::fwrite(p, 1, static_cast<size_t>(nRead), f) != static_cast<size_t>(nRead))
+                bCopyFailed = true;
             m_nRecvLen += nRead;
             m_nRecvCount += nRead;
             if (end == ReadEnd::Ended)
                 WriteMonitorText(m_recvMonitor, FormatText(runmsg::kRecvDone, m_nRecvCount));
         }
-        if (f) std::fclose(f);
-        if (end == ReadEnd::ReadFailed) NotePortFailure(CommError());
-        if (end == ReadEnd::ReadFailed)
+        // The copy's bytes reach the disk at the latest when the file is closed.
+        if (f && (std::fclose(f) != 0 || bCopyFailed)) LogLine(runmsg::kRecvFileError.cp932);
+        if (end == ReadEnd::ReadFailed) {
             LogAndRecv(FormatText(runmsg::kReadError, static_cast<int>(CommError()), m_nRecvCount));
+            NotePortFailure(CommError());
+        }
     }
     if (end == ReadEnd::Waiting) return 1;
     KillTimer(kTimerRecvTimeOut);
