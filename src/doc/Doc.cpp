@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "dialogs/DesktopSettings.h"
 #include "doc/ChildFrame.h"
@@ -16,6 +16,7 @@
 #include "res/UiMessages.h"
 #include "ui/QtText.h"
 #include "ui/UiPrompts.h"
+#include "util/SafeFile.h"
 
 namespace pelnor {
 
@@ -191,14 +192,12 @@ bool CDoc::WriteSequenceFile(const QString& path) {
     if (!FileLines(&lines)) return false;
     const std::string bytes = textfile::Write(lines, m_fileFormat);
     // Written to a temporary file and renamed: a failed save leaves the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+    if (const int err = SaveFileWhole(QFile::encodeName(path).toStdString(), bytes)) {
         ShowMessageBox(DialogOwner(m_pFrame),
                        Format(ui::kSeqSaveError, path.toUtf8().constData(),
-                              JapaneseSystemError(file.errorString()).toUtf8().constData()),
+                              JapaneseSystemError(QString::fromLocal8Bit(std::strerror(err)))
+                                  .toUtf8()
+                                  .constData()),
                        MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }
@@ -271,11 +270,8 @@ bool WriteDataFile(const QString& path, CDataView* pView) {
         for (const QString& line : lines) text.AppendLine(ToCp932(line));
         bytes = text.DataFileBytes();
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+    // Saved whole: a failed save leaves the earlier file as it was.
+    if (SaveFileWhole(QFile::encodeName(path).toStdString(), bytes) != 0) {
         ShowMessageBox(pView->window(), Text(ui::kDataSaveError), MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }

@@ -1,7 +1,10 @@
 // The text of one data window and its data-file form.
 #include "exec/MonitorText.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "util/SafeFile.h"
 
 namespace pelnor {
 
@@ -78,11 +81,11 @@ std::string CMonitorText::DataFileBytes() const {
 }
 
 bool CMonitorText::SaveDataFile(const std::string& path) const {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const std::string bytes = DataFileBytes();
-    const bool bOk = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && bOk;
+    if (const int err = SaveFileWhole(path, DataFileBytes())) {
+        errno = err;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace pelnor

@@ -42,6 +42,7 @@ class CMonitorText {
     std::string Text() const;
     // The data-file form: trailing blanks cut, CR LF between lines, 0x1A at the end.
     std::string DataFileBytes() const;
+    // Saves the data-file form whole (see SafeFile.h); false with errno set when it failed.
     bool SaveDataFile(const std::string& path) const;
 
   private:

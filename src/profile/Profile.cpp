@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "util/SafeFile.h"
+
 namespace pelnor {
 
 namespace {
@@ -208,28 +210,8 @@ bool CProfile::Save() const {
     const char* eol = m_bCrLf ? "\r\n" : "\n";
     for (const std::string& line : m_lines) text += line + eol;
 
-    std::string temp = m_path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool bOk = true;
-    for (size_t done = 0; bOk && done < text.size();) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put <= 0)
-            bOk = false;
-        else
-            done += static_cast<size_t>(put);
-    }
-    bOk = bOk && fsync(fd) == 0;
-    bOk = (::close(fd) == 0) && bOk;
-    // Keep the permissions of the file being replaced.
-    struct stat old {};
-    if (bOk && ::stat(m_path.c_str(), &old) == 0)
-        ::chmod(temp.c_str(), old.st_mode & 07777);
-    else if (bOk)
-        ::chmod(temp.c_str(), 0644);
-    bOk = bOk && std::rename(temp.c_str(), m_path.c_str()) == 0;
-    if (!bOk) ::unlink(temp.c_str());
-    return bOk;
+    // Never replaces what is not a regular file (PELNOR_PROFILE=/dev/null stays a device).
+    return SaveFileWhole(m_path, text) == 0;
 }
 
 }  // namespace pelnor

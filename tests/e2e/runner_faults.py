@@ -44,11 +44,14 @@ class Runner(unittest.TestCase):
         self.dir = self.tmp.name
         self.env = dict(os.environ, XDG_CONFIG_HOME=self.dir)
         self.pairs = []
+        self.mounts = []
 
     def tearDown(self):
         for proc in self.pairs:
             proc.kill()
             proc.wait()
+        for mnt in self.mounts:
+            subprocess.run(["umount", mnt], capture_output=True)
         self.tmp.cleanup()
 
     def pty_pair(self):
@@ -108,6 +111,18 @@ class HeldWrites(Runner):
                     self.assertNotEqual(proc.returncode, 0)
                     self.assertLess(time.monotonic() - started, 2.0)
 
+    def test_second_interrupt_still_saves_the_files(self):
+        proc = self.start_held("file", HELD_WRITES[0][1], "--save", "out")
+        proc.stdout.readline()  # the run has started
+        time.sleep(1.0)  # the write is held by now
+        proc.send_signal(signal.SIGINT)
+        time.sleep(0.05)
+        proc.send_signal(signal.SIGINT)
+        proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 130)
+        with open(os.path.join(self.dir, "out.log"), "rb") as f:
+            self.assertTrue(f.read().endswith("送信\r\n\x1a".encode("cp932")))
+
 
 # The far end dies while the run sends, receives, or waits before END: the
 # sequence marks the phase with a log line; the pty pair is killed a little later.
@@ -155,6 +170,98 @@ class FarEndDies(Runner):
                 delay = 0.0 if run == 0 else rng.uniform(0.0, longest)
                 with self.subTest(phase, delay=delay):
                     self.assertEqual(fault_run(self.dir, phase, delay), 4)
+
+
+class SmallDisk(Runner):
+    """A tmpfs of a few KB (mounted when the test runs as root) stands for a full disk."""
+
+    def mount_small_disk(self, size="32k"):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small file system needs root")
+        mnt = os.path.join(self.dir, "mnt")
+        os.mkdir(mnt)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", mnt],
+                          capture_output=True).returncode != 0:
+            self.skipTest("tmpfs cannot be mounted here")
+        self.mounts.append(mnt)
+        return mnt
+
+    @staticmethod
+    def fill(mnt):
+        with open(os.path.join(mnt, "filler"), "wb", buffering=0) as f:
+            try:
+                while True:
+                    f.write(b"\0" * 512)
+            except OSError:
+                pass
+
+    def test_statement_file_errors_on_a_full_device(self):
+        cases = [
+            ("receive_copy", "RECEZF(2, \"/dev/full\")\n", "【受信データファイルエラー】"),
+            ("rbuff_file", "RECEZ(2)\nRBUFF_FILE(\"/dev/full\")\n", "受信バッファクリア(RBUFF_FILE)エラー"),
+            ("sbuff_file", "SBUFF_FILE(\"/dev/full\")\n", "受信バッファクリア(SBUFF_FILE)エラー"),
+        ]
+        for name, statements, error in cases:
+            with self.subTest(name):
+                seq = write_seq(self.dir, name + ".seq", "OPEN\nSENDS(\"AB\")\n" + statements + "END\n")
+                run = self.run_pelnor(seq, "--port", "1=loop")
+                self.assertEqual(run.returncode, 0)
+                logs = [l for l in run.stdout.decode("utf-8").splitlines() if l.startswith("LOG ")]
+                self.assertEqual(len(logs), 1, logs)
+                self.assertTrue(logs[0].endswith(error), logs)
+
+    def test_receive_copy_cut_short_by_a_full_disk_is_told(self):
+        mnt = self.mount_small_disk("16k")
+        with open(os.path.join(self.dir, "data.bin"), "wb") as f:
+            f.write(bytes(range(256)) * 160)
+        copy = os.path.join(mnt, "copy.bin")
+        seq = write_seq(self.dir, "copy.seq", "OPEN\nSENDF(\"data.bin\", 1, 40960)\n"
+                        f"RECEZF(40960, \"{copy}\")\nEND\n")
+        run = self.run_pelnor(seq, "--port", "1=loop")
+        self.assertLess(os.path.getsize(copy), 40960)
+        self.assertTrue("【受信データファイルエラー】" in run.stdout.decode("utf-8"), "nothing told")
+
+    def test_save_on_a_full_disk_keeps_the_earlier_files(self):
+        mnt = self.mount_small_disk("32k")
+        prefix = os.path.join(mnt, "out")
+        first = write_seq(self.dir, "first.seq", "%一回目\nEND\n")
+        self.assertEqual(self.run_pelnor(first, "--save", prefix).returncode, 0)
+        earlier = {}
+        for ext in ("snd", "rcv", "log"):
+            with open(f"{prefix}.{ext}", "rb") as f:
+                earlier[ext] = f.read()
+        self.fill(mnt)
+        many = write_seq(self.dir, "many.seq", "LOOP(300)\n%二回目の長いログの行です\nLOOP_END\nEND\n")
+        run = self.run_pelnor(many, "--save", prefix)
+        self.assertNotEqual(run.returncode, 0, "a failed save reported as success")
+        self.assertIn(b"cannot write", run.stderr)
+        for ext, data in earlier.items():
+            with open(f"{prefix}.{ext}", "rb") as f:
+                self.assertEqual(f.read(), data, ext)
+        self.assertEqual(sorted(os.listdir(mnt)), ["filler", "out.log", "out.rcv", "out.snd"])
+
+
+class SavedFiles(Runner):
+    def test_save_follows_a_link_only_to_a_file_of_ones_own(self):
+        if os.geteuid() != 0:
+            self.skipTest("a file of another owner needs root")
+        theirs = os.path.join(self.dir, "theirs.txt")
+        mine = os.path.join(self.dir, "mine.log")
+        for path in (theirs, mine):
+            with open(path, "wb") as f:
+                f.write(b"keep")
+        os.chown(theirs, 65534, 65534)
+        os.symlink(theirs, os.path.join(self.dir, "a.log"))
+        os.symlink(mine, os.path.join(self.dir, "b.log"))
+        seq = write_seq(self.dir, "s.seq", "%保存\nEND\n")
+        run = self.run_pelnor(seq, "--save", "a")
+        self.assertNotEqual(run.returncode, 0)
+        with open(theirs, "rb") as f:
+            self.assertEqual(f.read(), b"keep")
+        self.assertEqual(self.run_pelnor(seq, "--save", "b").returncode, 0)
+        self.assertTrue(os.path.islink(os.path.join(self.dir, "b.log")))
+        with open(mine, "rb") as f:
+            self.assertTrue(f.read().endswith("保存\r\n\x1a".encode("cp932")))
 
 
 class WhatARunLeaves(Runner):
