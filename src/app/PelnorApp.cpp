@@ -34,6 +34,20 @@ QString CPelnorApp::CommandLineFile() const {
     return {};
 }
 
+namespace {
+
+void TellProfileNotRead(const CProfile& profile) {
+    const FixedText* pWhy = &ui::kProfileUnreadable;
+    if (profile.LastLoadProblem() == CProfile::LoadProblem::NotRegular)
+        pWhy = &ui::kProfileNotRegular;
+    else if (profile.LastLoadProblem() == CProfile::LoadProblem::TooLarge)
+        pWhy = &ui::kProfileTooLarge;
+    ShowMessageBox(nullptr, Format(ui::kProfileNotRead, profile.Path().c_str(), pWhy->utf8),
+                   MsgIcon::Information, PromptButtons::Ok);
+}
+
+}  // namespace
+
 bool CPelnorApp::InitInstance() {
     const QString file = CommandLineFile();
     AllowStartupWindow(true);
@@ -41,7 +55,8 @@ bool CPelnorApp::InitInstance() {
     UseJapaneseUiFont();
 
     // The profile: fonts, then the system environment.
-    m_pProfile->Load(m_profilePath.empty() ? CProfile::DefaultPath() : m_profilePath);
+    if (!m_pProfile->Load(m_profilePath.empty() ? CProfile::DefaultPath() : m_profilePath))
+        TellProfileNotRead(*m_pProfile);
     LoadDisplayFonts(*m_pProfile);
     const SysEnvSettings settings = ReadSysEnvSettings(*m_pProfile);
     ApplySysEnvSettings(settings);

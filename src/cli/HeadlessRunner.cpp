@@ -324,7 +324,14 @@ bool SavePrefixesAreDistinct(const RunOptions& options, std::string* pClash) {
 
 int RunHeadless(const RunOptions& options, char* argv0) {
     CProfile profile;
-    profile.Load(CProfile::DefaultPath());
+    if (!profile.Load(CProfile::DefaultPath())) {
+        const CProfile::LoadProblem problem = profile.LastLoadProblem();
+        std::fprintf(stderr, "pelnor --run: profile %s %s; the defaults are used\n",
+                     profile.Path().c_str(),
+                     problem == CProfile::LoadProblem::NotRegular ? "is not a regular file"
+                     : problem == CProfile::LoadProblem::TooLarge ? "is larger than 4 MB"
+                                                                  : "cannot be read");
+    }
     CPortMap ports;
     LoadPortMap(ports, profile);
     for (const std::string& o : options.portOverrides)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,15 +92,43 @@ std::string CProfile::DefaultPath() {
     return base + "/Pelnor/Pelnor.ini";
 }
 
+// Reads a profile file whole: only a regular file (a FIFO would block, a
+// device never end) of at most kMaxProfileBytes.
+CProfile::LoadProblem CProfile::ReadWhole(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? LoadProblem::None : LoadProblem::Unreadable;
+    LoadProblem problem = LoadProblem::None;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        problem = LoadProblem::Unreadable;
+    else if (!S_ISREG(st.st_mode))
+        problem = LoadProblem::NotRegular;
+    else if (st.st_size > kMaxProfileBytes)
+        problem = LoadProblem::TooLarge;
+    char chunk[65536];
+    while (problem == LoadProblem::None) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0)
+            problem = LoadProblem::Unreadable;
+        else if (text.size() + static_cast<size_t>(got) > kMaxProfileBytes)
+            problem = LoadProblem::TooLarge;  // it grew meanwhile
+        else
+            text.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return problem;
+}
+
 bool CProfile::Load(const std::string& path) {
     m_path = path;
     m_lines.clear();
     m_bCrLf = m_bBom = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return !std::filesystem::exists(path);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
+    std::string text;
+    m_loadProblem = ReadWhole(path, text);
+    if (m_loadProblem != LoadProblem::None) return false;
     if (text.starts_with(kBom)) {
         m_bBom = true;
         text.erase(0, kBom.size());
@@ -202,7 +231,8 @@ bool CProfile::WriteString(std::string_view section, std::string_view key, std::
 }
 
 bool CProfile::Save() const {
-    if (m_path.empty()) return false;
+    // A file that was not read is not replaced by one that lacks its contents.
+    if (m_path.empty() || m_loadProblem != LoadProblem::None) return false;
     std::error_code ec;
     const std::filesystem::path target(m_path);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);

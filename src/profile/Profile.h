@@ -18,8 +18,12 @@ class CProfile {
     static std::string DefaultPath();
 
     // Reads the file; a missing file is an empty profile. False (and an empty
-    // profile) when the file exists but cannot be read.
+    // profile that is never saved over the file) when the file exists but
+    // cannot be read, is not a regular file or is larger than kMaxProfileBytes.
     bool Load(const std::string& path);
+    static constexpr long kMaxProfileBytes = 4L << 20;
+    enum class LoadProblem { None, Unreadable, NotRegular, TooLarge };
+    LoadProblem LastLoadProblem() const { return m_loadProblem; }
     const std::string& Path() const { return m_path; }
 
     // The value's leading decimal integer, or nDefault when the key is absent
@@ -43,11 +47,13 @@ class CProfile {
     Found Find(std::string_view section, std::string_view key) const;
     void SetLine(std::string_view section, std::string_view key, const std::string& value);
     bool Save() const;
+    static LoadProblem ReadWhole(const std::string& path, std::string& text);
 
     std::string m_path;
     std::vector<std::string> m_lines;
     bool m_bCrLf = false;
     bool m_bBom = false;
+    LoadProblem m_loadProblem = LoadProblem::None;
 };
 
 }  // namespace pelnor

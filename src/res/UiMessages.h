@@ -35,6 +35,13 @@ inline const FixedText kSaveLogPrompt{"ログデータへの変更を保存し�
 inline const FixedText kDataSaveError{"ファイルへの保存でエラーが発生しました。"};
 inline const FixedText kSeqOpenError{"ファイル %s を開けません。\n%s"};
 inline const FixedText kSeqSaveError{"ファイル %s に保存できません。\n%s"};
+// The profile was not read: the program starts with the defaults.
+inline const FixedText kProfileNotRead{
+    "設定ファイル %s "
+    "を読み込めません（%s）。\n既定の設定で起動します。設定の変更はこのファイルに保存されません。"};
+inline const FixedText kProfileUnreadable{"読み取りエラー"};
+inline const FixedText kProfileNotRegular{"通常のファイルではありません"};
+inline const FixedText kProfileTooLarge{"4 MB を超えています"};
 inline const FixedText kSeqBadBytes{
     "ファイル %s の %d 行目にシフトJISとして読めないバイトがあります。\n"
     "その行は、編集しない限り読み込んだバイトのまま保存されます。"};

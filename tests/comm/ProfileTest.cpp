@@ -1,6 +1,7 @@
 // The settings profile: reading, writing at once, keeping what it does not
 // know, and where it lives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +136,54 @@ TEST_F(ProfileTest, FailedWriteKeepsTheValueInMemory) {
     ASSERT_TRUE(profile.Load(m_path + "/below-a-file.ini"));
     EXPECT_FALSE(profile.WriteInt("s", "k", 5));
     EXPECT_EQ(profile.GetInt("s", "k", 0), 5);
+}
+
+// What is not a plain profile file is neither read (a FIFO would block, a
+// device never end) nor replaced by a save; a file too large is left alone.
+TEST_F(ProfileTest, OnlyARegularFileOfAFewMegabytesIsReadAndReplaced) {
+    const std::string fifo = (m_dir / "fifo.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = (m_dir / "device.ini").string();
+    fs::create_symlink("/dev/zero", device);
+    const std::string large = (m_dir / "large.ini").string();
+    std::ofstream(large, std::ios::binary) << "[s]\nk=1\n" << std::string(5 << 20, ';');
+    struct Case {
+        std::string path;
+        CProfile::LoadProblem problem;
+    };
+    const Case cases[] = {{fifo, CProfile::LoadProblem::NotRegular},
+                          {device, CProfile::LoadProblem::NotRegular},
+                          {large, CProfile::LoadProblem::TooLarge}};
+    for (const Case& c : cases) {
+        struct stat before {};
+        ASSERT_EQ(lstat(c.path.c_str(), &before), 0) << c.path;
+        CProfile profile;
+        EXPECT_FALSE(profile.Load(c.path)) << c.path;
+        EXPECT_EQ(profile.LastLoadProblem(), c.problem) << c.path;
+        EXPECT_EQ(profile.GetInt("s", "k", 7), 7) << c.path;
+        EXPECT_FALSE(profile.WriteInt("s", "k", 2)) << c.path;
+        struct stat after {};
+        ASSERT_EQ(lstat(c.path.c_str(), &after), 0) << c.path;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.path;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.path;
+        EXPECT_EQ(after.st_size, before.st_size) << c.path;
+    }
+    EXPECT_EQ(fs::read_symlink(device), "/dev/zero");
+}
+
+// A profile that was read fine but has been replaced by a link to a device
+// since is not turned into a regular file by the next save.
+TEST_F(ProfileTest, SaveNeverReplacesWhatIsNotARegularFile) {
+    CProfile profile;
+    ASSERT_TRUE(profile.Load(m_path));
+    fs::create_symlink("/dev/null", m_path);
+    EXPECT_FALSE(profile.WriteInt("s", "k", 2));
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(fs::remove(m_path), true);
+    ASSERT_EQ(mkfifo(m_path.c_str(), 0600), 0);
+    EXPECT_FALSE(profile.WriteInt("s", "k", 3));
+    EXPECT_TRUE(fs::is_fifo(m_path));
 }
 
 TEST(ProfilePathTest, EnvironmentChoosesWhereTheProfileLives) {

@@ -276,6 +276,19 @@ class WhatARunLeaves(Runner):
             os.close(fd)
         self.assertEqual(excl, 0, "the pty is left in exclusive mode")
 
+    def test_profile_that_is_no_plain_file_is_passed_over(self):
+        fifo = os.path.join(self.dir, "fifo.ini")
+        os.mkfifo(fifo)
+        zero = os.path.join(self.dir, "zero.ini")
+        os.symlink("/dev/zero", zero)
+        seq = write_seq(self.dir, "end.seq", "%終わり\nEND\n")
+        for path, why in ((fifo, "is not a regular file"), (zero, "is not a regular file")):
+            with self.subTest(path):
+                run = self.run_pelnor(seq, env=dict(self.env, PELNOR_PROFILE=path), timeout=20)
+                self.assertEqual(run.returncode, 0)
+                self.assertIn(f"profile {path} {why}", run.stderr.decode("utf-8"))
+                self.assertTrue(run.stdout.decode("utf-8").rstrip().endswith("終わり"))
+
     def test_started_program_holds_no_pipe_of_the_runner(self):
         seq = write_seq(self.dir, "exec.seq", "EXEC(\"sleep 6\")\nEND\n")
         started = time.monotonic()
