@@ -362,10 +362,12 @@ void CRfc2217Device::OnHangUp() {
     m_changed.notify_all();
 }
 
+// A server that keeps asking and never reads gets no more answers once the
+// queue of commands is full (QueueCommand refuses them): memory stays bounded.
 void CRfc2217Device::Reply(uint8_t nCommand, uint8_t nOption) {
     std::string wire;
     AppendNegotiation(wire, nCommand, nOption);
-    m_link.QueueCommand(wire);
+    (void)m_link.QueueCommand(wire);
 }
 
 // Answers the server's option requests without looping: only a request that
@@ -413,13 +415,17 @@ void CRfc2217Device::OnNegotiation(uint8_t nCommand, uint8_t nOption) {
 }
 
 void CRfc2217Device::OnSubnegotiation(uint8_t nOption, std::string_view payload) {
-    if (nOption != OPT_COM_PORT || payload.size() < 2) return;
+    if (nOption != OPT_COM_PORT || payload.empty()) return;
     const uint8_t nCommand = static_cast<uint8_t>(payload[0]);
     const std::string_view value = payload.substr(1);
-    const uint8_t nFirst = static_cast<uint8_t>(value[0]);
     if (nCommand < kServerOffset) return;
+    // FLOWCONTROL-SUSPEND and -RESUME come without a value; every other
+    // message needs one.
+    const int nKind = nCommand - kServerOffset;
+    if (value.empty() && nKind != FLOWCONTROL_SUSPEND && nKind != FLOWCONTROL_RESUME) return;
+    const uint8_t nFirst = value.empty() ? 0 : static_cast<uint8_t>(value[0]);
     std::lock_guard lock(m_mutex);
-    switch (nCommand - kServerOffset) {
+    switch (nKind) {
         case SET_BAUDRATE:
             if (value.size() >= 4) {
                 uint32_t nRate = 0;
