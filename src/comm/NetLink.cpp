@@ -241,10 +241,18 @@ int CNetLink::QueueCommand(std::string_view wire) {
     if (m_fd < 0) return EBADF;
     if (m_bHungUp) return EIO;
     std::lock_guard lock(m_outMutex);
+    if (!FlushLocked()) return EIO;
+    // Commands may go beyond the data's room, but not without bound.
+    if (m_out.size() + wire.size() > kOutCapacity + kCommandReserve) return ENOBUFS;
     m_out.append(wire);
     if (!FlushLocked()) return EIO;
     if (!m_out.empty()) Wake();
     return 0;
+}
+
+size_t CNetLink::QueuedOutBytes() {
+    std::lock_guard lock(m_outMutex);
+    return m_out.size();
 }
 
 }  // namespace pelnor

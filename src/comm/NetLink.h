@@ -28,6 +28,8 @@ class CNetLink {
   public:
     // Data queued beyond what the socket took before Write takes no more.
     static constexpr size_t kOutCapacity = 65536;
+    // The further room protocol commands have beyond a full data queue.
+    static constexpr size_t kCommandReserve = 16384;
     // How long Stop lets queued output reach the far end before the socket is closed.
     static constexpr int kDrainMs = 1000;
 
@@ -42,6 +44,8 @@ class CNetLink {
     // Drains the output for a moment, ends the thread, closes everything.
     void Stop();
     bool IsStarted() const { return m_thread.joinable(); }
+    // Wire bytes queued that the socket has not taken yet.
+    size_t QueuedOutBytes();
     bool IsHungUp() const { return m_bHungUp.load(); }
 
     int DataFd() const { return m_dataReadFd; }
@@ -58,7 +62,8 @@ class CNetLink {
     // Queues up to n data bytes, as many as there is room for, 0xFF doubled when
     // bEscape; returns how many were taken. EIO after a hang-up.
     int QueueData(const uint8_t* pBytes, size_t n, bool bEscape, size_t& nTaken);
-    // Queues protocol bytes in order with the data, whatever the room.
+    // Queues protocol bytes in order with the data, beyond the data's room up
+    // to kCommandReserve more (ENOBUFS when that is full too).
     int QueueCommand(std::string_view wire);
 
   private:

@@ -76,6 +76,8 @@ class CRfc2217Device : public CPortDevice, private INetFilter, private ITelnetSi
     int WriteWaitFd() const override;
 
     const std::string& Address() const { return m_address; }
+    // Wire bytes waiting for the server to take them.
+    size_t QueuedOutBytes() { return m_link.QueuedOutBytes(); }
 
   private:
     // What the server confirmed during Open.

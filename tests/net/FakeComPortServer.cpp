@@ -55,8 +55,13 @@ void CFakeComPortServer::Run() {
     }
     for (;;) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) return;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_bDeaf) fds[0].fd = -1;
+        }
+        if (::poll(fds, 2, m_bDeaf ? 50 : 200) < 0) return;
         if (fds[1].revents) return;
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         uint8_t chunk[4096];
         const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
         if (got <= 0) return;
@@ -130,6 +135,11 @@ void CFakeComPortServer::OnSubnegotiation(uint8_t nOption, std::string_view payl
 void CFakeComPortServer::SendLocked(const std::string& wire) {
     if (m_clientFd >= 0 && !m_bHungUp)
         (void)!::send(m_clientFd, wire.data(), wire.size(), MSG_NOSIGNAL);
+}
+
+void CFakeComPortServer::StopReading() {
+    std::lock_guard lock(m_mutex);
+    m_bDeaf = true;
 }
 
 void CFakeComPortServer::Send(const std::string& wire) {

@@ -36,6 +36,8 @@ class CFakeComPortServer : private ITelnetSink {
     void AnswerLines(bool bAnswer) { m_bAnswerLines = bAnswer; }
     // Sends every data byte back (and keeps none).
     void Echo(bool bEcho) { m_bEcho = bEcho; }
+    // From now on reads nothing the client sends.
+    void StopReading();
 
     // Raw bytes to the client.
     void Send(const std::string& wire);
@@ -63,6 +65,7 @@ class CFakeComPortServer : private ITelnetSink {
     uint32_t m_nConfirmRate = 0;
     bool m_bAnswerLines = true;
     bool m_bEcho = false;
+    bool m_bDeaf = false;
     uint8_t m_nModemState = 0x30;  // CTS and DSR on
     std::thread m_thread;
     mutable std::mutex m_mutex;

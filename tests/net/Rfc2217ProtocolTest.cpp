@@ -204,16 +204,46 @@ TEST_F(Rfc2217ProtocolTest, TransmitPurgeGoesToTheServer) {
     }));
 }
 
-TEST_F(Rfc2217ProtocolTest, ServerSuspendHoldsOutputUntilResume) {
+// The server holds our output with FLOWCONTROL-SUSPEND and releases it with
+// -RESUME: sent without a value, as the option defines them, or with one.
+TEST(Rfc2217Protocol, ServerSuspendHoldsOutputUntilResume) {
+    for (const std::string& value : {std::string(), Msg({0})}) {
+        SCOPED_TRACE(value.size());
+        CFakeComPortServer server;
+        CRfc2217Device device{server.Address(), 1s};
+        ASSERT_EQ(device.Open(CommSettings{}), 0);
+        server.SendComPort(FLOWCONTROL_SUSPEND, value);
+        const uint8_t byte = 'x';
+        size_t nWritten = 1;
+        EXPECT_TRUE(test::WaitUntil(
+            [&] { return device.Write(&byte, 1, nWritten) == 0 && nWritten == 0; }));
+        server.SendComPort(FLOWCONTROL_RESUME, value);
+        EXPECT_TRUE(test::WaitUntil(
+            [&] { return device.Write(&byte, 1, nWritten) == 0 && nWritten == 1; }));
+    }
+}
+
+// A server that keeps changing an option and never reads the answers: the
+// answers queued for it stay bounded.
+TEST_F(Rfc2217ProtocolTest, AnswersToAServerThatNeverReadsStayBounded) {
     Open();
-    m_server.SendComPort(FLOWCONTROL_SUSPEND, Msg({0}));
-    const uint8_t byte = 'x';
-    size_t nWritten = 1;
-    EXPECT_TRUE(
-        test::WaitUntil([&] { return m_device.Write(&byte, 1, nWritten) == 0 && nWritten == 0; }));
-    m_server.SendComPort(FLOWCONTROL_RESUME, Msg({0}));
-    EXPECT_TRUE(
-        test::WaitUntil([&] { return m_device.Write(&byte, 1, nWritten) == 0 && nWritten == 1; }));
+    m_server.StopReading();
+    std::string churn;
+    for (int i = 0; i < 4096; ++i) {
+        AppendNegotiation(churn, telnet::WONT, telnet::OPT_BINARY);
+        AppendNegotiation(churn, telnet::WILL, telnet::OPT_BINARY);
+    }
+    // Once the socket buffers are full the answers queue up; some rounds more
+    // show whether the queue stops.
+    size_t nMost = 0;
+    for (int round = 0, nAfterFull = 0; round < 1500 && nAfterFull < 100; ++round) {
+        m_server.Send(churn);
+        nMost = std::max(nMost, m_device.QueuedOutBytes());
+        if (nMost > CNetLink::kOutCapacity) ++nAfterFull;
+    }
+    ASSERT_GT(nMost, CNetLink::kOutCapacity)
+        << "the answers never queued up: the test shows nothing";
+    EXPECT_LE(nMost, CNetLink::kOutCapacity + CNetLink::kCommandReserve);
 }
 
 // RTS toggle: RTS raised for each write and lowered after it, in the stream.
