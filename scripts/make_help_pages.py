@@ -397,7 +397,7 @@ pelnor --help | --version</pre>
 ファイルをいくつも渡すと、1 つずつ新しい状態から順に実行します。</p>
 <table><tr><th>オプション</th><th>意味</th></tr>
 <tr><td><code>--port N=DEVICE</code></td><td>この実行だけ COM N の装置を変える (<code>loop</code> はループバック、<code>usb:VID:PID[:SERIAL]</code> は USB の識別で選ぶ変換器、<a href="ports.html">ポートの割り当て</a>)。何度でも書ける</td></tr>
-<tr><td><code>--save PREFIX</code></td><td>終わりに PREFIX.snd、PREFIX.rcv、PREFIX.log を保存する。ファイルが複数のときはファイルごとに PREFIX-名前.snd など (名前は拡張子を除いたファイル名。同じ名前のファイルは同時に渡せない)</td></tr>
+<tr><td><code>--save PREFIX</code></td><td>終わりに PREFIX.snd、PREFIX.rcv、PREFIX.log を保存する。ファイルが複数のときはファイルごとに PREFIX-名前.snd など (名前は拡張子を除いたファイル名。同じ名前のファイルは同時に渡せない)。一時ファイルに書いてから名前を変えるので、ディスクがいっぱいでも前のファイルは元のまま残る</td></tr>
 <tr><td><code>--answer yes|no</code></td><td><code>MBOX_YN(</code> への答え (既定は no)。<code>MBOX(</code> は文を書くだけ</td></tr>
 <tr><td><code>--limit SECONDS</code></td><td>その時間で実行を止める (ファイルごと)</td></tr>
 <tr><td><code>--junit FILE</code></td><td>JUnit 形式の XML の報告を書く。シーケンスごとに 1 つの testcase (名前はファイル名、時間は実行時間)。検査のエラー・止まるエラー・ポートの障害・<code>--limit</code>・シグナルで止めたものは failure (メッセージ付き)、ログ画面の文は system-out。シグナルで実行しなかったものは skipped</td></tr>
@@ -411,9 +411,10 @@ pelnor --help | --version</pre>
 <tr><td>1</td><td>検査のエラー</td></tr>
 <tr><td>2</td><td>使い方・ファイルのエラー (標準出力に書けないときも。ディスクがいっぱいなど。読み手が閉じたパイプは出力を止めるだけで、実行は最後まで続けてファイルも書く)</td></tr>
 <tr><td>3</td><td><code>--limit</code> で止めた</td></tr>
-<tr><td>4</td><td>実行を止めるエラー、またはポートの障害</td></tr>
-<tr><td>128+N</td><td>シグナル N で止めた: 130 は Ctrl+C (SIGINT)、143 は SIGTERM、129 は SIGHUP。停止 (F10) と同じように止め、<code>--save</code> のファイルも書く。フロー制御で送信が待たされているときなどは、もう一度送るとすぐに終了する (ファイルは書かない)</td></tr>
+<tr><td>4</td><td>実行を止めるエラー、またはポートの障害 (相手が切れたなど。その後 <code>END</code> まで実行しても 4)</td></tr>
+<tr><td>128+N</td><td>シグナル N で止めた: 130 は Ctrl+C (SIGINT)、143 は SIGTERM、129 は SIGHUP。停止 (F10) と同じように止め、<code>--save</code> のファイルも書く。フロー制御で送信が待たされているときもすぐに止まる</td></tr>
 </table>
+<p>1 つの実行の中でポートの障害・<code>--limit</code>・シグナルのいくつかが起きたときは、最初に起きたもののコードになります。</p>
 <p>ファイルが複数のときの終了コードは、各ファイルのコードのうちいちばん大きいものです (シグナル &gt; 4 &gt; 3 &gt; 2 &gt; 1 &gt; 0)。シグナルで止めると残りのファイルは実行しません。</p>
 <h2>--list-ports</h2>
 <p>いまあるシリアル装置を 1 行に 1 つ、タブで区切って書きます: <code>/dev/serial/by-id</code> の名前、装置ファイル、
