@@ -183,5 +183,27 @@ TEST_F(PortTest, HangUpStopsTheRunWithThePortErrorMessageOnce) {
     EXPECT_FALSE(engine.AutoRun().bAutoRun);
 }
 
+// A write that fails on a hung-up line is a statement failure and the run goes
+// on to END; the port's failure is still kept for the outcome of the run,
+// also when the notice of the failed wait never arrives before the end.
+TEST_F(PortTest, PortFailureIsKeptWhenTheRunGoesOnToEnd) {
+    ASSERT_TRUE(Start("OPEN\nSENDS(\"A\")\nSENDS(\"B\")\nEND\n"));
+    host.Advance(2);
+    ASSERT_EQ(dev->TakeWritten(), "A");
+    dev->HangUp();
+    ASSERT_TRUE(host.RunUntilStopped(100));
+    EXPECT_FALSE(engine.EndedByFatalError());
+    EXPECT_EQ(Log(), (Lines{"【ポートＷＲＩＴＥエラー[1117]】【送信中止】"}));
+    EXPECT_EQ(engine.PortFailure(), 1117u);
+
+    // A write that only timed out is no failure of the port.
+    ASSERT_TRUE(Start("OPEN\nSENDS(\"A\")\nEND\n"));
+    host.Advance(1);
+    engine.CommDlg()->m_dwWriteMarginMs = 20;
+    dev->HoldWrites(true);
+    ASSERT_TRUE(host.RunUntilStopped(100));
+    EXPECT_EQ(engine.PortFailure(), 0u);
+}
+
 }  // namespace
 }  // namespace pelnor
