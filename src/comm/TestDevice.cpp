@@ -59,6 +59,11 @@ void CTestDevice::HoldWrites(bool bHold) {
     m_bHeld = bHold;
 }
 
+void CTestDevice::FailWrites(int nErrno) {
+    std::lock_guard lock(m_mutex);
+    m_nWriteErrno = nErrno;
+}
+
 void CTestDevice::FailOpen(int nErrno) {
     std::lock_guard lock(m_mutex);
     m_nOpenErrno = nErrno;
@@ -153,6 +158,7 @@ int CTestDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
     std::lock_guard lock(m_mutex);
     if (m_readFd < 0) return EBADF;
     if (m_farFd < 0) return EIO;
+    if (m_nWriteErrno) return m_nWriteErrno;
     const bool bCtsHeld = m_settings.fOutxCtsFlow && !m_bWithoutLines && !(m_dwLines & MS_CTS_ON);
     if (m_bHeld || bCtsHeld) return 0;
     m_written.append(reinterpret_cast<const char*>(pBuffer), n);

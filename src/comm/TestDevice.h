@@ -34,6 +34,8 @@ class CTestDevice : public CPortDevice {
     void HoldWrites(bool bHold);
     // The next opens fail with this errno (0: they succeed).
     void FailOpen(int nErrno);
+    // The next writes fail with this errno (0: they succeed), the line itself staying up.
+    void FailWrites(int nErrno);
     // Behave as a pseudo terminal: no modem lines, no error counters.
     void SetWithoutModemLines(bool bWithout);
 
@@ -63,7 +65,7 @@ class CTestDevice : public CPortDevice {
     mutable std::mutex m_mutex;
     int m_readFd = -1, m_farFd = -1, m_statusFd = -1;
     bool m_bHeld = false, m_bWithoutLines = false;
-    int m_nOpenErrno = 0, m_nOpenCount = 0;
+    int m_nOpenErrno = 0, m_nOpenCount = 0, m_nWriteErrno = 0;
     uint32_t m_dwLines = MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON;
     bool m_bDtr = false, m_bRts = false;
     CommSettings m_settings;

@@ -183,18 +183,19 @@ TEST_F(PortTest, HangUpStopsTheRunWithThePortErrorMessageOnce) {
     EXPECT_FALSE(engine.AutoRun().bAutoRun);
 }
 
-// A write that fails on a hung-up line is a statement failure and the run goes
-// on to END; the port's failure is still kept for the outcome of the run,
-// also when the notice of the failed wait never arrives before the end.
+// A write that fails for the device (EIO, before any hang-up is noticed) is a
+// statement failure and the run goes on to END; the port's failure is still
+// kept for the outcome of the run.
 TEST_F(PortTest, PortFailureIsKeptWhenTheRunGoesOnToEnd) {
     ASSERT_TRUE(Start("OPEN\nSENDS(\"A\")\nSENDS(\"B\")\nEND\n"));
     host.Advance(2);
     ASSERT_EQ(dev->TakeWritten(), "A");
-    dev->HangUp();
+    dev->FailWrites(EIO);
     ASSERT_TRUE(host.RunUntilStopped(100));
     EXPECT_FALSE(engine.EndedByFatalError());
     EXPECT_EQ(Log(), (Lines{"【ポートＷＲＩＴＥエラー[1117]】【送信中止】"}));
     EXPECT_EQ(engine.PortFailure(), 1117u);
+    dev->FailWrites(0);
 
     // A write that only timed out is no failure of the port.
     ASSERT_TRUE(Start("OPEN\nSENDS(\"A\")\nEND\n"));
