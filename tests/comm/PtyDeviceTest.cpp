@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -172,6 +174,31 @@ TEST_F(PtyDeviceTest, CloseLeavesALinkThatIsNoLongerOurs) {
     ASSERT_EQ(symlink("/etc/hostname", m_link.c_str()), 0);
     device.Close();
     EXPECT_EQ(LinkTarget(m_link), "/etc/hostname");
+}
+
+// The help tells the user how much waits for a program that has not opened
+// PATH before sends time out: the figure must be what the kernel holds.
+TEST_F(PtyDeviceTest, WhatWaitsForAProgramThatDoesNotReadIsWhatTheHelpSays) {
+    std::ifstream page(PELNOR_HELP_DIR "/journal.html");
+    const std::string html((std::istreambuf_iterator<char>(page)), {});
+    const std::string mark = "たまったバイトが約 ";
+    const size_t at = html.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    const long nHelpKb = std::strtol(html.c_str() + at + mark.size(), nullptr, 10);
+
+    CPtyDevice device(m_link);
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    const std::string chunk(256, 'x');
+    size_t nHeld = 0;
+    for (size_t nWritten = 1; nWritten && nHeld < 1 << 20;) {
+        ASSERT_EQ(
+            device.Write(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), nWritten),
+            0);
+        nHeld += nWritten;
+    }
+    // "About": within half the figure either way.
+    EXPECT_GT(nHeld, size_t(nHelpKb) * 1024 / 2) << nHelpKb << " KB in the help";
+    EXPECT_LT(nHeld, size_t(nHelpKb) * 1024 * 3 / 2) << nHelpKb << " KB in the help";
 }
 
 TEST_F(PtyDeviceTest, LinksOfOpenDevicesCanBeRemovedFromASignalHandler) {
