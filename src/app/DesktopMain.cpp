@@ -3,7 +3,9 @@
 
 #include <QApplication>
 
+#include "app/MainFrame.h"
 #include "app/PelnorApp.h"
+#include "app/StopSignals.h"
 
 namespace pelnor {
 
@@ -16,8 +18,20 @@ int RunDesktop(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(PELNOR_VERSION));
 #endif
     CPelnorApp pelnor(QApplication::arguments());
-    if (!pelnor.InitInstance()) return 1;
-    return QApplication::exec();
+    // A logout, kill or Ctrl+C in the terminal ends the program as closing it
+    // would, so pty links and journals do not outlive it.
+    int nSignal = 0;
+    CStopSignals stopSignals([&](int n) {
+        if (nSignal) return;
+        nSignal = n;
+        if (pelnor.MainFrame())
+            pelnor.MainFrame()->EndBySignal();
+        else
+            QApplication::quit();
+    });
+    if (!pelnor.InitInstance()) return nSignal ? 128 + nSignal : 1;
+    const int nStatus = QApplication::exec();
+    return nSignal ? 128 + nSignal : nStatus;
 }
 
 }  // namespace pelnor

@@ -79,6 +79,9 @@ class CMainFrame : public QMainWindow,
     CTimelineWindow* Timeline() const;
     CTimelineWindow* ShowTimeline();
     void FeedTimeline(bool bRunning);
+    // SIGTERM, SIGINT or SIGHUP: stops a run as Stop does, keeps unsaved
+    // sequence edits in rescue copies (asking nothing) and ends the program.
+    void EndBySignal();
 
     // Commands by id, as the menus, the tool bar and the keys give them. A
     // disabled command does nothing.

@@ -1,11 +1,12 @@
 // Run, Stop and the user-buttons-only display.
+#include <QApplication>
 #include <QToolBar>
 
 #include "app/MainFrame.h"
 #include "app/RunRecorder.h"
+#include "dialogs/DesktopSettings.h"
 #include "doc/ChildFrame.h"
 #include "doc/Doc.h"
-#include "dialogs/DesktopSettings.h"
 #include "exec/SeqEngine.h"
 
 namespace pelnor {
@@ -29,6 +30,18 @@ void CMainFrame::OnRun() {
 void CMainFrame::OnStop() {
     m_pEngine->OnStop();
     UpdateCommandStates();
+}
+
+void CMainFrame::EndBySignal() {
+    m_pEngine->OnStop();  // the port closes: a pty link goes, the journal is closed
+    for (const auto& p : m_frames) {
+        if (!p) continue;
+        p->Doc()->WriteRescueCopy();
+        p->Doc()->SetModifiedFlag(false);  // the data windows' texts are not asked for
+    }
+    m_bClosing = true;
+    close();
+    QApplication::quit();
 }
 
 void CMainFrame::EnterUserButtonMode() {

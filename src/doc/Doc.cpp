@@ -1,5 +1,6 @@
 #include "doc/Doc.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
@@ -203,6 +204,29 @@ bool CDoc::WriteSequenceFile(const QString& path) {
     }
     m_bModified = false;
     return true;
+}
+
+QString CDoc::WriteRescueCopy() {
+    auto* pSeq = qobject_cast<CSeqEditView*>(m_pView);
+    if (!pSeq || !m_bModified) return {};
+    const QString path =
+        (m_pathName.isEmpty() ? QDir::home().filePath(Text(ui::kNewFileName) + ".seq")
+                              : m_pathName) +
+        QStringLiteral(".save");
+    textfile::Format format = m_fileFormat;
+    std::vector<std::string> lines;
+    bool bLossless = true;
+    const std::string cp932 = pSeq->TextCp932(&bLossless);
+    if (format.encoding == textfile::Encoding::Cp932 && bLossless) {
+        for (std::string_view line : textfile::SplitLines(cp932)) lines.emplace_back(line);
+    } else {
+        format.encoding = textfile::Encoding::Utf8;
+        for (QTextBlock block = m_pView->document()->begin(); block.isValid(); block = block.next())
+            lines.push_back(block.text().toStdString());
+    }
+    if (SaveFileWhole(QFile::encodeName(path).toStdString(), textfile::Write(lines, format)))
+        return {};
+    return path;
 }
 
 bool CDoc::SaveSequence() {

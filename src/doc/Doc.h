@@ -57,6 +57,12 @@ class CDoc {
     // Writes the sequence text atomically, in the encoding, BOM and line break
     // the file was read with; reports a failure itself.
     bool WriteSequenceFile(const QString& path);
+    // When the program is told to end (SIGTERM at logout), unsaved edits go
+    // to "FILE.save" beside the file (a new sequence: in the home folder),
+    // never over the file itself, and nothing is asked. In the file's own
+    // form, or UTF-8 when CP932 cannot hold the text. The path written, or
+    // empty when nothing needed it or it could not be written.
+    QString WriteRescueCopy();
 
     // True when the window may close: the prompt and the save it may lead to.
     bool SaveModified();

@@ -128,6 +128,39 @@ class PtyDevice(unittest.TestCase):
                 kinds = [e[1] for e in read_journal(journal)]
                 self.assertEqual((kinds[0], kinds[-1]), ("OPEN", "CLOSE"))
 
+    def test_the_desktop_program_ends_cleanly_on_a_stopping_signal(self):
+        # A logout sends SIGTERM: the run stops as Stop does and the program
+        # ends without asking, the link removed and the recorded journal closed.
+        seq = write_seq(self.dir, "desk.seq", "OPEN\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
+        records = os.path.join(self.dir, "records")
+        os.mkdir(records)
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig=sig):
+                profile = os.path.join(self.dir, f"{sig.name}.ini")
+                folder = os.path.join(records, sig.name)
+                os.mkdir(folder)
+                with open(profile, "w", encoding="utf-8") as f:
+                    f.write(f"[通信ポート]\nCOM1=pty:{self.link}\n[システム環境]\nComp=0\n"
+                            f"AutoRun=1\n[記録]\n記録する=1\nフォルダ={folder}\n")
+                env = dict(os.environ, QT_QPA_PLATFORM="offscreen", PELNOR_PROFILE=profile)
+                proc = subprocess.Popen([PELNOR, seq], cwd=self.dir, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                try:
+                    self.assertTrue(wait_for(lambda: os.path.islink(self.link), 20),
+                                    "the automatic run did not open the pty")
+                    proc.send_signal(sig)
+                    proc.communicate(timeout=10)
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                self.assertEqual(proc.returncode, 128 + sig)
+                self.assertFalse(os.path.lexists(self.link))
+                journals = os.listdir(folder)
+                self.assertEqual(len(journals), 1, journals)
+                kinds = [e[1] for e in read_journal(os.path.join(folder, journals[0]))]
+                self.assertEqual((kinds[0], kinds[-1]), ("OPEN", "CLOSE"))
+
     def test_a_path_in_use_is_refused_and_kept(self):
         with open(self.link, "w") as f:
             f.write("mine")

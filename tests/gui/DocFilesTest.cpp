@@ -3,8 +3,10 @@
 // proposed names.
 #include <QDir>
 #include <QMdiArea>
+#include <csignal>
 
 #include "GuiTestSupport.h"
+#include "app/StopSignals.h"
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
 
@@ -32,6 +34,8 @@ class DocFilesTest : public QObject {
     void yesOnSequencePromptAlwaysOpensSaveAs();
     void cancelAtClosingKeepsProgramOpen();
     void failedWriteAtClosingKeepsWindowOpen();
+    void stoppingSignalKeepsEditsBesideTheFile_data();
+    void stoppingSignalKeepsEditsBesideTheFile();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -294,6 +298,45 @@ void DocFilesTest::failedWriteAtClosingKeepsWindowOpen() {
     QVERIFY(!m_p->Frame().close());
     QVERIFY(m_p->prompts.Texts().contains(U("ファイルへの保存でエラーが発生しました。")));
     QVERIFY(Windows().LogView()->toPlainText().contains("KEEP ME"));
+}
+
+void DocFilesTest::stoppingSignalKeepsEditsBesideTheFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("rescued");
+    QTest::newRow("CP932 CR LF") << QByteArray("END\r\n") << U("% あ\n")
+                                 << QByteArray("% \x82\xa0\r\nEND\r\n");
+    QTest::newRow("UTF-8 LF") << QByteArray("% \xe3\x81\x84\nEND\n") << U("% あ\n")
+                              << QByteArray("% \xe3\x81\x82\n% \xe3\x81\x84\nEND\n");
+    // What CP932 cannot hold is kept whole: the copy is UTF-8.
+    QTest::newRow("beyond CP932") << QByteArray("END\r\n") << U("% 😀\n")
+                                  << QByteArray("% \xf0\x9f\x98\x80\r\nEND\r\n");
+}
+
+// SIGTERM (a logout) asks nothing: unsaved edits go to FILE.save, the file
+// itself stays as it was, and the program ends.
+void DocFilesTest::stoppingSignalKeepsEditsBesideTheFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, rescued);
+    const QString path = m_p->Path("edit.seq");
+    WriteFile(path, bytes);
+    QVERIFY(m_p->Start({path}));
+    QTextCursor(Windows().SeqView()->document()).insertText(typed);
+    Windows().View(WindowKind::Send)->Doc()->SetModifiedFlag(true);
+    int nSignal = 0;
+    CStopSignals signalsSeen([&](int n) {
+        nSignal = n;
+        m_p->Frame().EndBySignal();
+    });
+    QVERIFY(signalsSeen.IsInstalled());
+    ::raise(SIGTERM);
+    QVERIFY(QTest::qWaitFor([&] { return nSignal != 0; }, 5000));
+    QCOMPARE(nSignal, SIGTERM);
+    QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
+    QCOMPARE(ReadFile(path), bytes);
+    QCOMPARE(ReadFile(path + ".save"), rescued);
+    QVERIFY(!m_p->Frame().isVisible());
 }
 
 QTEST_MAIN(DocFilesTest)
