@@ -73,6 +73,11 @@ TimeOfDay CHeadlessHost::LocalTime() {
     return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+void CHeadlessHost::OnOpenFailure(std::string_view reasonCp932) {
+    m_flusher.Flush();
+    std::fprintf(stderr, "pelnor --run: %s\n", cp932::ToUtf8(reasonCp932).c_str());
+}
+
 int CHeadlessHost::MessageBox(std::string_view textCp932, MsgIcon icon, MsgButtons buttons) {
     const std::string utf8 = cp932::ToUtf8(textCp932);
     if (icon == MsgIcon::Stop) {

@@ -74,6 +74,8 @@ class CHeadlessHost : public IExecHost, public IUiDispatcher {
     void OnRunStateChanged(bool bRunning) override;
     void OnUserButtonsChanged() override {}
     void PostCloseRequest() override {}
+    // "pelnor --run: REASON" on standard error, so a CI log names it.
+    void OnOpenFailure(std::string_view reasonCp932) override;
 
     void Post(std::function<void()> fn) override;
 

@@ -87,6 +87,7 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     if (!device) return Fail(nErrno);
     if ((nErrno = device->Open(m_dcb)) != 0) {
         m_bPermissionDenied = nErrno == EACCES || nErrno == EPERM;
+        m_sOpenErrorText = device->TakeOpenErrorText();
         return Fail(nErrno);
     }
     if ((nErrno = CheckFrame(m_dcb)) != 0) {

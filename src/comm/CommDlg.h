@@ -123,6 +123,8 @@ class CCommDlg {
     // The device's description (CP932) of the line errors ClearError took
     // last, taken once; empty when it gave none.
     std::string TakeLineErrorText() { return std::exchange(m_sLineErrorText, {}); }
+    // The device's reason (CP932) for the last failed Open, taken once; empty when it gave none.
+    std::string TakeOpenErrorText() { return std::exchange(m_sOpenErrorText, {}); }
     // Where the sends come from, for the journal: the 0-based line of the
     // sequence that sends now, and the CP932 text of a line.
     void SetSourceOfSends(std::function<int()> currentLine,
@@ -187,6 +189,7 @@ class CCommDlg {
     bool m_bPermissionDenied = false;
     std::string m_sDevice;
     std::string m_sLineErrorText;
+    std::string m_sOpenErrorText;
     std::shared_ptr<CJournalWriter> m_pJournal;
     bool m_bJournalFlushPosted = false;
     int m_nNotedLine = -1;  // the sequence line of the last journaled send

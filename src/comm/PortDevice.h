@@ -57,6 +57,9 @@ class CPortDevice {
     // A description (CP932) of the line error last counted, taken once; empty
     // when the device has none.
     virtual std::string TakeLineErrorText() { return {}; }
+    // Why the last Open failed (CP932), taken once, where the device can say
+    // more than the error code; empty otherwise.
+    virtual std::string TakeOpenErrorText() { return {}; }
 };
 
 // Applies SETDTR, CLRDTR, SETRTS or CLRRTS to emulated DTR and RTS lines:

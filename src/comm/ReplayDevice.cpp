@@ -10,6 +10,7 @@
 
 #include "comm/CommDlg.h"
 #include "res/CommMessages.h"
+#include "res/SystemErrorTexts.h"
 
 namespace pelnor {
 
@@ -76,7 +77,15 @@ int CReplayDevice::Open(const CommSettings& settings) {
     std::string file, sError;
     if (!ParseSpec(m_spec, file, m_dSpeed)) return EINVAL;
     std::vector<JournalEvent> all;
-    if (int err = ReadJournal(file, all, sError)) return err;
+    m_openErrorText.clear();
+    if (int err = ReadJournal(file, all, sError)) {
+        // A file that cannot be opened gets the Japanese text of its error;
+        // a line that does not read keeps the reader's "FILE:LINE: reason".
+        if (const FixedText* pText = err != EINVAL ? FindSystemErrorText(err) : nullptr)
+            sError = file + ": " + pText->utf8;
+        m_openErrorText = FormatText(kReplayCannotRead, cp932::FromUtf8(sError).c_str());
+        return err;
+    }
     m_nLastLine = all.empty() ? 0 : all.back().nLine;
     m_events = SessionOf(all, m_nAnchorUs);
     int fds[2];

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "comm/Journal.h"
@@ -43,6 +44,8 @@ class CReplayDevice : public CPortDevice {
     int StatusFd() const override { return m_statusFd; }
     void DrainStatus() override;
     std::string TakeLineErrorText() override;
+    // The file and line that did not read, or the bad speed.
+    std::string TakeOpenErrorText() override { return std::exchange(m_openErrorText, {}); }
 
     // "FILE?speed=N" into the file and the speed: false for a bad speed.
     static bool ParseSpec(const std::string& spec, std::string& file, double& dSpeed);
@@ -85,6 +88,7 @@ class CReplayDevice : public CPortDevice {
     bool m_bDtr = false, m_bRts = false;
     LineCounters m_counters;
     std::string m_errorText;
+    std::string m_openErrorText;
 };
 
 }  // namespace pelnor

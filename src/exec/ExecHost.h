@@ -50,6 +50,8 @@ class IExecHost : public IMessageBoxes {
     // The run paused or went on (the debugger's stops and commands).
     virtual void OnPauseChanged(bool /*bPaused*/) {}
     virtual void PostCloseRequest() = 0;
+    // OPEN failed and the device said why (CP932); the log shows it as well.
+    virtual void OnOpenFailure(std::string_view /*reasonCp932*/) {}
 };
 
 }  // namespace pelnor

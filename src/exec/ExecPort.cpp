@@ -77,6 +77,11 @@ CSeqEngine::Flow CSeqEngine::DoPortSetting(const SEQ_CODE& code) {
 CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
     if (m_pCommDlg->Open(this) == 0) {
         LogLine(FormatText(runmsg::kOpenError, static_cast<int>(CommError())));
+        // The device's reason on a line of its own (a replay journal that does not read).
+        if (std::string reason = m_pCommDlg->TakeOpenErrorText(); !reason.empty()) {
+            LogLine(reason);
+            m_host.OnOpenFailure(reason);
+        }
         TellPermissionOnce();
     }
     ++m_nPC;

@@ -20,4 +20,8 @@ inline const FixedText kReplayDiverged{
 inline const FixedText kReplayPastEnd{
     "【リプレイ不一致】ジャーナルの終わり（%d 行目）の後に送信: %02X"};
 
+// Shown in the log after the OPEN error of a replay whose journal does not
+// read. Placeholder: "FILE:LINE: reason", or "FILE: reason".
+inline const FixedText kReplayCannotRead{"【リプレイ】ジャーナルを読めません: %s"};
+
 }  // namespace pelnor

@@ -220,11 +220,18 @@ TEST_F(ReplayDeviceTest, TheDeviceStringAndTheJournalMustBeGood) {
             EXPECT_EQ(dSpeed, s.dSpeed);
         }
     }
+    // The error code alone does not say which file or line: the device tells it, once.
     CReplayDevice missing(m_path + ".missing");
     EXPECT_EQ(missing.Open(CommSettings{}), ENOENT);
-    std::ofstream(m_path) << "not a journal\n";
+    EXPECT_EQ(cp932::ToUtf8(missing.TakeOpenErrorText()),
+              "【リプレイ】ジャーナルを読めません: " + m_path +
+                  ".missing: ファイルまたはディレクトリがありません。");
+    EXPECT_EQ(missing.TakeOpenErrorText(), "");
+    std::ofstream(m_path) << "\nnot a journal\n";
     CReplayDevice bad(m_path);
     EXPECT_EQ(bad.Open(CommSettings{}), EINVAL);
+    const std::string why = cp932::ToUtf8(bad.TakeOpenErrorText());
+    EXPECT_EQ(why.find("【リプレイ】ジャーナルを読めません: " + m_path + ":2: "), 0u) << why;
     CReplayDevice badSpeed(m_path + "?speed=x");
     EXPECT_EQ(badSpeed.Open(CommSettings{}), EINVAL);
 }

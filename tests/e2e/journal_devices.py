@@ -294,6 +294,23 @@ class RecordAndReplay(unittest.TestCase):
             for line in log), log)
         self.assertTrue(any("【受信タイムアウト】" in line for line in log), log)
 
+    def test_a_journal_that_does_not_read_is_named_with_its_line(self):
+        with open(os.path.join(self.dir, "bad.journal"), "w") as f:
+            f.write("\nnot an event\n")
+        seq = write_seq(self.dir, "z.seq", "OPEN\nEND\n")
+        for journal, reason in (("bad.journal", "bad.journal:2: "),
+                                ("gone.journal", "gone.journal: ファイルまたはディレクトリがありません。")):
+            with self.subTest(journal):
+                run = self.pelnor(seq, "--port", f"1=replay:{journal}")
+                log = [line[4:] for line in run.stdout.decode().splitlines()
+                       if line.startswith("LOG ")]
+                # The OPEN error as ever, then the reason on the next line.
+                at = next(i for i, line in enumerate(log) if "【ポートＯＰＥＮ(OPEN)エラー[" in line)
+                self.assertIn(f"【リプレイ】ジャーナルを読めません: {journal}", log[at + 1])
+                self.assertIn(reason, log[at + 1])
+                self.assertIn(f"pelnor --run: 【リプレイ】ジャーナルを読めません: {reason}",
+                              run.stderr.decode())
+
 
 class UnwritableJournal(unittest.TestCase):
     def test_a_journal_that_cannot_be_written_stops_the_run_clearly(self):
