@@ -6,11 +6,10 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <cstring>
-#include <memory>
 
-#include "comm/Journal.h"
 #include "comm/PortMap.h"
 #include "profile/Profile.h"
+#include "res/SystemErrorTexts.h"
 #include "res/UiMessages.h"
 #include "ui/QtText.h"
 #include "ui/UiPrompts.h"
@@ -20,6 +19,12 @@ namespace pelnor {
 namespace {
 constexpr const char* kKeyOn = "記録する";
 constexpr const char* kKeyFolder = "フォルダ";
+
+// The Japanese text of an errno value, as the rest of the program shows them.
+const char* SystemErrorUtf8(int err) {
+    const FixedText* pText = FindSystemErrorText(err);
+    return pText ? pText->utf8 : std::strerror(err);
+}
 }  // namespace
 
 CRunRecorder::CRunRecorder(CProfile& profile, CPortMap& ports, QWidget* pParent)
@@ -60,26 +65,23 @@ bool CRunRecorder::BeginRun(const QString& sequencePath) {
     m_ports.SetJournal(nullptr);
     if (!m_pAction->isChecked()) return true;
     const QString folder = QString::fromStdString(m_profile.GetString(kSection, kKeyFolder, ""));
-    const QString path = JournalPath(folder, sequencePath, QDateTime::currentDateTime());
-    auto journal = std::make_shared<CJournalWriter>();
-    if (const int err = journal->Open(path.toStdString())) {
-        ShowMessageBox(
-            m_pParent,
-            Format(ui::kJournalCannotCreate, path.toUtf8().constData(), std::strerror(err)),
-            MsgIcon::Stop, PromptButtons::Ok);
+    // Named to the second: a second run in the same second gets "-2", never the first's file.
+    std::string path =
+        JournalPath(folder, sequencePath, QDateTime::currentDateTime()).toStdString();
+    if (const int err = m_ports.StartJournal(path, true)) {
+        ShowMessageBox(m_pParent,
+                       Format(ui::kJournalCannotCreate, path.c_str(), SystemErrorUtf8(err)),
+                       MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }
-    m_ports.SetJournal(std::move(journal));
     return true;
 }
 
 void CRunRecorder::EndRun() {
-    const std::shared_ptr<CJournalWriter> journal = m_ports.Journal();
-    if (!journal) return;
-    m_ports.SetJournal(nullptr);
-    if (const int err = journal->Close())
+    std::string path;
+    if (const int err = m_ports.FinishJournal(path))
         ShowMessageBox(m_pParent,
-                       Format(ui::kJournalWriteFailed, journal->Path().c_str(), std::strerror(err)),
+                       Format(ui::kJournalWriteFailed, path.c_str(), SystemErrorUtf8(err)),
                        MsgIcon::Stop, PromptButtons::Ok);
 }
 

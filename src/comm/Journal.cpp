@@ -395,14 +395,42 @@ CJournalWriter::~CJournalWriter() {
     Close();
 }
 
-int CJournalWriter::Open(const std::string& path) {
+namespace {
+
+// "DIR/NAME.EXT" as "DIR/NAME-N.EXT" (N from 2).
+std::string NumberedPath(const std::string& path, int n) {
+    const size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
+}
+
+// The file created without overwriting one: fd or -1 with errno.
+int CreateNew(const std::string& path, std::string& created) {
+    constexpr int kMostNumbers = 10000;
+    for (int n = 1; n <= kMostNumbers; ++n) {
+        created = n == 1 ? path : NumberedPath(path, n);
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;  // errno EEXIST
+}
+
+}  // namespace
+
+int CJournalWriter::Open(const std::string& path, Existing existing) {
     Close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string created = path;
+    const int fd = existing == Existing::Keep
+                       ? CreateNew(path, created)
+                       : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno;
     {
         std::lock_guard lock(m_mutex);
         m_fd = fd;
-        m_sPath = path;
+        m_sPath = created;
         m_nError = 0;
         m_pending.clear();
         m_bHandedOver = m_bStop = false;

@@ -83,8 +83,12 @@ class CJournalWriter {
     CJournalWriter(const CJournalWriter&) = delete;
     CJournalWriter& operator=(const CJournalWriter&) = delete;
 
-    // Creates or truncates the file: 0 or an errno value.
-    int Open(const std::string& path);
+    // How Open treats a file that is there: a file the user named is
+    // replaced; a name made up for each run never overwrites one, it becomes
+    // "NAME-2.journal", "NAME-3.journal" ... instead (Path() tells which).
+    enum class Existing { Replace, Keep };
+    // Creates the file: 0 or an errno value.
+    int Open(const std::string& path, Existing existing = Existing::Replace);
     bool IsOpen() const;
     const std::string& Path() const { return m_sPath; }
 

@@ -1,7 +1,9 @@
 #include "comm/PortMap.h"
 
 #include <cerrno>
+#include <utility>
 
+#include "comm/Journal.h"
 #include "comm/PortDeviceFactory.h"
 
 namespace pelnor {
@@ -64,6 +66,24 @@ std::shared_ptr<CPortDevice> CPortMap::MakeDevice(int nPort, int& nErrno) const 
     const std::string& device = m_devices[nPort - 1];
     if (auto it = m_attached.find(device); it != m_attached.end()) return it->second;
     return MakePortDevice(device, nErrno);
+}
+
+int CPortMap::StartJournal(std::string& path, bool bKeepExisting) {
+    m_journal = nullptr;
+    auto journal = std::make_shared<CJournalWriter>();
+    const int err = journal->Open(
+        path, bKeepExisting ? CJournalWriter::Existing::Keep : CJournalWriter::Existing::Replace);
+    if (err) return err;
+    path = journal->Path();
+    m_journal = std::move(journal);
+    return 0;
+}
+
+int CPortMap::FinishJournal(std::string& path) {
+    const std::shared_ptr<CJournalWriter> journal = std::exchange(m_journal, nullptr);
+    if (!journal) return 0;
+    path = journal->Path();
+    return journal->Close();
 }
 
 }  // namespace pelnor

@@ -44,6 +44,13 @@ class CPortMap {
     // The session journal the ports of a run write to (null: none).
     void SetJournal(std::shared_ptr<CJournalWriter> journal) { m_journal = std::move(journal); }
     const std::shared_ptr<CJournalWriter>& Journal() const { return m_journal; }
+    // Before a run: creates a journal and attaches it. 0, or an errno value
+    // with none attached. bKeepExisting: never overwrite a file, number the
+    // name instead (see CJournalWriter::Open); path becomes the file created.
+    int StartJournal(std::string& path, bool bKeepExisting);
+    // After a run: detaches the journal and closes it. 0 (also without one),
+    // or the errno value of what could not be written; path: the journal's.
+    int FinishJournal(std::string& path);
 
   private:
     std::shared_ptr<CJournalWriter> m_journal;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "comm/CommDlg.h"
 #include "comm/Journal.h"
@@ -284,6 +286,50 @@ TEST_F(JournalWriterTest, TheListenerSeesWhatTheFileGetsWithOrWithoutAFile) {
         ASSERT_EQ(events.size(), 3u);
         for (size_t i = 0; i < 2; ++i) EXPECT_EQ(events[i].nTimeUs, seen[i].nTimeUs);
     }
+}
+
+// A name made up per run may already be taken (two runs in one second): the
+// file there is kept and the new journal numbered; a file the user named is replaced.
+TEST(JournalCreateTest, AnExistingFileIsKeptOrReplacedAsAsked) {
+    const std::string dir = ::testing::TempDir() + "/journal_create." + std::to_string(getpid());
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir + "/d.x").c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        std::vector<const char*> taken;
+        const char* created;  // with Existing::Keep
+    } cases[] = {
+        {"a.journal", {}, "a.journal"},
+        {"a.journal", {"a.journal"}, "a-2.journal"},
+        {"a.journal", {"a.journal", "a-2.journal"}, "a-3.journal"},
+        {"a.b.journal", {"a.b.journal"}, "a.b-2.journal"},
+        {"plain", {"plain"}, "plain-2"},
+        {".hidden", {".hidden"}, ".hidden-2"},
+        {"d.x/run", {"d.x/run"}, "d.x/run-2"},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : c.taken) std::ofstream(dir + "/" + name) << "earlier run\n";
+        CJournalWriter writer;
+        ASSERT_EQ(writer.Open(dir + "/" + c.name, CJournalWriter::Existing::Keep), 0) << c.name;
+        EXPECT_EQ(writer.Path(), dir + "/" + c.created) << c.name;
+        writer.RecordText(JournalKind::Note, "new");
+        EXPECT_EQ(writer.Close(), 0);
+        for (const char* name : c.taken) EXPECT_EQ(ReadAll(dir + "/" + name), "earlier run\n");
+        for (const char* name : c.taken) ::unlink((dir + "/" + name).c_str());
+        ::unlink((dir + "/" + c.created).c_str());
+    }
+    // Replace: the named file itself, emptied.
+    std::ofstream(dir + "/named") << "earlier run\n";
+    CJournalWriter writer;
+    ASSERT_EQ(writer.Open(dir + "/named"), 0);
+    EXPECT_EQ(writer.Path(), dir + "/named");
+    EXPECT_EQ(writer.Close(), 0);
+    EXPECT_EQ(ReadAll(dir + "/named"), "");
+    // A folder that is not there is an error, not an endless search for a free name.
+    EXPECT_EQ(writer.Open(dir + "/gone/a.journal", CJournalWriter::Existing::Keep), ENOENT);
+    ::unlink((dir + "/named").c_str());
+    ::rmdir((dir + "/d.x").c_str());
+    ::rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class RecordTest : public QObject {
     void journalNamesFollowTheSequenceAndTheStart();
     void eachRunIsRecordedInTheChosenFolder();
     void aFolderThatCannotTakeTheFileKeepsTheRunFromStarting();
+    void aRunInTheSameSecondKeepsTheEarlierJournal();
 
   private:
     QAction* RecordAction() {
@@ -102,6 +103,33 @@ void RecordTest::aFolderThatCannotTakeTheFileKeepsTheRunFromStarting() {
     QCOMPARE(m_p->prompts.boxes.size(), size_t{1});
     QVERIFY2(m_p->prompts.boxes[0].text.contains(U("を作れません")),
              qPrintable(m_p->prompts.boxes[0].text));
+    // The system's reason in Japanese, as everywhere in the program.
+    QVERIFY2(m_p->prompts.boxes[0].text.contains(U("ファイルまたはディレクトリがありません。")),
+             qPrintable(m_p->prompts.boxes[0].text));
+}
+
+void RecordTest::aRunInTheSameSecondKeepsTheEarlierJournal() {
+    const QString folder = m_p->Path("journals");
+    QVERIFY(QDir().mkpath(folder));
+    m_p->prompts.paths.push_back(folder);
+    RecordAction()->trigger();
+    // Journals of earlier runs under every name the next seconds can give.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int s = 0; s < 5; ++s) {
+        earlier << CRunRecorder::JournalPath(folder, QString(), now.addSecs(s));
+        WriteFile(earlier.back(), "earlier run\n");
+    }
+    m_p->SetSequence("PORT(1)\nOPEN\nEND");
+    m_p->Frame().ExecuteCommand(cmd::Run);
+    QVERIFY(m_p->WaitStopped());
+    QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
+    for (const QString& path : earlier) QCOMPARE(ReadFile(path), QByteArray("earlier run\n"));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), earlier.size() + 1);
+    const QStringList numbered = files.filter(QStringLiteral("-2.journal"));
+    QCOMPARE(numbered.size(), 1);
+    QVERIFY(ReadFile(QDir(folder).filePath(numbered[0])).contains(" OPEN COM1 "));
 }
 
 QTEST_MAIN(RecordTest)
