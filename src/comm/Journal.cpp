@@ -382,6 +382,9 @@ int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std:
         if (line.empty() || line == "\r") continue;
         JournalEvent event;
         if (!ParseJournalLine(line, event, sWhy)) {
+            // A last event without its line feed was cut off by a kill in
+            // the middle of a write: the journal holds everything before it.
+            if (in.eof()) break;
             sError = path + ":" + std::to_string(nLine) + ": " + sWhy;
             return EINVAL;
         }

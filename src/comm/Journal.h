@@ -64,7 +64,9 @@ std::string JournalErrorText(uint32_t dwErrors, std::string_view description = {
 std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
 
 // Reads a whole journal: 0, or an errno value; a line that is not an event
-// gives EINVAL with sError naming the file, the line and what is wrong.
+// gives EINVAL with sError naming the file, the line and what is wrong. A
+// last line without its line feed that does not read (a run killed while it
+// wrote) is left out.
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
 
 // Writes events as they happen. Record may be called from any thread; it only

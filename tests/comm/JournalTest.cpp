@@ -254,6 +254,16 @@ TEST_F(JournalWriterTest, TheReaderNamesTheFileAndLineOfABadEvent) {
     EXPECT_EQ(sError, m_path + ":3: bad hex bytes");
     EXPECT_EQ(ReadJournal(m_path + ".missing", events, sError), ENOENT);
     EXPECT_NE(sError.find(m_path + ".missing: "), std::string::npos);
+    // The same bytes with no line feed after them: a write cut off by a kill.
+    std::ofstream(m_path) << "2026-12-18T15:36:39.123456+09:00 TX 41\n"
+                             "2026-12-18T15:36:39.123456+09:00 RX 4";
+    ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, JournalKind::Tx);
+    // A whole last line without its line feed still counts.
+    std::ofstream(m_path) << "2026-12-18T15:36:39.123456+09:00 RX 41";
+    ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+    EXPECT_EQ(events.size(), 1u);
 }
 
 // The listener sees each event as the file gets it, at the same time; without

@@ -38,11 +38,15 @@ def wait_for(pred, limit=10.0):
     return True
 
 
-def read_journal(path):
-    """(seconds, kind, data) of every line; fails on a line that is not an event."""
+def read_journal(path, killed=False):
+    """(seconds, kind, data) of every line; fails on a line that is not an event.
+    killed: the run was killed, and a write cut off at the kill may have left
+    the last event without its end; it is left out, as the program's reader does."""
     events = []
     with open(path, "rb") as f:
         raw = f.read()
+    if killed and not raw.endswith(b"\n"):
+        raw = raw[:raw.rfind(b"\n") + 1]
     text = raw.decode("utf-8")
     assert text == "" or text.endswith("\n"), "the last event is cut off"
     for n, line in enumerate(text.splitlines(), 1):
@@ -348,7 +352,7 @@ class Killed(unittest.TestCase):
             proc.kill()
             proc.wait()
             proc.stdout.close()
-            events = read_journal(journal)  # every line whole
+            events = read_journal(journal, killed=True)  # every line before the kill whole
             self.assertEqual(events[0][1], "OPEN")
             tx = sum(1 for e in events if e[1] == "TX")
             # At most the events of the tick the kill came in are missing.
