@@ -15,26 +15,29 @@ namespace pelnor {
 
 COutputFlusher::COutputFlusher() {
     m_timer.setSingleShot(true);
-    QObject::connect(&m_timer, &QTimer::timeout, [] { FlushOut(); });
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        m_bArmed = false;
+        FlushOut();
+    });
 }
 
 void COutputFlusher::Arm() {
-    if (!m_timer.isActive()) m_timer.start(kFlushMs);
+    if (m_bArmed) return;
+    m_bArmed = true;
+    m_timer.start(kFlushMs);
 }
 
 void COutputFlusher::Flush() {
+    m_bArmed = false;
     m_timer.stop();
     FlushOut();
 }
 
 void CLivePrinter::OnAppendLine(std::string_view lineCp932) {
-    m_line.assign(m_prefix);
     if (cp932::IsAscii(lineCp932))  // dump lines are: no conversion to make
-        m_line.append(lineCp932);
+        WriteOutLine(m_prefix, lineCp932);
     else
-        m_line += cp932::ToUtf8(lineCp932);
-    m_line += '\n';
-    WriteOut(m_line);
+        WriteOutLine(m_prefix, cp932::ToUtf8(lineCp932));
     m_flusher.Arm();
 }
 

@@ -31,6 +31,7 @@ class COutputFlusher {
 
   private:
     QTimer m_timer;
+    bool m_bArmed = false;  // the timer runs (asked once per line: kept here)
 };
 
 // Prints every line a data window gets, in UTF-8, behind a prefix.
@@ -45,7 +46,6 @@ class CLivePrinter : public IMonitorListener {
   private:
     std::string_view m_prefix;
     COutputFlusher& m_flusher;
-    std::string m_line;  // reused: a line costs no allocation
 };
 
 class CHeadlessHost : public IExecHost, public IUiDispatcher {

@@ -346,11 +346,10 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     int nQtArgc = 1;
     char* qtArgv[] = {argv0, nullptr};
     QCoreApplication app(nQtArgc, qtArgv);
-    // Block-buffered: a dump line is not a write of its own; the host flushes
-    // within 100 ms, on Stop and before its messages on standard error.
-    // (The buffer is given: with none, glibc keeps the file's block size, 4 KB.)
-    static char outputBuffer[1 << 16];
-    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    // Block-buffered: a dump line is not a write of its own, and the writing
+    // happens beside the run; the host flushes within 100 ms, on Stop and
+    // before its messages on standard error.
+    UseBlockOutput();
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitUsage;
     CatchStopSignals(true);
 

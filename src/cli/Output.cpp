@@ -1,8 +1,15 @@
 #include "cli/Output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace pelnor {
 namespace {
@@ -10,30 +17,141 @@ namespace {
 bool g_bEnded = false;
 int g_nError = 0;  // the first write error, 0 when none
 
-void NoteError() {
+void NoteErrno(int nError) {
     if (g_bEnded) return;
-    const int nError = errno ? errno : EIO;
+    if (nError == 0) nError = EIO;
     g_bEnded = true;
     g_nError = nError;
     if (nError != EPIPE)
         std::fprintf(stderr, "pelnor: cannot write the output: %s\n", std::strerror(nError));
 }
 
+void NoteError() {
+    NoteErrno(errno);
+}
+
+// 0, or the errno of a write that failed.
+int WriteAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t nDone = ::write(fd, p, n);
+        if (nDone < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += nDone;
+        n -= static_cast<size_t>(nDone);
+    }
+    return 0;
+}
+
+// Block output: the main thread fills one block while a thread of its own
+// writes the other, so that writing a large output (a long dump to a file)
+// costs the run only the copy into the block. Blocks leave in order.
+class CBlockWriter {
+  public:
+    static constexpr size_t kBlock = 1 << 20;
+
+    CBlockWriter() {
+        m_fill.reserve(kBlock + 4096);
+        m_out.reserve(kBlock + 4096);
+        std::thread([this] { Run(); }).detach();  // lives as long as the process
+    }
+
+    void Append(std::string_view bytes) {
+        m_fill.append(bytes);
+        if (m_fill.size() >= kBlock) HandOff(false);
+    }
+
+    void AppendLine(std::string_view prefix, std::string_view text) {
+        m_fill.append(prefix).append(text) += '\n';
+        if (m_fill.size() >= kBlock) HandOff(false);
+    }
+
+    // Gives the filled block to the writer; with bWait, returns once every
+    // byte so far has been written. The writer's error, if any, is noted.
+    void HandOff(bool bWait) {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [&] { return !m_bBusy; });
+        if (m_nError == 0 && !m_fill.empty()) {
+            m_fill.swap(m_out);
+            m_bBusy = true;
+            m_work.notify_one();
+            if (bWait) m_idle.wait(lock, [&] { return !m_bBusy; });
+        }
+        m_fill.clear();
+        const int nError = m_nError;
+        lock.unlock();
+        if (nError) NoteErrno(nError);
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [&] { return m_bBusy; });
+            lock.unlock();
+            const int nError = WriteAll(STDOUT_FILENO, m_out.data(), m_out.size());
+            lock.lock();
+            m_out.clear();
+            if (nError && m_nError == 0) m_nError = nError;
+            m_bBusy = false;
+            m_idle.notify_all();
+        }
+    }
+
+    std::string m_fill;  // the main thread's
+    std::string m_out;   // the writer's while m_bBusy
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_idle;
+    bool m_bBusy = false;
+    int m_nError = 0;
+};
+
+CBlockWriter* g_pBlocks = nullptr;  // null: standard output through stdio
+
 }  // namespace
+
+void UseBlockOutput() {
+    if (g_pBlocks) return;
+    std::fflush(stdout);
+    g_pBlocks = new CBlockWriter;  // never freed: its thread may still be waiting at exit
+    // A path to exit() that skips FinishOutput still writes what is buffered.
+    std::atexit([] { g_pBlocks->HandOff(true); });
+}
 
 // One thread writes standard output (the front end's main thread), so the
 // stream's lock is not taken for every dump line.
 void WriteOut(std::string_view bytes) {
     if (g_bEnded || bytes.empty()) return;
+    if (g_pBlocks) {
+        g_pBlocks->Append(bytes);
+        return;
+    }
     errno = 0;
     if (fwrite_unlocked(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         ferror_unlocked(stdout))
         NoteError();
 }
 
+void WriteOutLine(std::string_view prefix, std::string_view text) {
+    if (g_bEnded) return;
+    if (g_pBlocks) {
+        g_pBlocks->AppendLine(prefix, text);
+        return;
+    }
+    WriteOut(prefix);
+    WriteOut(text);
+    WriteOut("\n");
+}
+
 void FlushOut() {
+    if (g_bEnded) return;
+    if (g_pBlocks) {
+        g_pBlocks->HandOff(true);
+        return;
+    }
     errno = 0;
-    if (!g_bEnded && (std::fflush(stdout) != 0 || std::ferror(stdout))) NoteError();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteError();
 }
 
 bool FinishOutput() {
