@@ -1,6 +1,7 @@
 // The text of one data window and its data-file form.
 #include "exec/MonitorText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -17,44 +18,56 @@ CMonitorText::CMonitorText(size_t nCapacity) : m_nCapacity(nCapacity) {}
 
 void CMonitorText::AppendLine(std::string_view lineCp932) {
     const size_t nNeed = lineCp932.size() + kCrLf;
-    while (!m_lines.empty() && m_nSize + nNeed > m_nCapacity) {
-        const int nDrop = m_lines.size() <= kDropLines ? LineCount() : kDropLines;
-        for (int i = 0; i < nDrop; ++i) {
-            m_nSize -= m_lines.front().size() + kCrLf;
-            m_spare.push_back(std::move(m_lines.front()));
-            m_lines.pop_front();
-        }
+    while (LineCount() > 0 && m_nSize + nNeed > m_nCapacity) {
+        const int nDrop = std::min(LineCount(), kDropLines);
+        DropHeadLines(nDrop);
         if (m_pListener) m_pListener->OnRemoveHeadLines(nDrop);
     }
-    // A dropped line's storage takes the new one: a full window allocates nothing.
-    if (m_spare.empty()) {
-        m_lines.emplace_back(lineCp932);
-    } else {
-        m_lines.push_back(std::move(m_spare.back()));
-        m_spare.pop_back();
-        m_lines.back().assign(lineCp932);
-    }
+    if (m_nHeadByte > m_bytes.size() - m_nHeadByte) Compact();
+    m_starts.push_back(m_bytes.size());
+    m_bytes.append(lineCp932);
     m_nSize += nNeed;
     if (m_pListener) m_pListener->OnAppendLine(lineCp932);
 }
 
+void CMonitorText::DropHeadLines(int nLines) {
+    m_nHeadLine += static_cast<size_t>(nLines);
+    const size_t nNewHead = m_nHeadLine < m_starts.size() ? m_starts[m_nHeadLine] : m_bytes.size();
+    m_nSize -= nNewHead - m_nHeadByte + kCrLf * static_cast<size_t>(nLines);
+    m_nHeadByte = nNewHead;
+}
+
+// Moves the kept lines to the front; the dropped ones are at least as long,
+// so each byte is moved about once on its way through the window.
+void CMonitorText::Compact() {
+    m_bytes.erase(0, m_nHeadByte);
+    m_starts.erase(m_starts.begin(), m_starts.begin() + static_cast<std::ptrdiff_t>(m_nHeadLine));
+    for (size_t& nStart : m_starts) nStart -= m_nHeadByte;
+    m_nHeadByte = 0;
+    m_nHeadLine = 0;
+}
+
 void CMonitorText::Clear() {
-    m_lines.clear();
-    m_spare.clear();
+    m_bytes.clear();
+    m_starts.clear();
+    m_nHeadByte = 0;
+    m_nHeadLine = 0;
     m_nSize = 0;
     if (m_pListener) m_pListener->OnClear();
 }
 
 std::string_view CMonitorText::Line(int n) const {
     if (n < 0 || n >= LineCount()) return {};
-    return m_lines[static_cast<size_t>(n)];
+    const size_t nIndex = m_nHeadLine + static_cast<size_t>(n);
+    const size_t nEnd = nIndex + 1 < m_starts.size() ? m_starts[nIndex + 1] : m_bytes.size();
+    return std::string_view(m_bytes).substr(m_starts[nIndex], nEnd - m_starts[nIndex]);
 }
 
 std::string CMonitorText::Text() const {
     std::string text;
     text.reserve(m_nSize);
-    for (const std::string& line : m_lines) {
-        text += line;
+    for (int n = 0; n < LineCount(); ++n) {
+        text += Line(n);
         text += "\r\n";
     }
     return text;
@@ -72,8 +85,8 @@ std::string CMonitorText::DataFileBytes() const {
         bFirst = false;
         bytes.append(line.data(), n);
     };
-    if (!m_lines.empty()) {
-        for (const std::string& line : m_lines) put(line);
+    if (LineCount() > 0) {
+        for (int n = 0; n < LineCount(); ++n) put(Line(n));
         put({});
     }
     bytes += '\x1A';

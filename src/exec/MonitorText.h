@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +35,9 @@ class CMonitorText {
     void Clear();
 
     size_t Size() const { return m_nSize; }  // bytes with CR LF per line
-    int LineCount() const { return static_cast<int>(m_lines.size()); }
-    std::string_view Line(int n) const;  // 0 = oldest kept line
+    int LineCount() const { return static_cast<int>(m_starts.size() - m_nHeadLine); }
+    // 0 = oldest kept line; valid until the text next changes.
+    std::string_view Line(int n) const;
     // The window's text: every line followed by CR LF (so its last line is empty).
     std::string Text() const;
     // The data-file form: trailing blanks cut, CR LF between lines, 0x1A at the end.
@@ -46,10 +46,19 @@ class CMonitorText {
     bool SaveDataFile(const std::string& path) const;
 
   private:
+    void DropHeadLines(int nLines);
+    void Compact();
+
+    // The kept lines lie one after another in m_bytes from m_nHeadByte on;
+    // m_starts[m_nHeadLine + n] is where line n begins. What lies before the
+    // heads has been dropped and is cut away once it outweighs the rest, so
+    // that a line costs one copy and no allocation.
     size_t m_nCapacity;
     size_t m_nSize = 0;
-    std::deque<std::string> m_lines;
-    std::vector<std::string> m_spare;  // dropped lines, their storage kept for new ones
+    std::string m_bytes;
+    std::vector<size_t> m_starts;
+    size_t m_nHeadByte = 0;
+    size_t m_nHeadLine = 0;
     IMonitorListener* m_pListener = nullptr;
 };
 

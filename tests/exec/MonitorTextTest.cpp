@@ -1,6 +1,7 @@
 // The data-window text: capacity with the ten-line drop, listener, data-file form.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,52 @@ TEST(MonitorText, DropsAsOftenAsNeededAndNeverCutsAnEntry) {
     EXPECT_LE(text.Size(), 300u);
     EXPECT_EQ(text.Line(text.LineCount() - 1), std::string(250, 'L'));
     EXPECT_EQ(text.LineCount(), 1);  // three drops of ten lines each
+}
+
+// Many times the window's capacity in lines of every length from empty to
+// longer than the window, against a plain model of the ten-line drop: the
+// kept lines, the size and the listener's events stay exact however often
+// the window has filled and emptied.
+TEST(MonitorText, LongRunKeepsExactlyWhatTheTenLineDropLeaves) {
+    constexpr size_t kCapacity = 1000;
+    CMonitorText text(kCapacity);
+    RecordingListener listener;
+    text.SetListener(&listener);
+    std::deque<std::string> model;
+    size_t nModelSize = 0;
+    std::vector<std::string> expected;
+    uint32_t nSeed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        const size_t nLen = i % 997 == 0 ? kCapacity + 5 : (nSeed >> 16) % 90;
+        const std::string line(nLen, static_cast<char>('a' + i % 26));
+        while (!model.empty() && nModelSize + nLen + 2 > kCapacity) {
+            const size_t nDrop = std::min<size_t>(model.size(), 10);
+            for (size_t k = 0; k < nDrop; ++k) {
+                nModelSize -= model.front().size() + 2;
+                model.pop_front();
+            }
+            expected.push_back("-" + std::to_string(nDrop));
+        }
+        model.push_back(line);
+        nModelSize += nLen + 2;
+        expected.push_back("+" + line);
+        text.AppendLine(line);
+        ASSERT_EQ(text.Size(), nModelSize) << "after line " << i;
+        ASSERT_EQ(text.LineCount(), static_cast<int>(model.size())) << "after line " << i;
+        if (i % 101 == 0 || i > 19900) {
+            for (size_t k = 0; k < model.size(); ++k)
+                ASSERT_EQ(text.Line(static_cast<int>(k)), model[k])
+                    << "line " << k << " after " << i;
+            ASSERT_EQ(text.Text().size(), nModelSize);
+        }
+    }
+    EXPECT_EQ(listener.events, expected);
+    EXPECT_EQ(text.Line(-1), "");
+    EXPECT_EQ(text.Line(text.LineCount()), "");
+    text.Clear();
+    text.AppendLine("after");
+    EXPECT_EQ(text.Text(), "after\r\n");
 }
 
 struct DataFileCase {
