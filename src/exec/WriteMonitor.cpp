@@ -1,4 +1,5 @@
 // Monitor output: time-stamped text lines and byte dumps in the data windows.
+#include <algorithm>
 #include <cstring>
 
 #include "exec/ByteNames.h"
@@ -30,10 +31,12 @@ void FormatPrefix(char* p, const TimeOfDay& t, int nLine) {
     std::memcpy(p + 9, num, static_cast<size_t>(n));
 }
 
-constexpr int kEntryLen = 9;  // "0x%02X" and the five-column name
+constexpr int kSepLen = 3;   // the blanks between two entries
+constexpr int kNameLen = 9;  // "0x%02X" and the five-column name
+constexpr int kEntryLen = kSepLen + kNameLen;
 
-// Every byte's entry under one set of control characters, rebuilt only when
-// a control character changed since the last dump.
+// Every byte's entry under one set of control characters, the separator in
+// front, rebuilt only when a control character changed since the last dump.
 class CByteNames {
   public:
     using Table = char[256][kEntryLen];
@@ -45,7 +48,8 @@ class CByteNames {
   private:
     void Build(const uint8_t* pCtrl) {
         for (int n = 0; n < 256; ++n) {
-            char* p = m_entry[n];
+            std::memset(m_entry[n], ' ', kSepLen);
+            char* p = m_entry[n] + kSepLen;
             const uint8_t b = static_cast<uint8_t>(n);
             p[0] = '0';
             p[1] = 'x';
@@ -72,6 +76,23 @@ class CByteNames {
     bool m_bBuilt = false;
 };
 
+// Writes the entries of nBytes (1 to 5) bytes behind the prefix; the length
+// of the line. A full line is copies of a fixed size.
+int FormatEntries(char* pLine, const CByteNames::Table& entries, const uint8_t* pBytes,
+                  int nBytes) {
+    char* p = pLine + kPrefixLen;
+    std::memcpy(p, entries[pBytes[0]] + kSepLen, kNameLen);
+    p += kNameLen;
+    if (nBytes == kBytesPerLine) {
+        for (int i = 1; i < kBytesPerLine; ++i, p += kEntryLen)
+            std::memcpy(p, entries[pBytes[i]], kEntryLen);
+    } else {
+        for (int i = 1; i < nBytes; ++i, p += kEntryLen)
+            std::memcpy(p, entries[pBytes[i]], kEntryLen);
+    }
+    return static_cast<int>(p - pLine);
+}
+
 }  // namespace
 
 void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData) {
@@ -90,21 +111,13 @@ void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData)
     const uint8_t* pBytes = static_cast<const uint8_t*>(pData);
     thread_local CByteNames names;
     const CByteNames::Table& entries = names.For(m_cCtrl);
-    char line[kPrefixLen + kBytesPerLine * 12];
-    for (int nDone = 0; nDone < nCount;) {
-        if (nDone == 0)
-            std::memcpy(line, prefix, kPrefixLen);
-        else
-            std::memset(line, ' ', kPrefixLen);
-        int nLen = kPrefixLen;
-        for (int i = 0; i < kBytesPerLine && nDone < nCount; ++i, ++nDone) {
-            if (i > 0) {
-                std::memcpy(line + nLen, "   ", 3);
-                nLen += 3;
-            }
-            std::memcpy(line + nLen, entries[pBytes[nDone]], kEntryLen);
-            nLen += kEntryLen;
-        }
+    char line[kPrefixLen + kBytesPerLine * kEntryLen];
+    std::memcpy(line, prefix, kPrefixLen);
+    for (int nDone = 0; nDone < nCount; nDone += kBytesPerLine) {
+        // Lines after the first have blanks where the first has time and line.
+        if (nDone == kBytesPerLine) std::memset(line, ' ', kPrefixLen);
+        const int nLen =
+            FormatEntries(line, entries, pBytes + nDone, std::min(kBytesPerLine, nCount - nDone));
         view.AppendLine(std::string_view(line, static_cast<size_t>(nLen)));
     }
 }
