@@ -22,7 +22,8 @@ void CSeqEngine::PauseAt(PauseReason reason, int nLine, int nResumeLine) {
     m_debugger.EnterPause(reason, nLine, nResumeLine);
     if (nResumeLine >= 0) m_nOpcode = op::EMPTY;
     KillTick();
-    m_timerBook.Freeze(m_host.MonotonicMicros(), [this](uint32_t nId) { m_host.KillTimer(nId); });
+    m_nPausedAtMicros = m_host.MonotonicMicros();
+    m_timerBook.Freeze(m_nPausedAtMicros, [this](uint32_t nId) { m_host.KillTimer(nId); });
     m_host.OnPauseChanged(true);
 }
 
@@ -52,6 +53,7 @@ void CSeqEngine::GoOn(Command command) {
     }
     command();
     const int64_t nNow = m_host.MonotonicMicros();
+    if (m_debugger.TimeStandsStill()) m_nStoodStillMicros += nNow - m_nPausedAtMicros;
     m_timerBook.Thaw(nNow, m_debugger.TimeStandsStill(),
                      [this](uint32_t nId, uint32_t nMs) { m_host.SetTimer(nId, nMs); });
     m_host.OnPauseChanged(false);

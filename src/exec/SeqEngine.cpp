@@ -149,11 +149,12 @@ bool CSeqEngine::OnRun() {
     m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
     m_pCommDlg->SetSourceOfSends([this] { return m_nPC; },
                                  [this](int n) { return m_host.SequenceView().GetLine(n); });
-    m_pCommDlg->SetClock([this] { return m_host.MonotonicMicros(); });
+    m_pCommDlg->SetClock([this] { return m_host.MonotonicMicros() - m_nStoodStillMicros; });
     ResetRunState();
     m_debugger.Reset();
     m_timerBook.Clear();
     m_bFatalPending = false;
+    m_nStoodStillMicros = 0;
     m_bRunning = 1;
     m_bFatalError = false;
     m_dwPortFailure = 0;

@@ -262,6 +262,10 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     CDebugger m_debugger;
     CTimerBook m_timerBook;        // the sequence's timers, for pausing and the view
     bool m_bFatalPending = false;  // paused at a fatal error: going on ends the run
+    // Time spent paused with the timers standing still, and when the pause
+    // began: a held write's bound is measured on the run's time without it.
+    int64_t m_nStoodStillMicros = 0;
+    int64_t m_nPausedAtMicros = 0;
     uint32_t m_dwPortFailure = 0;  // see PortFailure
 
     // The send statement in progress.

@@ -250,6 +250,29 @@ TEST_F(DebuggerTest, ReceiveTimeOutStandsStillWhilePaused) {
     EXPECT_EQ(Received(), (Lines{"【受信タイムアウト】0 バイト受信"}));
 }
 
+// A write the line holds off keeps its bound on the run's time: a long pause
+// does not make it fail the moment the run goes on.
+TEST_F(DebuggerTest, HeldWriteBoundStandsStillWhilePaused) {
+    // 0 OPEN / 1 SENDS("AB") / 2 END
+    ASSERT_TRUE(Start("OPEN\nSENDS(\"AB\")\nEND\n"));
+    host.Advance(1);
+    engine.CommDlg()->m_dwWriteMarginMs = 20;
+    dev->HoldWrites(true);
+    host.Advance(10);
+    engine.Pause();
+    ASSERT_TRUE(engine.IsPaused());
+    host.Advance(5000);
+    engine.Continue();
+    host.Advance(5);
+    EXPECT_TRUE(engine.IsRunning());
+    EXPECT_TRUE(Log().empty());
+    dev->HoldWrites(false);
+    ASSERT_TRUE(host.RunUntilStopped(100));
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(engine.State().m_nSendLen, 2);
+    EXPECT_EQ(dev->TakeWritten(), "AB");
+}
+
 TEST_F(DebuggerTest, DataArrivingWhilePausedStaysQueuedUntilTheRunGoesOn) {
     // 0 OPEN / 1 RECES("OK") / 2 %got / 3 END
     ASSERT_TRUE(Start("OPEN\nRECES(\"OK\")\n%got\nEND\n"));
