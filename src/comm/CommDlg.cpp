@@ -276,7 +276,11 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
 }
 
 bool CCommDlg::NotifyWhenWritable() {
-    return IsOpen() && m_pThread && m_pThread->WatchWritable();
+    if (!IsOpen() || !m_pThread) return false;
+    // Output held for DSR has room on the line all along: the event that lets
+    // it go on is the DSR change (EV_DSR), not room, which would come at once.
+    if (m_bWriting && m_bWriteHeld) return true;
+    return m_pThread->WatchWritable();
 }
 
 bool CCommDlg::WaitForInput(int64_t nMicros) {

@@ -80,6 +80,7 @@ class CCommDlg {
     // device can take more output, at once when it can now: a write that waits
     // for room sleeps until then. False (no event will come) while closed or for
     // a device that offers nothing to wait on; the caller then looks again later.
+    // A write held for DSR asks for nothing: the DSR change (EV_DSR) wakes it.
     bool NotifyWhenWritable();
     // Sleeps until data may be read, the line hangs up or nMicros have passed
     // (0: only looks); true when the device is ready. False at once while closed.

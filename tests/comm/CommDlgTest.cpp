@@ -2,7 +2,9 @@
 // results and error codes, modem lines, line errors, flow control and the
 // bounded write.
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -520,6 +522,54 @@ TEST_F(CommDlgTest, HeldWriteEndsAtOnceWithTheCodeOfWhatEndedIt) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.name;
         ender.join();
     }
+}
+
+}  // namespace
+}  // namespace pelnor::test
+
+namespace pelnor::test {
+namespace {
+
+// A test device whose output descriptor always has room, as a real line's
+// does while DSR flow control holds the output back in the port object.
+class RoomyTestDevice : public CTestDevice {
+  public:
+    RoomyTestDevice() : m_roomFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~RoomyTestDevice() override { ::close(m_roomFd); }
+    int WriteWaitFd() const override { return m_roomFd; }
+
+  private:
+    int m_roomFd;
+};
+
+// Output held for DSR gains nothing from room on the line: a write waiting on
+// it is not woken for room (that would come at once, again and again) but by
+// the DSR change that lets it go on.
+TEST_F(CommDlgTest, WriteHeldForDsrWaitsForTheLineNotForRoom) {
+    auto device = std::make_shared<RoomyTestDevice>();
+    m_ports.AttachDevice("test:roomy", device);
+    m_ports.SetDevice(3, "test:roomy");
+    m_port->m_dcb.fOutxDsrFlow = 1;
+    m_port->m_dwWriteMarginMs = 10000;
+    ASSERT_EQ(OpenPort(3), 1) << m_port->m_dwError;
+    device->SetModemLines(MS_CTS_ON);
+    const uint8_t byte = 'z';
+    ASSERT_EQ(m_port->StartWrite(1, &byte), CCommDlg::WriteState::Pending);
+    auto count = [&](uint32_t dwEvent) {
+        size_t n = 0;
+        for (const Notification& c : m_handler.calls) n += (c.lParam & dwEvent) ? 1 : 0;
+        return n;
+    };
+    m_ui.PumpUntil([] { return false; }, 100ms);
+    m_handler.calls.clear();
+    ASSERT_TRUE(m_port->NotifyWhenWritable());
+    m_ui.PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(count(EV_TXEMPTY), 0u) << "woken for room while DSR holds the output";
+    EXPECT_EQ(m_port->ContinueWrite(), CCommDlg::WriteState::Pending);
+    device->SetModemLines(MS_CTS_ON | MS_DSR_ON);
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return count(EV_DSR) > 0; }));
+    EXPECT_EQ(m_port->ContinueWrite(), CCommDlg::WriteState::Done);
+    EXPECT_EQ(device->TakeWritten(), "z");
 }
 
 }  // namespace
