@@ -273,6 +273,28 @@ TEST_F(DebuggerTest, HeldWriteBoundStandsStillWhilePaused) {
     EXPECT_EQ(dev->TakeWritten(), "AB");
 }
 
+// Stop while paused in a held write: the run ends at once, with no timer left
+// armed, the port closed and the next run starting clean.
+TEST_F(DebuggerTest, StopWhilePausedInAHeldWriteEndsTheRun) {
+    ASSERT_TRUE(Start("INT_T1(1, \"T\")\nOPEN\nSENDS(\"AB\")\nEND\n:T\nRET\n"));
+    host.Advance(2);
+    dev->HoldWrites(true);
+    host.Advance(10);
+    engine.Pause();
+    ASSERT_TRUE(engine.IsPaused());
+    engine.OnStop();
+    EXPECT_FALSE(engine.IsRunning());
+    EXPECT_FALSE(engine.IsPaused());
+    EXPECT_FALSE(dev->IsOpen());
+    for (uint32_t nId : {kTimerTick, kTimerInterval1, kTimerSleep, kTimerRecvTimeOut})
+        EXPECT_FALSE(host.IsArmed(nId)) << nId;
+    dev->HoldWrites(false);
+    dev->TakeWritten();
+    ASSERT_TRUE(RunToEnd("OPEN\nSENDS(\"CD\")\nEND\n"));
+    EXPECT_EQ(dev->TakeWritten(), "CD");
+    EXPECT_TRUE(Log().empty());
+}
+
 TEST_F(DebuggerTest, DataArrivingWhilePausedStaysQueuedUntilTheRunGoesOn) {
     // 0 OPEN / 1 RECES("OK") / 2 %got / 3 END
     ASSERT_TRUE(Start("OPEN\nRECES(\"OK\")\n%got\nEND\n"));
