@@ -8,8 +8,6 @@ namespace pelnor {
 
 namespace {
 
-constexpr int64_t kTickMicros = 1000;
-
 bool IsWait(int nOpcode) {
     return op::IsReceive(nOpcode) || nOpcode == op::SLEEP;
 }

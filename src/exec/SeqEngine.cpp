@@ -15,7 +15,6 @@ namespace pelnor {
 
 namespace {
 
-constexpr int64_t kTickMicros = 1000;
 constexpr int64_t kMaxLagMicros = 20000;      // further behind, the schedule starts afresh
 constexpr int kMaxCatchUpTicks = 20;          // due ticks run back to back at most
 constexpr int64_t kSpeedYieldMicros = 20000;  // speed mode hands back control this often

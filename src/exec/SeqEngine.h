@@ -251,8 +251,9 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     CMonitorText m_logMonitor;
 
     // Tick scheduling against the monotonic clock.
-    int64_t m_nNextTickDue = 0;  // microseconds
-    bool m_bInTicks = false;     // inside RunTicks: arming is deferred to its end
+    static constexpr int64_t kTickMicros = 1000;  // the tick grid
+    int64_t m_nNextTickDue = 0;                   // microseconds
+    bool m_bInTicks = false;                      // inside RunTicks: arming is deferred to its end
     bool m_bTickWanted = false;
     bool m_bParked = false;  // the tick timer waits for an event instead of the clock
     bool m_bFatalError = false;
