@@ -80,12 +80,14 @@ TEST_P(NetPortObjectTest, ABlockGoesOutAndComesBackWithItsCheckByte) {
     ASSERT_EQ(m_port->Write(static_cast<uint32_t>(block.size()),
                             reinterpret_cast<const uint8_t*>(block.data())),
               1);
+    // The arrival is announced before anything is read: bytes read first can
+    // leave the watch thread nothing to announce when it looks.
+    EXPECT_TRUE(m_ui.PumpUntil([&] { return Notified(EV_RXCHAR); }));
     const std::string got = ReadBlock(block.size());
     EXPECT_EQ(got, block);
     uint8_t check = 0;
     for (size_t i = 1; i + 1 < got.size(); ++i) check ^= static_cast<uint8_t>(got[i]);
     EXPECT_EQ(check, static_cast<uint8_t>(got.back()));
-    EXPECT_TRUE(m_ui.PumpUntil([&] { return Notified(EV_RXCHAR); }));
     EXPECT_EQ(m_info.nSettingsShown, 1);
 }
 
