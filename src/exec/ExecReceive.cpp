@@ -54,6 +54,7 @@ CSeqEngine::Flow CSeqEngine::DoReceive(const SEQ_CODE& code) {
     const int nOp = code.nWord[0];
     const RecvKind kind = KindOf(nOp);
     m_nRecvCount = 0;
+    if (!CloseRecvCopy()) LogLine(runmsg::kRecvFileError.cp932);
     std::memset(m_szRecvFile, 0, sizeof m_szRecvFile);
     if (const int nFileArg = FileArgument(nOp); nFileArg != 0)
         std::strncpy(m_szRecvFile, FetchArgument(nFileArg).c_str(), sizeof m_szRecvFile - 1);
@@ -154,8 +155,22 @@ CSeqEngine::ReadEnd CSeqEngine::ReadForPoll(int& nRead) {
     }
 }
 
+std::FILE* CSeqEngine::RecvCopyFile() {
+    if (!m_pRecvCopy && m_szRecvFile[0] != '\0') {
+        m_pRecvCopy.reset(OpenFileForAppend(m_szRecvFile));
+        if (!m_pRecvCopy) LogLine(runmsg::kRecvFileError.cp932);
+    }
+    return m_pRecvCopy.get();
+}
+
+bool CSeqEngine::CloseRecvCopy() {
+    std::FILE* f = m_pRecvCopy.release();
+    return !f || std::fclose(f) == 0;
+}
+
 int CSeqEngine::PollReceive() {
     if (!op::IsReceive(m_nOpcode)) {
+        if (!CloseRecvCopy()) LogLine(runmsg::kRecvFileError.cp932);
         if (m_nRecvTimer != 0) {
             KillTimer(m_nRecvTimer);
             m_nRecvTimer = 0;
@@ -169,12 +184,8 @@ int CSeqEngine::PollReceive() {
         LogAndRecv(FormatText(runmsg::kRecvTimeOut, m_nRecvCount));
         end = ReadEnd::Ended;
     } else {
-        std::FILE* f = nullptr;
+        std::FILE* f = RecvCopyFile();
         bool bCopyFailed = false;
-        if (m_szRecvFile[0] != '\0') {
-            f = OpenFileForAppend(m_szRecvFile);
-            if (!f) LogLine(runmsg::kRecvFileError.cp932);
-        }
         int nRead = 0;
         if (kind == RecvKind::Timed && m_nRecvTimer == 0) {
             WriteMonitorText(m_recvMonitor, FormatText(runmsg::kRecvDone, m_nRecvCount));
@@ -185,21 +196,28 @@ int CSeqEngine::PollReceive() {
         if (nRead > 0) {
             const uint8_t* p = m_pRecvBuf.data() + m_nRecvLen;
             WriteMonitor(m_recvMonitor, nRead, p);
-            if (f && std::fwrite(p, 1, static_cast<size_t>(nRead), f) != static_cast<size_t>(nRead))
+            // The poll's bytes reach the disk before the next poll: a failing write is told now.
+            if (f &&
+                (std::fwrite(p, 1, static_cast<size_t>(nRead), f) != static_cast<size_t>(nRead) ||
+                 std::fflush(f) != 0))
                 bCopyFailed = true;
             m_nRecvLen += nRead;
             m_nRecvCount += nRead;
             if (end == ReadEnd::Ended)
                 WriteMonitorText(m_recvMonitor, FormatText(runmsg::kRecvDone, m_nRecvCount));
         }
-        // The copy's bytes reach the disk at the latest when the file is closed.
-        if (f && (std::fclose(f) != 0 || bCopyFailed)) LogLine(runmsg::kRecvFileError.cp932);
+        // A failed copy is closed and opened again at the next poll.
+        if (bCopyFailed) {
+            CloseRecvCopy();
+            LogLine(runmsg::kRecvFileError.cp932);
+        }
         if (end == ReadEnd::ReadFailed) {
             LogAndRecv(FormatText(runmsg::kReadError, static_cast<int>(CommError()), m_nRecvCount));
             NotePortFailure(CommError());
         }
     }
     if (end == ReadEnd::Waiting) return 1;
+    if (!CloseRecvCopy()) LogLine(runmsg::kRecvFileError.cp932);
     KillTimer(kTimerRecvTimeOut);
     m_nRecvTimer = 0;
     m_nOpcode = op::EMPTY;

@@ -188,6 +188,7 @@ void CSeqEngine::OnStop() {
     if (m_pCommDlg && m_pCommDlg->LineFailure() && !m_dwPortFailure)
         m_dwPortFailure = m_pCommDlg->LineFailure();
     m_sendJob.bActive = m_sendJob.bWriting = false;
+    m_pRecvCopy.reset();  // every poll flushed its bytes: nothing is left to tell
     m_pCommDlg.reset();
     std::memset(m_szUserButtonLabel, 0, sizeof m_szUserButtonLabel);
     ReapChildren();

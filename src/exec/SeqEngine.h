@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -188,6 +189,11 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     bool FileConditionHolds(const SEQ_CODE& code);  // IF_FILES(, IF_FILEX(, IF_FILEZ(
     void TellPermissionOnce();  // a port refused for lack of permission: told once per run
     void LogAndRecv(std::string_view textCp932);  // to the log and the receive-data window
+    // The copy file of the receive in progress, opened at its first poll (and
+    // again at the next one after a failure); null when it cannot be opened.
+    std::FILE* RecvCopyFile();
+    // Closes the copy file; false when the close found an error.
+    bool CloseRecvCopy();
 
     // Handlers by family (ExecFlow, ExecInterrupt, ExecSend, ExecReceive,
     // ExecCondition, ExecPort, ExecWindow).
@@ -279,6 +285,13 @@ class CSeqEngine : public ICommEventHandler, private RunState {
         bool bWriting = false;  // the port object holds a pending write of the next piece
         std::string fileName;   // SENDF(: the file, for its size error
     } m_sendJob;
+
+    // The receive in progress keeps its copy file open from poll to poll
+    // instead of opening it for every poll; each poll's bytes are flushed.
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> m_pRecvCopy;
 };
 
 }  // namespace pelnor

@@ -1,5 +1,9 @@
 // Receive statements against the test device: end rules, split patterns,
 // time-outs, files, read failures and the receive buffer's limit.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <climits>
 #include <fstream>
 
 #include "ExecFixture.h"
@@ -225,6 +229,48 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyFileCase{"Size", "RECEZF(3, \"FILE\")", "abc", "abc"},
                       CopyFileCase{"String", "RECESF(\"OK\", \"FILE\")", "12OK", "12OK"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// How many of this process's descriptors are open on path.
+int DescriptorsOn(const std::string& path) {
+    char real[PATH_MAX] = {};
+    if (!::realpath(path.c_str(), real)) return 0;
+    int n = 0;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return -1;
+    while (const dirent* entry = ::readdir(dir)) {
+        char target[PATH_MAX] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string(real) == target)
+            ++n;
+    }
+    ::closedir(dir);
+    return n;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The copy file stays open while the receive waits, holds each poll's bytes
+// at once, and is closed when the receive ends or the run is stopped.
+TEST_F(ReceiveTest, CopyFileIsFlushedAtEveryPollAndClosedAtTheEndAndOnStop) {
+    const std::string path = ::testing::TempDir() + "/recv_copy_open.bin";
+    std::remove(path.c_str());
+    StartReceiving("RECEZF(4, \"" + path + "\")\nRECEZF(9, \"" + path + "\")");
+    ASSERT_TRUE(dev->Receive("ab"));
+    host.Advance(5);
+    EXPECT_EQ(FileText(path), "ab");
+    EXPECT_EQ(DescriptorsOn(path), 1);
+    ASSERT_TRUE(dev->Receive("cdX"));
+    host.Advance(5);
+    EXPECT_EQ(engine.RunningLine(), 2);
+    EXPECT_EQ(FileText(path), "abcdX");
+    EXPECT_EQ(DescriptorsOn(path), 1);  // the second receive's, not a leftover of the first
+    engine.OnStop();
+    EXPECT_EQ(DescriptorsOn(path), 0);
+    EXPECT_TRUE(Log().empty());
+}
 
 TEST_F(ReceiveTest, UnwritableFileIsReportedAtEveryPollAndReceptionGoesOn) {
     StartReceiving("RECEZF(2, \"/no/such/dir/f\")");
