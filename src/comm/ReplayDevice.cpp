@@ -58,15 +58,15 @@ void CountErrorNames(std::string_view text, LineCounters& c) {
 
 }  // namespace
 
-bool CReplayDevice::ParseSpec(const std::string& spec, std::string& file, double& dSpeed) {
+bool CReplayDevice::ParseForm(const std::string& form, std::string& file, double& dSpeed) {
     dSpeed = 1;
-    const size_t at = spec.rfind(kSpeedOption);
+    const size_t at = form.rfind(kSpeedOption);
     if (at == std::string::npos) {
-        file = spec;
+        file = form;
         return !file.empty();
     }
-    file = spec.substr(0, at);
-    const std::string value = spec.substr(at + kSpeedOption.size());
+    file = form.substr(0, at);
+    const std::string value = form.substr(at + kSpeedOption.size());
     char* pEnd = nullptr;
     dSpeed = std::strtod(value.c_str(), &pEnd);
     return !file.empty() && !value.empty() && *pEnd == '\0' && std::isfinite(dSpeed) && dSpeed > 0;
@@ -75,7 +75,7 @@ bool CReplayDevice::ParseSpec(const std::string& spec, std::string& file, double
 int CReplayDevice::Open(const CommSettings& settings) {
     if (m_readFd >= 0) return EBUSY;
     std::string file, sError;
-    if (!ParseSpec(m_spec, file, m_dSpeed)) return EINVAL;
+    if (!ParseForm(m_form, file, m_dSpeed)) return EINVAL;
     std::vector<JournalEvent> all;
     m_openErrorText.clear();
     if (int err = ReadJournal(file, all, sError)) {

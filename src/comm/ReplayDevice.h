@@ -26,8 +26,8 @@ namespace pelnor {
 
 class CReplayDevice : public CPortDevice {
   public:
-    // spec: the part after "replay:".
-    explicit CReplayDevice(std::string spec) : m_spec(std::move(spec)) {}
+    // form: the part after "replay:".
+    explicit CReplayDevice(std::string form) : m_form(std::move(form)) {}
     ~CReplayDevice() override { Close(); }
 
     // ENOENT for a missing journal, EINVAL for one that does not read or a bad speed.
@@ -48,7 +48,7 @@ class CReplayDevice : public CPortDevice {
     std::string TakeOpenErrorText() override { return std::exchange(m_openErrorText, {}); }
 
     // "FILE?speed=N" into the file and the speed: false for a bad speed.
-    static bool ParseSpec(const std::string& spec, std::string& file, double& dSpeed);
+    static bool ParseForm(const std::string& form, std::string& file, double& dSpeed);
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -67,7 +67,7 @@ class CReplayDevice : public CPortDevice {
     void Diverge(std::string text);
     void SignalStatus();
 
-    std::string m_spec;
+    std::string m_form;
     double m_dSpeed = 1;
     std::vector<JournalEvent> m_events;  // the session: TX, RX, LINES and ERROR only
     int m_nLastLine = 0;

@@ -196,11 +196,11 @@ TEST_F(ReplayDeviceTest, ModemLinesAndLineErrorsOfTheFarEndArePlayed) {
 
 TEST_F(ReplayDeviceTest, TheDeviceStringAndTheJournalMustBeGood) {
     const struct {
-        const char* spec;
+        const char* form;
         bool bGood;
         const char* file;
         double dSpeed;
-    } specs[] = {
+    } forms[] = {
         {"a.journal", true, "a.journal", 1},
         {"a.journal?speed=10", true, "a.journal", 10},
         {"a?b.journal?speed=0.5", true, "a?b.journal", 0.5},
@@ -211,10 +211,10 @@ TEST_F(ReplayDeviceTest, TheDeviceStringAndTheJournalMustBeGood) {
         {"", false, "", 0},
         {"?speed=2", false, "", 0},
     };
-    for (const auto& s : specs) {
+    for (const auto& s : forms) {
         std::string file;
         double dSpeed = 0;
-        EXPECT_EQ(CReplayDevice::ParseSpec(s.spec, file, dSpeed), s.bGood) << s.spec;
+        EXPECT_EQ(CReplayDevice::ParseForm(s.form, file, dSpeed), s.bGood) << s.form;
         if (s.bGood) {
             EXPECT_EQ(file, s.file);
             EXPECT_EQ(dSpeed, s.dSpeed);
