@@ -2,69 +2,15 @@
 
 #include <cstdio>
 
-#include "text/TextFile.h"
+#include "text/XmlText.h"
 
 namespace pelnor {
 namespace {
 
-constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// The length of the UTF-8 character a lead byte starts (1 for anything else).
-size_t Utf8Length(unsigned char lead) {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
-// Text for an attribute or element. Characters XML 1.0 cannot carry (the
-// C0 controls but tab and line breaks) and bytes that are not UTF-8 (a file
-// name is any bytes) become U+FFFD, so that the report always parses.
-std::string Escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            const size_t n = Utf8Length(static_cast<unsigned char>(ch));
-            if (n > 1 && textfile::IsValidUtf8(std::string_view(text).substr(i, n))) {
-                out.append(text, i, n);
-                i += n - 1;
-            } else {
-                out += kReplacement;
-            }
-            continue;
-        }
-        switch (ch) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\t':
-            case '\n':
-                out.push_back(ch);
-                break;
-            case '\r':
-                break;
-            default:
-                if (static_cast<unsigned char>(ch) < 0x20)
-                    out += kReplacement;
-                else
-                    out.push_back(ch);
-        }
-    }
-    return out;
-}
-
 // Line breaks in an attribute would be read back as spaces.
 std::string EscapedAttribute(const std::string& text) {
     std::string out;
-    for (char ch : Escaped(text)) {
+    for (char ch : xmltext::Escaped(text)) {
         if (ch == '\n')
             out += "&#10;";
         else if (ch == '\t')
@@ -88,9 +34,10 @@ void AppendCase(std::string& xml, const JunitCase& c) {
         xml += "      <skipped message=\"" + EscapedAttribute(c.failureMessage) + "\"/>\n";
     else if (!c.failureType.empty())
         xml += "      <failure message=\"" + EscapedAttribute(c.failureMessage) + "\" type=\"" +
-               EscapedAttribute(c.failureType) + "\">" + Escaped(c.failureMessage) + "</failure>\n";
+               EscapedAttribute(c.failureType) + "\">" + xmltext::Escaped(c.failureMessage) +
+               "</failure>\n";
     if (!c.systemOut.empty())
-        xml += "      <system-out>" + Escaped(c.systemOut) + "</system-out>\n";
+        xml += "      <system-out>" + xmltext::Escaped(c.systemOut) + "</system-out>\n";
     xml += "    </testcase>\n";
 }
 

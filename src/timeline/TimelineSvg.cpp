@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "text/XmlText.h"
+
 namespace pelnor {
 
 namespace {
@@ -10,24 +12,7 @@ namespace {
 using namespace tlgeo;
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    out += xmltext::Escaped(text);
 }
 
 std::string Num(double d) {
