@@ -34,10 +34,11 @@ def read_data_file(path):
 
 
 def start_pty_pair(tmp):
+    """A socat pty pair: the runner opens the first end, a test peer the second."""
     a, b = os.path.join(tmp, "ptyA"), os.path.join(tmp, "ptyB")
     proc = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}", f"pty,raw,echo=0,link={b}"],
                             stderr=subprocess.DEVNULL)
-    for _ in range(200):
+    for _ in range(500):
         if os.path.exists(a) and os.path.exists(b):
             return proc, a, b
         time.sleep(0.01)

@@ -13,6 +13,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_example import start_pty_pair  # noqa: E402
+
 PELNOR = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else "pelnor"
 PYTHON = "/usr/bin/python3"
 TIOCGEXCL = 0x80045440
@@ -23,19 +26,6 @@ def write_seq(directory, name, text):
     with open(path, "wb") as f:
         f.write(text.replace("\n", "\r\n").encode("cp932"))
     return path
-
-
-def start_pty_pair(directory):
-    """A socat pty pair: the runner opens the first end, a test peer the second."""
-    a, b = os.path.join(directory, "ptyA"), os.path.join(directory, "ptyB")
-    proc = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}", f"pty,raw,echo=0,link={b}"],
-                            stderr=subprocess.DEVNULL)
-    for _ in range(500):
-        if os.path.exists(a) and os.path.exists(b):
-            return proc, a, b
-        time.sleep(0.01)
-    proc.kill()
-    raise RuntimeError("socat made no pty pair")
 
 
 class Runner(unittest.TestCase):
