@@ -375,6 +375,16 @@ void CCommDlg::WaitForWriteRoom(bool bHeld, int64_t nRemainingMs) {
     ::poll(fds, 2, timeout);
 }
 
+bool CCommDlg::WaitForWriteRoom(int64_t nMicros) {
+    if (!m_bWriting || m_bWriteHeld || !IsOpen() || nMicros < 0) return false;
+    const int deviceFd = m_pDevice->WriteWaitFd();
+    if (deviceFd < 0) return false;
+    pollfd fds[2] = {{m_writeWakeFd, POLLIN, 0}, {deviceFd, POLLOUT, 0}};
+    const timespec wait{static_cast<time_t>(nMicros / 1000000),
+                        static_cast<long>(nMicros % 1000000 * 1000)};
+    return ::ppoll(fds, 2, &wait, nullptr) > 0;
+}
+
 // Twice the time the bytes take on the line at the set rate, plus a margin:
 // output held off for longer than that by flow control fails the write.
 uint32_t CCommDlg::WriteBoundMs(uint32_t n) const {

@@ -95,6 +95,11 @@ class CCommDlg {
     WriteState StartWrite(uint32_t n, const uint8_t* pBuffer);
     WriteState ContinueWrite();
     bool WritePending() const { return m_bWriting; }
+    // Sleeps until the device may take more of the write in progress, the
+    // write is cancelled or nMicros have passed; true when ContinueWrite may
+    // go on now. False at once for a write held for DSR, a device that offers
+    // nothing to wait on, or no write in progress.
+    bool WaitForWriteRoom(int64_t nMicros);
     // Microseconds of a monotonic clock that the write bound is measured on
     // (the steady clock unless set).
     void SetClock(std::function<int64_t()> nowMicros) { m_nowMicros = std::move(nowMicros); }

@@ -62,6 +62,7 @@ CSeqEngine::Flow CSeqEngine::StartSend(std::vector<uint8_t> bytes, SendEnd end, 
 // statement still waits for the line.
 bool CSeqEngine::ContinueSend() {
     if (!m_sendJob.bActive) return false;
+    const int64_t nYieldAt = m_host.MonotonicMicros() + kSpeedYieldMicros;
     const size_t nChunk = m_sendJob.end == SendEnd::File ? kSendFileChunk : m_sendJob.bytes.size();
     while (m_sendJob.nShown < m_sendJob.bytes.size()) {
         const uint8_t* pPiece = m_sendJob.bytes.data() + m_sendJob.nShown;
@@ -72,7 +73,8 @@ bool CSeqEngine::ContinueSend() {
         else
             state = m_pCommDlg->StartWrite(static_cast<uint32_t>(nPiece), pPiece);
         m_sendJob.bWriting = state == CCommDlg::WriteState::Pending;
-        if (state == CCommDlg::WriteState::Pending) return true;
+        if (m_sendJob.bWriting && WaitForRoomOnLine(nYieldAt)) continue;
+        if (m_sendJob.bWriting) return true;
         if (state == CCommDlg::WriteState::Failed) {
             FinishSend(true);
             return false;
@@ -82,6 +84,16 @@ bool CSeqEngine::ContinueSend() {
     }
     FinishSend(false);
     return false;
+}
+
+// Speed mode: a write the line has not taken yet waits for room in the
+// kernel, up to the speed-mode yield, instead of parking until the line event
+// has travelled to this thread and the next tick is due. A line that takes
+// nothing for a whole spin is held off: the send parks as in normal mode.
+bool CSeqEngine::WaitForRoomOnLine(int64_t nYieldAt) {
+    if (!m_bSpeed || !m_pCommDlg) return false;
+    const int64_t nLeft = nYieldAt - m_host.MonotonicMicros();
+    return nLeft > 0 && m_pCommDlg->WaitForWriteRoom(std::min(nLeft, kSpeedSpinMicros));
 }
 
 void CSeqEngine::ShowSent(const uint8_t* pData, size_t nCount) {

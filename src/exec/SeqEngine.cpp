@@ -15,11 +15,9 @@ namespace pelnor {
 
 namespace {
 
-constexpr int64_t kMaxLagMicros = 20000;      // further behind, the schedule starts afresh
-constexpr int kMaxCatchUpTicks = 20;          // due ticks run back to back at most
-constexpr int64_t kSpeedYieldMicros = 20000;  // speed mode hands back control this often
-constexpr int64_t kSpeedSpinMicros = 1000;    // speed mode waits this long on a new receive
-constexpr int kSpeedSpinPolls = 1000;         // and polls it at most this often meanwhile
+constexpr int64_t kMaxLagMicros = 20000;  // further behind, the schedule starts afresh
+constexpr int kMaxCatchUpTicks = 20;      // due ticks run back to back at most
+constexpr int kSpeedSpinPolls = 1000;     // a new receive is polled at most this often in its wait
 
 }  // namespace
 

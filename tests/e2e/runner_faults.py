@@ -63,6 +63,7 @@ class Runner(unittest.TestCase):
 HELD_WRITES = [
     ("file", "BAUD(110)\nOPEN\n%送信\nSENDF(\"big.bin\", 1, 256000)\nEND\n"),
     ("speed_loop", "OPEN\nSPEED_ON\n%送信\n:A\nSENDS(\"" + "x" * 200 + "\")\nGOTO(\"A\")\n"),
+    ("speed_file", "OPEN\nSPEED_ON\n%送信\nSENDF(\"big.bin\", 1, 256000)\nEND\n"),
     ("tick_loop", "BAUD(110)\nOPEN\n%送信\n:A\nSENDS(\"" + "y" * 200 + "\")\nGOTO(\"A\")\n"),
 ]
 
@@ -118,6 +119,7 @@ class HeldWrites(Runner):
 # sequence marks the phase with a log line; the pty pair is killed a little later.
 FAULT_PHASES = {
     "send": ("BAUD(110)\nOPEN\n%phase\nSENDF(\"big.bin\", 1, 256000)\nEND\n", 0.4),
+    "speed_send": ("OPEN\nSPEED_ON\n%phase\nSENDF(\"big.bin\", 1, 256000)\nEND\n", 0.4),
     "receive": ("OPEN\nTIME_OUT(30)\n%phase\nRECES(\"never\")\nEND\n", 0.4),
     "before_end": ("OPEN\nSENDS(\"hello\")\n%phase\nSLEEP(1)\nEND\n", 0.7),
 }
@@ -148,6 +150,46 @@ def fault_run(directory, phase, delay):
     finally:
         pair.kill()
         pair.wait()
+
+
+# A far end that reads in small pieces with pauses, so that the line keeps
+# filling up: it writes what it got to a file once it has all of it.
+SLOW_READER = """
+import serial, sys, time
+port = serial.Serial(sys.argv[1], timeout=5)
+want, got = int(sys.argv[2]), bytearray()
+while len(got) < want:
+    piece = port.read(min(3000, want - len(got)))
+    if not piece:
+        break
+    got += piece
+    time.sleep(0.002)
+open(sys.argv[3], "wb").write(got)
+"""
+
+
+class SlowFarEnd(Runner):
+    """A file sent to a far end slower than the run arrives whole, in both modes."""
+
+    def test_a_slow_far_end_gets_every_byte_of_a_file(self):
+        data = bytes(random.Random(7).randrange(256) for _ in range(300000))
+        with open(os.path.join(self.dir, "data.bin"), "wb") as f:
+            f.write(data)
+        for mode in ("SPEED_ON", "SPEED_OFF"):
+            with self.subTest(mode):
+                a, b = self.pty_pair()
+                got = os.path.join(self.dir, "got.bin")
+                reader = subprocess.Popen([PYTHON, "-c", SLOW_READER, b, str(len(data)), got])
+                time.sleep(0.3)  # the reader has its end open
+                seq = write_seq(self.dir, "slow.seq", "OPEN\n" + mode +
+                                "\nSENDF(\"data.bin\", 1, 300000)\nEND\n")
+                run = self.run_pelnor(seq, "--port", f"1={a}", timeout=60)
+                reader.wait(timeout=30)
+                self.assertEqual(run.returncode, 0, run.stderr.decode("utf-8", "replace"))
+                with open(got, "rb") as f:
+                    self.assertEqual(f.read(), data)
+                out = run.stdout.decode("utf-8")
+                self.assertIn("【送信終了】 300000 バイト送信", out)
 
 
 class FarEndDies(Runner):
