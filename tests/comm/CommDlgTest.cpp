@@ -565,6 +565,7 @@ TEST_F(CommDlgTest, WriteHeldForDsrWaitsForTheLineNotForRoom) {
     ASSERT_TRUE(m_port->NotifyWhenWritable());
     m_ui.PumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(count(EV_TXEMPTY), 0u) << "woken for room while DSR holds the output";
+    EXPECT_FALSE(m_port->WaitForWriteRoom(1000)) << "a wait for room would return at once";
     EXPECT_EQ(m_port->ContinueWrite(), CCommDlg::WriteState::Pending);
     device->SetModemLines(MS_CTS_ON | MS_DSR_ON);
     ASSERT_TRUE(m_ui.PumpUntil([&] { return count(EV_DSR) > 0; }));

@@ -262,6 +262,38 @@ TEST_F(TtyPortTest, WritableIsNotifiedOncePerRequestWhenTheLineHasRoom) {
     EXPECT_TRUE(m_ui.PumpUntil([&] { return txEmpties() == 2; }));
 }
 
+// The in-thread wait of a write in progress: it sleeps while the line is
+// full, wakes once the far end reads, and wakes at once when cancelled.
+TEST_F(TtyPortTest, WaitForWriteRoomSleepsUntilTheFarEndReadsOrTheWriteIsCancelled) {
+    m_port->m_dwWriteMarginMs = 60000;
+    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    EXPECT_FALSE(m_port->WaitForWriteRoom(1000)) << "no write in progress";
+    const std::string block(1024 * 1024, 'w');
+    ASSERT_EQ(m_port->StartWrite(static_cast<uint32_t>(block.size()),
+                                 reinterpret_cast<const uint8_t*>(block.data())),
+              CCommDlg::WriteState::Pending);
+    // The kernel moves bytes on to the master side a little after the write:
+    // the line is full once a whole wait has made no room.
+    bool bFull = false;
+    for (int nRound = 0; nRound < 100 && !bFull; ++nRound) {
+        bFull = !m_port->WaitForWriteRoom(50000);
+        if (!bFull) {
+            ASSERT_EQ(m_port->ContinueWrite(), CCommDlg::WriteState::Pending);
+        }
+    }
+    ASSERT_TRUE(bFull);
+    std::thread reader([&] { ReadMaster(4096); });
+    EXPECT_TRUE(m_port->WaitForWriteRoom(2000000));
+    reader.join();
+    EXPECT_EQ(m_port->ContinueWrite(), CCommDlg::WriteState::Pending);
+    m_port->CancelPendingWrite();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m_port->WaitForWriteRoom(2000000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(m_port->ContinueWrite(), CCommDlg::WriteState::Failed);
+    EXPECT_EQ(m_port->m_dwError, ERROR_IO_PENDING);
+}
+
 TEST_F(TtyPortTest, WritableRequestOnAClosedPortIsRefused) {
     EXPECT_FALSE(m_port->NotifyWhenWritable());
     ASSERT_EQ(m_port->Open(&m_handler), 1);
