@@ -320,7 +320,9 @@ CCommDlg::WriteState CCommDlg::StartWrite(uint32_t n, const uint8_t* pBuffer) {
     m_nWriteDone = 0;
     m_nWriteDeadline = m_nowMicros() + int64_t{WriteBoundMs(n)} * 1000;
     m_bWriting = true;
-    return ContinueWrite();
+    // The wake-up was drained just now: a cancel from here on is seen by the
+    // next ContinueWrite, as one that came a moment later would be.
+    return WriteWhatTheLineTakes();
 }
 
 CCommDlg::WriteState CCommDlg::ContinueWrite() {
@@ -331,6 +333,10 @@ CCommDlg::WriteState CCommDlg::ContinueWrite() {
         const uint32_t dwCode = m_dwWriteCancelCode.exchange(0);
         return FailWrite(dwCode ? dwCode : ERROR_IO_PENDING);
     }
+    return WriteWhatTheLineTakes();
+}
+
+CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
     m_bWriteHeld = DsrHoldsOutput();
     if (!m_bWriteHeld) {
         size_t nWritten = 0;

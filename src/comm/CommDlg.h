@@ -153,6 +153,7 @@ class CCommDlg {
     void RefreshLamps();
     int Fail(int nErrno);
     WriteState FailWrite(uint32_t dwError);
+    WriteState WriteWhatTheLineTakes();  // the write in progress, unless DSR holds it
     void WaitForWriteRoom(bool bHeld, int64_t nRemainingMs);
     bool DeviceHungUp();
     uint32_t WriteBoundMs(uint32_t n) const;
