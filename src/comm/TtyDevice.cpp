@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "comm/CommDlg.h"
+#include "comm/OutputDrain.h"
 #include "comm/Termios2Rate.h"
 #include "comm/TtyFlags.h"
 
@@ -120,6 +121,7 @@ void CTtyDevice::ApplyInitialLines(const CommSettings& settings) {
 
 void CTtyDevice::Close() {
     if (m_fd < 0) return;
+    DropHeldOutput();
     // Exclusive mode outlives the descriptor (a pty keeps it while its master
     // is open): left set, it refuses every later open by anyone but root.
     ioctl(m_fd, TIOCNXCL);
@@ -151,6 +153,23 @@ int CTtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
     nWritten = static_cast<size_t>(put);
     if (m_bToggleRts && nWritten == n) WaitDrainedThenDropRts(n);
     return 0;
+}
+
+// Lets output that still moves go out on the line and drops output that flow
+// control holds, so that close() does not wait for the driver's closing wait.
+void CTtyDevice::DropHeldOutput() {
+    const OutputQueueProbe probe{
+        [this] {
+            int queued = 0;
+            return ioctl(m_fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+        },
+        [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        },
+        [](int64_t nMicros) { std::this_thread::sleep_for(std::chrono::microseconds(nMicros)); }};
+    if (OutputLeftHeld(probe, OutputStallMicros(m_nRate))) tcflush(m_fd, TCOFLUSH);
 }
 
 // Waits, at most twice the time the bytes take on the line, until the
