@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -309,6 +310,15 @@ std::string JournalOpenText(int nPort, const CommSettings& dcb, std::string_view
 std::string JournalOpenDevice(std::string_view openText) {
     const size_t at = openText.find(" device=");
     return at == std::string_view::npos ? std::string() : std::string(openText.substr(at + 8));
+}
+
+int JournalOpenPort(std::string_view openText) {
+    const std::string_view name = openText.substr(0, openText.find(' '));
+    if (!name.starts_with("COM")) return 0;
+    const char* const pEnd = name.data() + name.size();
+    int nPort = 0;
+    const auto [pStop, err] = std::from_chars(name.data() + 3, pEnd, nPort);
+    return err == std::errc{} && pStop == pEnd && nPort > 0 ? nPort : 0;
 }
 
 std::string JournalLinesText(uint32_t ms) {

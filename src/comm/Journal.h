@@ -53,6 +53,8 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
 std::string JournalOpenText(int nPort, const CommSettings& settings, std::string_view device);
 // The device= field of an OPEN text ("" without one).
 std::string JournalOpenDevice(std::string_view openText);
+// The n of the "COMn" an OPEN text begins with; 0 when it names no port.
+int JournalOpenPort(std::string_view openText);
 // LINES of the far end: "CTS=1 DSR=1 RI=0 DCD=0" from MS_ bits, and back.
 // The sequence's own DTR and RTS switches are "DTR=0", "RTS=1".
 std::string JournalLinesText(uint32_t dwModemStatus);

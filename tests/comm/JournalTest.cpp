@@ -127,6 +127,10 @@ TEST(JournalDataTest, OpenLinesAndErrorTexts) {
               "device=pty:/tmp/my dev");
     EXPECT_EQ(JournalOpenDevice(open), "pty:/tmp/my dev");
     EXPECT_EQ(JournalOpenDevice("COM1 9600 8N1"), "");
+    EXPECT_EQ(JournalOpenPort(open), 3);
+    EXPECT_EQ(JournalOpenPort("COM12"), 12);
+    for (const char* text : {"", "COM", "COM 9600", "COM1x 9600", "COM0", "COM-1", "LPT1"})
+        EXPECT_EQ(JournalOpenPort(text), 0) << text;
 
     EXPECT_EQ(JournalLinesText(MS_CTS_ON | MS_RLSD_ON), "CTS=1 DSR=0 RI=0 DCD=1");
     for (uint32_t ms :
