@@ -83,7 +83,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     m_bPermissionDenied = false;
     m_sDevice = m_ports.Device(m_nPort);
     int nErrno = 0;
-    std::shared_ptr<CPortDevice> device = m_ports.MakeDevice(m_nPort, nErrno);
+    std::shared_ptr<CPortDevice> device =
+        m_ports.MakeDevice(m_nPort, nErrno, m_opensOfPort[m_nPort] + 1);
     if (!device) return Fail(nErrno);
     if ((nErrno = device->Open(m_dcb)) != 0) {
         m_bPermissionDenied = nErrno == EACCES || nErrno == EPERM;
@@ -135,6 +136,7 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     }
     m_hNotifyWnd = pNotify;
     m_hPort = ++m_nOpens;
+    ++m_opensOfPort[m_nPort];
     m_pJournal = m_ports.Journal();
     m_nNotedLine = -1;
     if (m_pJournal) {

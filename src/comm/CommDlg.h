@@ -1,11 +1,14 @@
 // The port object: one serial port, its line settings, the error code of the
 // last port operation and the event-watch thread. A fresh one is made for
-// every run. Only the user-interface thread calls its operations.
+// every run, so the opens it counts per port number (which session of a
+// replayed journal an open plays) start again with each run. Only the
+// user-interface thread calls its operations.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -176,6 +179,9 @@ class CCommDlg {
     std::unique_ptr<CCommWatchThread> m_pThread;
     uintptr_t m_hPort = 0;
     uintptr_t m_nOpens = 0;
+    // Successful opens of each port number in this run: the journal records
+    // one OPEN .. CLOSE session for each of them.
+    std::map<int, int> m_opensOfPort;
     int m_writeWakeFd = -1;  // eventfd: ends a waiting Write
     std::atomic<uint32_t> m_dwWriteCancelCode{0};
     std::atomic<uint32_t> m_dwLineFailure{0};

@@ -12,7 +12,8 @@
 
 namespace pelnor {
 
-std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno) {
+std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno,
+                                            PortOpening opening) {
     nErrno = 0;
     if (device.empty()) {
         nErrno = ENOENT;
@@ -27,7 +28,8 @@ std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno
     if (device.starts_with("pty:"))
         return std::make_shared<CPtyDevice>(std::string(device.substr(4)));
     if (device.starts_with("replay:"))
-        return std::make_shared<CReplayDevice>(std::string(device.substr(7)));
+        return std::make_shared<CReplayDevice>(std::string(device.substr(7)), opening.nPort,
+                                               opening.nSession);
     if (device.starts_with("test:")) {  // a test device that was not attached
         nErrno = ENOENT;
         return nullptr;

@@ -11,7 +11,15 @@ namespace pelnor {
 
 class CPortDevice;
 
+// Which open of a run a device is made for. A recorded far end plays the
+// session of its journal that the same open recorded.
+struct PortOpening {
+    int nPort = 0;     // COM n; 0 for no port in particular
+    int nSession = 1;  // 1 for the run's first open of that port, 2 for the next ...
+};
+
 // Null with an errno in nErrno when the string names no device.
-std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno);
+std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno,
+                                            PortOpening opening = {});
 
 }  // namespace pelnor

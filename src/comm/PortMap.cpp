@@ -57,7 +57,7 @@ void CPortMap::AttachDevice(const std::string& name, std::shared_ptr<CPortDevice
     m_attached[name] = std::move(device);
 }
 
-std::shared_ptr<CPortDevice> CPortMap::MakeDevice(int nPort, int& nErrno) const {
+std::shared_ptr<CPortDevice> CPortMap::MakeDevice(int nPort, int& nErrno, int nSession) const {
     nErrno = 0;
     if (!InRange(nPort)) {
         nErrno = ENOENT;
@@ -65,7 +65,7 @@ std::shared_ptr<CPortDevice> CPortMap::MakeDevice(int nPort, int& nErrno) const 
     }
     const std::string& device = m_devices[nPort - 1];
     if (auto it = m_attached.find(device); it != m_attached.end()) return it->second;
-    return MakePortDevice(device, nErrno);
+    return MakePortDevice(device, nErrno, {nPort, nSession});
 }
 
 int CPortMap::StartJournal(std::string& path, bool bKeepExisting) {

@@ -39,7 +39,9 @@ class CPortMap {
     void AttachDevice(const std::string& name, std::shared_ptr<CPortDevice> device);
 
     // A device for COM n (not yet opened), or null with an errno in nErrno.
-    std::shared_ptr<CPortDevice> MakeDevice(int nPort, int& nErrno) const;
+    // nSession: which open of COM n in the run it is for, from 1 (a replay
+    // plays that session of its journal).
+    std::shared_ptr<CPortDevice> MakeDevice(int nPort, int& nErrno, int nSession = 1) const;
 
     // The session journal the ports of a run write to (null: none).
     void SetJournal(std::shared_ptr<CJournalWriter> journal) { m_journal = std::move(journal); }

@@ -18,22 +18,63 @@ namespace {
 
 constexpr std::string_view kSpeedOption = "?speed=";
 
-// The events of the first OPEN .. CLOSE session (all of them when there is no
-// OPEN) that the far end plays; the time of its start goes to nStartUs.
-std::vector<JournalEvent> SessionOf(std::vector<JournalEvent>& all, int64_t& nStartUs) {
-    size_t i = 0;
-    while (i < all.size() && all[i].kind != JournalKind::Open) ++i;
-    if (i == all.size()) i = 0;
-    nStartUs = all.empty() ? 0 : all[i].nTimeUs;
-    std::vector<JournalEvent> session;
+// Whether an event is one the far end plays: what was sent and received, the
+// far end's modem lines and the line errors.
+bool IsPlayed(const JournalEvent& e) {
+    uint32_t dwLines = 0;
+    return e.kind == JournalKind::Tx || e.kind == JournalKind::Rx || e.kind == JournalKind::Error ||
+           (e.kind == JournalKind::Lines && ParseJournalLines(e.sText, dwLines));
+}
+
+// Where session nSession (from 1) of COM nPort begins in the journal: the
+// index of its OPEN, or all.size() when the journal has fewer sessions. The
+// sessions of a port are those whose OPEN names it; when none does (a journal
+// recorded on another port number, or nPort 0) every session counts. A
+// journal without OPEN is one session from its first event.
+size_t SessionStart(const std::vector<JournalEvent>& all, int nPort, int nSession) {
+    bool bAnyOpen = false, bNamesPort = false;
+    for (const JournalEvent& e : all)
+        if (e.kind == JournalKind::Open) {
+            bAnyOpen = true;
+            bNamesPort |= nPort != 0 && JournalOpenPort(e.sText) == nPort;
+        }
+    if (!bAnyOpen) return nSession == 1 ? 0 : all.size();
+    int nSeen = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].kind == JournalKind::Open &&
+            (!bNamesPort || JournalOpenPort(all[i].sText) == nPort) && ++nSeen == nSession)
+            return i;
+    return all.size();
+}
+
+struct Session {
+    std::vector<JournalEvent> events;  // TX, RX, LINES and ERROR only
+    int64_t nStartUs = 0;              // the time of its OPEN
+    int nEndLine = 0;                  // its CLOSE, or the journal's last line
+    bool bClosed = false;              // it ends at a CLOSE
+};
+
+// The events of the session up to its CLOSE (or the next OPEN, or the end of
+// the journal), and where it ends, for the report of a byte sent after that.
+Session SessionOf(std::vector<JournalEvent>& all, int nPort, int nSession) {
+    Session session;
+    session.nEndLine = all.empty() ? 0 : all.back().nLine;
+    size_t i = SessionStart(all, nPort, nSession);
+    if (i == all.size()) return session;
+    session.nStartUs = all[i].nTimeUs;
+    if (all[i].kind == JournalKind::Open) ++i;
     for (; i < all.size(); ++i) {
-        const JournalEvent& e = all[i];
-        if (e.kind == JournalKind::Close) break;
-        uint32_t dwLines = 0;
-        const bool bFarLines = e.kind == JournalKind::Lines && ParseJournalLines(e.sText, dwLines);
-        if (e.kind == JournalKind::Tx || e.kind == JournalKind::Rx ||
-            e.kind == JournalKind::Error || bFarLines)
-            session.push_back(std::move(all[i]));
+        JournalEvent& e = all[i];
+        if (e.kind == JournalKind::Close) {
+            session.nEndLine = e.nLine;
+            session.bClosed = true;
+            break;
+        }
+        if (e.kind == JournalKind::Open) {
+            session.nEndLine = all[i - 1].nLine;
+            break;
+        }
+        if (IsPlayed(e)) session.events.push_back(std::move(e));
     }
     return session;
 }
@@ -86,8 +127,11 @@ int CReplayDevice::Open(const CommSettings& settings) {
         m_openErrorText = FormatText(kReplayCannotRead, cp932::FromUtf8(sError).c_str());
         return err;
     }
-    m_nLastLine = all.empty() ? 0 : all.back().nLine;
-    m_events = SessionOf(all, m_nAnchorUs);
+    Session session = SessionOf(all, m_nPort, m_nSession);
+    m_events = std::move(session.events);
+    m_nAnchorUs = session.nStartUs;
+    m_nEndLine = session.nEndLine;
+    m_bEndsAtClose = session.bClosed;
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return errno;
     m_readFd = fds[0];
@@ -155,7 +199,8 @@ bool CReplayDevice::Step() {
     if (m_bDiverged) return false;
     if (m_nNext >= m_events.size()) {
         if (m_arrived.empty()) return false;
-        Diverge(FormatText(kReplayPastEnd, m_nLastLine, m_arrived.front().byte));
+        Diverge(FormatText(m_bEndsAtClose ? kReplayPastClose : kReplayPastEnd, m_nEndLine,
+                           m_arrived.front().byte));
         return false;
     }
     const JournalEvent& event = m_events[m_nNext];

@@ -1,13 +1,19 @@
-// "replay:JOURNAL[?speed=N]": the far end of a recorded session. The device
-// plays the first OPEN .. CLOSE session of a journal: it waits until the bytes
-// the journal shows sent (TX) have been written, compared byte for byte, then
-// answers with the bytes received then (RX) and the far end's modem-line
-// changes (LINES) and line errors (ERROR), each after its recorded pause
-// divided by N. When a written byte differs from the journal, it stops
-// answering and counts an I/O line error whose text names the journal line and
-// the byte; bytes written after the journal's end count the same way. After the
-// journal's end it stays silent. Without LINES in the journal it has no modem
-// lines (ENOTTY), as a pseudo terminal.
+// "replay:JOURNAL[?speed=N]": the far end of a recorded run. Each open plays
+// one OPEN .. CLOSE session of the journal: the k-th open of COM n in a run
+// plays the k-th session whose OPEN names COM n (any session when the journal
+// names no session of COM n), so a sequence that closes and opens its port
+// again meets the far end of each recorded session in turn; a new run starts
+// with the first session again (the port object counts the opens). The device
+// waits until the bytes the journal shows sent (TX) have been written,
+// compared byte for byte, then answers with the bytes received then (RX) and
+// the far end's modem-line changes (LINES) and line errors (ERROR), each after
+// its recorded pause divided by N. When a written byte differs from the
+// journal, it stops answering and counts an I/O line error whose text names
+// the journal line and the byte; bytes written after the session's end count
+// the same way. After the session's end it stays silent, and an open past the
+// journal's last session is silent from the start. The settings of the OPEN
+// are not compared with the journal's. Without LINES in the session it has no
+// modem lines (ENOTTY), as a pseudo terminal.
 #pragma once
 
 #include <chrono>
@@ -26,8 +32,10 @@ namespace pelnor {
 
 class CReplayDevice : public CPortDevice {
   public:
-    // form: the part after "replay:".
-    explicit CReplayDevice(std::string form) : m_form(std::move(form)) {}
+    // form: the part after "replay:"; the session to play: the nSession-th
+    // (from 1) of COM nPort (0: of any port).
+    explicit CReplayDevice(std::string form, int nPort = 0, int nSession = 1)
+        : m_form(std::move(form)), m_nPort(nPort), m_nSession(nSession) {}
     ~CReplayDevice() override { Close(); }
 
     // ENOENT for a missing journal, EINVAL for one that does not read or a bad speed.
@@ -68,9 +76,11 @@ class CReplayDevice : public CPortDevice {
     void SignalStatus();
 
     std::string m_form;
+    int m_nPort, m_nSession;
     double m_dSpeed = 1;
     std::vector<JournalEvent> m_events;  // the session: TX, RX, LINES and ERROR only
-    int m_nLastLine = 0;
+    int m_nEndLine = 0;                  // the session's CLOSE, or the journal's last line
+    bool m_bEndsAtClose = false;
     int m_readFd = -1, m_writeFd = -1, m_statusFd = -1;
 
     std::mutex m_mutex;

@@ -19,6 +19,10 @@ inline const FixedText kReplayDiverged{
 // Placeholders: the last line of the journal, the sent byte.
 inline const FixedText kReplayPastEnd{
     "【リプレイ不一致】ジャーナルの終わり（%d 行目）の後に送信: %02X"};
+// A byte sent after the recorded session closed the port. Placeholders: the
+// line of that CLOSE, the sent byte.
+inline const FixedText kReplayPastClose{
+    "【リプレイ不一致】ジャーナル %d 行目の CLOSE の後に送信: %02X"};
 
 // Shown in the log after the OPEN error of a replay whose journal does not
 // read. Placeholder: "FILE:LINE: reason", or "FILE: reason".

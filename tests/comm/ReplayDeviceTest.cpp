@@ -1,5 +1,6 @@
 // replay:JOURNAL: answers after the recorded sends, with the recorded pauses,
-// modem lines, and where a run diverges from the journal.
+// modem lines, where a run diverges from the journal, and which session of the
+// journal each open of a port plays.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "CommTestSupport.h"
 #include "comm/CommDlg.h"
 #include "comm/Journal.h"
+#include "comm/PortMap.h"
 #include "comm/ReplayDevice.h"
 #include "text/Cp932.h"
 
@@ -76,6 +79,11 @@ class ReplayDeviceTest : public ::testing::Test {
         EXPECT_EQ(device.GetCounters(c), 0);
         return c.ioError;
     }
+    // The text of the divergence the device reports within two seconds.
+    static std::string DivergenceText(CReplayDevice& device) {
+        for (int i = 0; i < 400 && IoErrors(device) == 0; ++i) std::this_thread::sleep_for(5ms);
+        return cp932::ToUtf8(device.TakeLineErrorText());
+    }
 };
 
 const std::vector<Line> kExchange = {
@@ -112,7 +120,7 @@ TEST_F(ReplayDeviceTest, AnswersOnlyAfterTheRecordedSendsWithTheRecordedPauses) 
     EXPECT_EQ(Receive(device, 2, 2s), "OK");
     EXPECT_EQ(Receive(device, 1, 2s), "!");
     EXPECT_GE(Clock::now() - blockSent, 190ms);
-    // The first session ends at its CLOSE: silence after it.
+    // The session ends at its CLOSE: silence after it, not the next session.
     EXPECT_EQ(Receive(device, 1, 200ms), "");
     EXPECT_EQ(IoErrors(device), 0u);
 }
@@ -192,6 +200,109 @@ TEST_F(ReplayDeviceTest, ModemLinesAndLineErrorsOfTheFarEndArePlayed) {
     ASSERT_EQ(noLines.Open(CommSettings{}), 0);
     EXPECT_EQ(noLines.GetModemLines(dwLines), ENOTTY);
     EXPECT_EQ(noLines.SetLine(SETDTR), ENOTTY);
+}
+
+// A run that opened COM1, switched to COM2, and opened COM1 again with other
+// settings; every session answers the same send differently.
+const std::vector<Line> kSessions = {
+    {0, JournalKind::Open, "COM1 9600 8N1 device=/dev/ttyUSB0"},
+    {10, JournalKind::Tx, "A"},
+    {20, JournalKind::Rx, "one"},
+    {30, JournalKind::Close, "COM1"},
+    {40, JournalKind::Open, "COM2 9600 8N1 device=/dev/ttyUSB1"},
+    {50, JournalKind::Tx, "A"},
+    {60, JournalKind::Rx, "com2"},
+    {70, JournalKind::Close, "COM2"},
+    {80, JournalKind::Note, "between the sessions"},
+    {90, JournalKind::Open, "COM1 19200 7E1 device=/dev/ttyUSB0"},
+    {100, JournalKind::Tx, "A"},
+    {110, JournalKind::Rx, "two"},
+    {120, JournalKind::Close, "COM1"},
+};
+
+TEST_F(ReplayDeviceTest, EachOpenOfAPortPlaysItsOwnSessionInTurn) {
+    WriteJournal(kSessions);
+    const struct {
+        int nPort, nSession;
+        const char* answer;  // to "A"; empty: the open is past the port's last session
+        const char* after;   // the report of a byte sent after the session
+    } cases[] = {
+        {1, 1, "one", "ジャーナル 4 行目の CLOSE の後に送信: 5A"},
+        // COM2's session in between is not COM1's, and the settings are not compared.
+        {1, 2, "two", "ジャーナル 13 行目の CLOSE の後に送信: 5A"},
+        {2, 1, "com2", "ジャーナル 8 行目の CLOSE の後に送信: 5A"},
+        // Past the end: silent, and the first byte sent names the journal's end.
+        {1, 3, "", "ジャーナルの終わり（13 行目）の後に送信: 41"},
+        {2, 2, "", "ジャーナルの終わり（13 行目）の後に送信: 41"},
+        // No session of COM3 in the journal: every session counts, in order.
+        {3, 2, "com2", "ジャーナル 8 行目の CLOSE の後に送信: 5A"},
+        {0, 3, "two", "ジャーナル 13 行目の CLOSE の後に送信: 5A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("COM" + std::to_string(c.nPort) + " open " + std::to_string(c.nSession));
+        CReplayDevice device(m_path, c.nPort, c.nSession);
+        ASSERT_EQ(device.Open(CommSettings{}), 0);
+        Send(device, "A");
+        const std::string answer = c.answer;
+        EXPECT_EQ(Receive(device, answer.size() + 1, answer.empty() ? 100ms : 300ms), answer);
+        if (!answer.empty()) Send(device, "Z");
+        EXPECT_EQ(DivergenceText(device), "【リプレイ不一致】" + std::string(c.after));
+    }
+
+    // A journal without OPEN is a single session.
+    WriteJournal({{0, JournalKind::Tx, "A"}, {10, JournalKind::Rx, "only"}});
+    for (int nSession : {1, 2}) {
+        CReplayDevice device(m_path, 1, nSession);
+        ASSERT_EQ(device.Open(CommSettings{}), 0);
+        Send(device, "A");
+        EXPECT_EQ(Receive(device, 5, nSession == 1 ? 300ms : 100ms), nSession == 1 ? "only" : "");
+    }
+}
+
+// The port object of a run counts the opens of each port number; the next
+// run's port object starts again at the first session.
+TEST_F(ReplayDeviceTest, ARunPlaysTheSessionsInTurnAndTheNextRunStartsOver) {
+    WriteJournal(kSessions);
+    CPortMap ports;
+    ports.SetDevice(1, "replay:" + m_path);
+    ports.SetDevice(2, "replay:" + m_path);
+    test::QueueDispatcher ui;
+    test::RecordingHandler handler;
+    const auto exchange = [&](CCommDlg& port, int nPort, size_t nAnswer) {
+        port.m_nPort = nPort;
+        EXPECT_EQ(port.Open(&handler), 1);
+        EXPECT_EQ(port.Write(1, reinterpret_cast<const uint8_t*>("A")), 1);
+        std::string got;
+        const auto end = Clock::now() + 1s;
+        while (got.size() < nAnswer && Clock::now() < end) {
+            uint8_t buf[16];
+            const int n = port.Read(sizeof buf, buf);
+            if (n > 0) got.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+            std::this_thread::sleep_for(1ms);
+        }
+        return got;
+    };
+    {
+        CCommDlg run(ports, ui, nullptr);
+        EXPECT_EQ(exchange(run, 1, 3), "one");
+        run.Close();
+        EXPECT_EQ(exchange(run, 2, 4), "com2");
+        run.Close();
+        EXPECT_EQ(exchange(run, 1, 3), "two");
+        run.Close();
+        // The third open of COM1 has no session: the send diverges.
+        EXPECT_EQ(exchange(run, 1, 0), "");
+        uint32_t dwErrors = 0;
+        for (int i = 0; i < 400 && !(dwErrors & CE_IOE); ++i) {
+            std::this_thread::sleep_for(5ms);
+            ASSERT_EQ(run.ClearError(&dwErrors), 1);
+        }
+        EXPECT_EQ(dwErrors, CE_IOE);
+        EXPECT_EQ(cp932::ToUtf8(run.TakeLineErrorText()),
+                  "【リプレイ不一致】ジャーナルの終わり（13 行目）の後に送信: 41");
+    }
+    CCommDlg nextRun(ports, ui, nullptr);
+    EXPECT_EQ(exchange(nextRun, 1, 3), "one");
 }
 
 TEST_F(ReplayDeviceTest, TheDeviceStringAndTheJournalMustBeGood) {

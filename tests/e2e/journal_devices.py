@@ -213,6 +213,24 @@ class Responder(threading.Thread):
                 got = b""
 
 
+class Counter(threading.Thread):
+    """The far end over a socat pair that answers every "?" with the number of
+    questions so far, "#1", "#2" ..., after 0.2 s."""
+
+    def __init__(self, device):
+        super().__init__(daemon=True)
+        self.port = serial.Serial(device, 9600, timeout=0.05)
+        self.stop = threading.Event()
+
+    def run(self):
+        asked = 0
+        while not self.stop.is_set():
+            if self.port.read(1) == b"?":
+                asked += 1
+                time.sleep(0.2)
+                self.port.write(b"#%d" % asked)
+
+
 EXCHANGE = ("OPEN\nTIME_OUT(3)\nSEND_ENQ\nRECE_CTRL(\"ACK\", \"NAK\", \"\", \"\", \"\")\n"
             "SENDS(\"%s\")\nRECEZ(4)\nEND\n")
 
@@ -229,13 +247,13 @@ class RecordAndReplay(unittest.TestCase):
         return subprocess.run([PELNOR, "--run", *args, "--limit", "20"], cwd=self.dir,
                               capture_output=True, timeout=30)
 
-    def record_against_the_responder(self, seq):
+    def record_against_the_responder(self, seq, far_end=Responder):
         a, b = os.path.join(self.dir, "ptyA"), os.path.join(self.dir, "ptyB")
         socat = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}",
                                   f"pty,raw,echo=0,link={b}"], stderr=subprocess.DEVNULL)
         try:
             self.assertTrue(wait_for(lambda: os.path.exists(a) and os.path.exists(b)))
-            responder = Responder(b)
+            responder = far_end(b)
             responder.start()
             run = self.pelnor(seq, "--port", f"1={a}", "--record", "rec.journal",
                               "--save", "rec")
@@ -284,6 +302,30 @@ class RecordAndReplay(unittest.TestCase):
         self.assertEqual(fast.returncode, 0)
         self.assertEqual(masked(os.path.join(self.dir, "fast.rcv")),
                          masked(os.path.join(self.dir, "rec.rcv")))
+
+    def test_a_run_that_opens_its_port_again_replays_each_session_in_turn(self):
+        # Closes and opens again at another rate: the far end answers "#1" in
+        # the first session and "#2" in the second.
+        text = ("OPEN\nTIME_OUT(3)\nSENDS(\"?\")\nRECEZ(2)\nCLOSE\nBAUD(19200)\n"
+                "OPEN\nSENDS(\"?\")\nRECEZ(2)\nCLOSE\nEND\n")
+        seq = write_seq(self.dir, "twice.seq", text)
+        recorded = self.record_against_the_responder(seq, Counter)
+        self.assertEqual([e[2].split()[:2] for e in recorded if e[1] == "OPEN"],
+                         [["COM1", "9600"], ["COM1", "19200"]])
+        self.assertEqual([e[2] for e in recorded if e[1] == "RX"][-1:], ["23 32"])
+
+        # Each run of a series starts again at the first session.
+        again = write_seq(self.dir, "again.seq", text)
+        for series, saved in (((seq,), ["rep.rcv"]),
+                              ((seq, again), ["rep-twice.rcv", "rep-again.rcv"])):
+            with self.subTest(runs=len(series)):
+                run = self.pelnor(*series, "--port", "1=replay:rec.journal?speed=2",
+                                  "--save", "rep")
+                self.assertEqual(run.returncode, 0, run.stdout.decode() + run.stderr.decode())
+                self.assertNotIn("【リプレイ不一致】", run.stdout.decode())
+                for name in saved:
+                    self.assertEqual(masked(os.path.join(self.dir, name)),
+                                     masked(os.path.join(self.dir, "rec.rcv")))
 
     def test_a_run_that_sends_something_else_shows_where_it_diverged(self):
         recorded = self.record_against_the_responder(
