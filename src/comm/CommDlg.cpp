@@ -247,6 +247,7 @@ void CCommDlg::Close() {
     m_pThread.reset();
     m_pDevice->Close();
     m_pDevice.reset();
+    m_readAhead.Drop();
     m_hPort = 0;
     if (m_pJournal) {
         m_pJournal->SetFailureHandler({});
@@ -263,7 +264,7 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
         return -1;
     }
     size_t nRead = 0;
-    if (int err = m_pDevice->Read(pBuffer, n, nRead)) {
+    if (int err = m_readAhead.Read(*m_pDevice, pBuffer, n, nRead)) {
         Fail(err);
         return -1;
     }
@@ -287,6 +288,7 @@ bool CCommDlg::NotifyWhenWritable() {
 
 bool CCommDlg::WaitForInput(int64_t nMicros) {
     if (!IsOpen() || nMicros < 0) return false;
+    if (m_readAhead.Held()) return true;
     pollfd p{m_pDevice->EventFd(), POLLIN, 0};
     const timespec wait{static_cast<time_t>(nMicros / 1000000),
                         static_cast<long>(nMicros % 1000000 * 1000)};
@@ -453,7 +455,7 @@ int CCommDlg::ClearError(uint32_t* pErrors, void* pComStat) {
     if (pComStat) {
         auto* pStat = static_cast<CommStat*>(pComStat);
         size_t nWaiting = 0;
-        m_pDevice->BytesWaiting(nWaiting);
+        BytesWaiting(nWaiting);
         pStat->cbInQue = static_cast<uint32_t>(nWaiting);
         pStat->cbOutQue = 0;
     }
@@ -481,6 +483,7 @@ int CCommDlg::Purge(uint32_t dwFlags) {
     }
     const bool bReceive = dwFlags & (PURGE_RXABORT | PURGE_RXCLEAR);
     const bool bTransmit = dwFlags & (PURGE_TXABORT | PURGE_TXCLEAR);
+    if (bReceive) m_readAhead.Drop();
     if (int err = m_pDevice->Purge(bReceive, bTransmit)) return Fail(err);
     // An emptied queue raises a handshake line that held the far end off.
     if (bReceive) UpdateInputFlow();
@@ -535,9 +538,17 @@ void CCommDlg::UpdateInputFlow() {
     const bool bDtr = m_openDcb.fDtrControl == 2, bRts = m_openDcb.fRtsControl == 2;
     if (!m_bModemLines || (!bDtr && !bRts)) return;
     size_t nWaiting = 0;
-    if (m_pDevice->BytesWaiting(nWaiting) != 0) return;
+    if (BytesWaiting(nWaiting) != 0) return;
     if (bDtr) FollowInputQueue(nWaiting, CLRDTR, SETDTR, m_bDtrLowered);
     if (bRts) FollowInputQueue(nWaiting, CLRRTS, SETRTS, m_bRtsLowered);
+}
+
+// The input queue: what the device holds and what was read ahead from it.
+// Called on both threads, as UpdateInputFlow is.
+int CCommDlg::BytesWaiting(size_t& n) {
+    const int err = m_pDevice->BytesWaiting(n);
+    n += m_readAhead.Held();
+    return err;
 }
 
 void CCommDlg::FollowInputQueue(size_t nWaiting, uint32_t dwLower, uint32_t dwRaise,

@@ -18,6 +18,7 @@
 
 #include "comm/CommHost.h"
 #include "comm/PortDevice.h"
+#include "comm/ReadAhead.h"
 
 namespace pelnor {
 
@@ -151,6 +152,7 @@ class CCommDlg {
     bool DsrHoldsOutput();
     bool DsrDropsInput();
     void UpdateInputFlow();
+    int BytesWaiting(size_t& n);
     void FollowInputQueue(size_t nWaiting, uint32_t dwLower, uint32_t dwRaise,
                           std::atomic<bool>& bLowered);
     void RefreshLamps();
@@ -177,6 +179,7 @@ class CCommDlg {
     std::shared_ptr<CommDlgShared> m_pShared;  // state shared with the watch thread
     std::shared_ptr<CPortDevice> m_pDevice;    // the open device, null while closed
     std::unique_ptr<CCommWatchThread> m_pThread;
+    CReadAhead m_readAhead;  // received bytes read from the device and not yet handed out
     uintptr_t m_hPort = 0;
     uintptr_t m_nOpens = 0;
     // Successful opens of each port number in this run: the journal records

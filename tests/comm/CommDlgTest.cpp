@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CommTestSupport.h"
 #include "comm/CommDlg.h"
@@ -225,6 +226,96 @@ TEST_F(CommDlgTest, ReadReturnsZeroWhenNothingArrivedAndWhatArrivedOtherwise) {
     ASSERT_TRUE(m_device->Receive("abc"));
     EXPECT_EQ(m_port->Read(2, buffer), 2);
     EXPECT_EQ(ReadAll(), "c");
+}
+
+// A read takes what waits on the device at once and keeps what it was not
+// asked for, for the next reads: however the reads are cut, the bytes come in
+// the order they arrived, none twice and none lost.
+TEST_F(CommDlgTest, ReadsOfAnySizeTakeTheBytesInTheOrderTheyArrived) {
+    const std::vector<std::vector<uint32_t>> cuts = {
+        {1, 1, 1, 9000},     // single bytes, then the rest in one large read
+        {4095, 1, 1, 8000},  // across the end of what one small read took
+        {4096, 3, 5000},     // held bytes first, then the device again
+        {2, 4097, 700, 10000},
+    };
+    std::string stream;
+    for (int i = 0; i < 9000; ++i) stream.push_back(static_cast<char>(i * 7 % 251));
+    std::vector<uint8_t> buffer(10000);
+    for (size_t c = 0; c < std::size(cuts); ++c) {
+        ASSERT_EQ(OpenPort(kTestPort), 1);
+        ASSERT_TRUE(m_device->Receive(stream));
+        std::string got;
+        for (uint32_t n : cuts[c]) {
+            const int nRead = m_port->Read(n, buffer.data());
+            ASSERT_GE(nRead, 0) << "cut " << c;
+            ASSERT_LE(static_cast<uint32_t>(nRead), n) << "cut " << c;
+            got.append(reinterpret_cast<char*>(buffer.data()), static_cast<size_t>(nRead));
+        }
+        EXPECT_EQ(got, stream) << "cut " << c;
+        m_port->Close();
+    }
+}
+
+TEST_F(CommDlgTest, BytesHeldByThePortObjectAreWaitingBytes) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_TRUE(m_device->Receive("abc"));
+    uint8_t byte = 0;
+    ASSERT_EQ(m_port->Read(1, &byte), 1);
+    size_t nInDevice = 1;
+    ASSERT_EQ(m_device->BytesWaiting(nInDevice), 0);
+    ASSERT_EQ(nInDevice, 0u);  // the read took all three from the device
+    CommStat stat;
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    EXPECT_EQ(stat.cbInQue, 2u);
+    EXPECT_TRUE(m_port->WaitForInput(0));
+    EXPECT_EQ(ReadAll(), "bc");
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    EXPECT_EQ(stat.cbInQue, 0u);
+    EXPECT_FALSE(m_port->WaitForInput(0));
+}
+
+// "abc" arrives and one byte is read, then the input is purged or the port
+// reopened: the two bytes read from the device but not yet taken go with it.
+TEST_F(CommDlgTest, PurgeOfTheInputAndCloseDropTheBytesNotYetTaken) {
+    struct DropCase {
+        const char* name;
+        std::function<void()> drop;
+        const char* kept;
+    };
+    const DropCase cases[] = {
+        {"purge input", [&] { ASSERT_EQ(m_port->Purge(PURGE_RXCLEAR), 1); }, ""},
+        {"abort input", [&] { ASSERT_EQ(m_port->Purge(PURGE_RXABORT), 1); }, ""},
+        {"purge output", [&] { ASSERT_EQ(m_port->Purge(PURGE_TXABORT | PURGE_TXCLEAR), 1); }, "bc"},
+        {"close and open",
+         [&] {
+             m_port->Close();
+             ASSERT_EQ(OpenPort(kTestPort), 1);
+         },
+         ""},
+    };
+    for (const DropCase& c : cases) {
+        ASSERT_EQ(OpenPort(kTestPort), 1) << c.name;
+        ASSERT_TRUE(m_device->Receive("abc"));
+        uint8_t byte = 0;
+        ASSERT_EQ(m_port->Read(1, &byte), 1) << c.name;
+        c.drop();
+        ASSERT_TRUE(m_device->Receive("z"));
+        EXPECT_EQ(ReadAll(), std::string(c.kept) + "z") << c.name;
+        m_port->Close();
+    }
+}
+
+TEST_F(CommDlgTest, BytesHeldWhenTheFarEndHangsUpAreReadBeforeTheFailure) {
+    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_TRUE(m_device->Receive("abc"));
+    uint8_t buffer[8];
+    ASSERT_EQ(m_port->Read(1, buffer), 1);
+    m_device->HangUp();
+    ASSERT_EQ(m_port->Read(sizeof buffer, buffer), 2);
+    EXPECT_EQ(m_port->m_dwError, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "bc");
+    EXPECT_EQ(m_port->Read(sizeof buffer, buffer), -1);
+    EXPECT_EQ(m_port->m_dwError, ERROR_IO_DEVICE);
 }
 
 TEST_F(CommDlgTest, UnknownLineFunctionIsAnInvalidParameter) {

@@ -129,6 +129,25 @@ TEST_F(PortJournalTest, EventsReachTheFileWhenTheCurrentTaskEnds) {
     EXPECT_EQ(last, (std::set<std::string>{"ERROR FRAME BREAK", "LINES CTS=0 DSR=1 RI=0 DCD=0"}));
 }
 
+// Received bytes are recorded as the port object hands them out: those it
+// read from the device along with them and then purged never reached the
+// program and are not in the journal.
+TEST_F(PortJournalTest, ReceivedBytesAreRecordedOnceAsTheyAreTaken) {
+    m_port->m_nPort = 1;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_TRUE(
+        m_device->Receive("ab\x03"
+                          "cd"));
+    uint8_t byte = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(m_port->Read(1, &byte), 1);
+    ASSERT_EQ(m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1);
+    m_port->Close();
+    std::vector<std::string> received;
+    for (const JournalEvent& e : Events())
+        if (e.kind == JournalKind::Rx) received.emplace_back(e.bytes.begin(), e.bytes.end());
+    EXPECT_EQ(received, (std::vector<std::string>{"a", "b", "\x03"}));
+}
+
 TEST_F(PortJournalTest, AJournalThatCannotBeWrittenEndsThePort) {
     ASSERT_EQ(m_journal->Open("/dev/full"), 0);
     m_port->m_nPort = 1;

@@ -219,6 +219,38 @@ TEST_F(TtyPortTest, ArrivalIsNotifiedAndUnreadDataIsNotNotifiedAgain) {
     EXPECT_EQ(ReadPort(2), "ab");
 }
 
+// One read takes everything the tty has: what follows the control character
+// a byte-by-byte reader stopped at still waits for the next reader, counts as
+// waiting, and is not announced again before more arrives.
+TEST_F(TtyPortTest, BytesAfterWhereTheReaderStoppedStayWaitingInOrder) {
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(::write(m_pty.Master(),
+                      "ab\x03"
+                      "cd",
+                      5),
+              5);
+    CommStat stat;
+    ASSERT_TRUE(m_ui.PumpUntil(
+        [&] { return m_port->ClearError(nullptr, &stat) == 1 && stat.cbInQue == 5; }));
+    std::string upToEtx;
+    uint8_t byte = 0;
+    while (upToEtx.size() < 5 && (upToEtx.empty() || upToEtx.back() != '\x03')) {
+        ASSERT_EQ(m_port->Read(1, &byte), 1);
+        upToEtx.push_back(static_cast<char>(byte));
+    }
+    EXPECT_EQ(upToEtx, "ab\x03");
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    EXPECT_EQ(stat.cbInQue, 2u);
+    EXPECT_TRUE(m_port->WaitForInput(0));
+    m_ui.PumpUntil([] { return false; }, 100ms);
+    const size_t nCalls = m_handler.calls.size();
+    m_ui.PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(m_handler.calls.size(), nCalls);
+    ASSERT_EQ(::write(m_pty.Master(), "e", 1), 1);
+    ASSERT_TRUE(m_ui.PumpUntil([&] { return m_handler.calls.size() > nCalls; }));
+    EXPECT_EQ(ReadPort(3), "cde");
+}
+
 }  // namespace
 }  // namespace pelnor::test
 

@@ -61,6 +61,28 @@ TEST_F(ReceiveTest, TimeOutAfterThreeBytesKeepsThemAndReportsThem) {
     EXPECT_EQ(engine.State().m_nRecvLen, 3);
 }
 
+// "ab", ETX, "cd" arrive at once: the ETX receive takes three bytes, the next
+// receive the two after them and then times out, and a size receive takes
+// what comes later. In speed mode too, which polls a receive differently.
+class BytesAfterAnEnd : public ReceiveTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BytesAfterAnEnd, AreTheNextReceivesEvenWhenItTimesOut) {
+    StartReceiving(std::string(GetParam()) +
+                   "\nTIME_OUT(1)\nRECE_ETX\nRECES(\"zz\")\nRECEZ(2)\nIF_RECEBZ(7, \"\", \"BAD\")\n"
+                   "IF_RECEX(1, \"61620363646566\", \"\", \"BAD\")\n%ok\nEND\n:BAD\n%bad");
+    ASSERT_TRUE(
+        dev->Receive("ab\x03"
+                     "cd"));
+    host.Advance(1100);
+    EXPECT_EQ(Log(), (Lines{"【受信タイムアウト】2 バイト受信"}));
+    ASSERT_TRUE(dev->Receive("ef"));
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(Log().back(), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BytesAfterAnEnd, ::testing::Values("SPEED_OFF", "SPEED_ON"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(ReceiveTest, TimedReceiveEndsAfterItsSecondsWhetherOrNotDataCame) {
     StartReceiving("RECET(5)\nRECET(2)");
     ASSERT_TRUE(dev->Receive("12"));
