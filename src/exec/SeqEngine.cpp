@@ -324,8 +324,11 @@ void CSeqEngine::Tick(bool bSleepEnded) {
         return;
     }
     if (!m_bRunning) return;
-    if (PollReceive() == 1) {
-        Park();
+    // In speed mode a receive that was woken goes on reading as it does after
+    // its set-up, rather than taking each further piece through the watch thread.
+    const bool bSpin = m_bSpeed && op::IsReceive(m_nOpcode);
+    if (bSpin ? !SpinOnReceive() : PollReceive() == 1) {
+        if (!Halted()) Park();
         return;
     }
     if (Halted()) return;
@@ -378,9 +381,10 @@ void CSeqEngine::Tick(bool bSleepEnded) {
     }
 }
 
-// Speed mode: a receive that has just been set up waits on the port for a
-// short while before the tick ends, so that an answer arriving within that
-// time is taken without waiting for the line event to travel to this thread.
+// Speed mode: a receive that has just been set up, or that data woke, waits
+// on the port for a short while before the tick ends, so that an answer
+// arriving within that time is taken without waiting for the line event to
+// travel to this thread.
 // True when the receive ended meanwhile and the tick goes on with the next
 // statement. The wait sleeps in the kernel and polls only when data came, so
 // a copy file that cannot be opened is logged once per arrival, not per spin.
