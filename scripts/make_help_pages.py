@@ -187,6 +187,7 @@ EXTRA_PAGES = {
 実際の装置に割り当てます。キーは COM1～COM9、値は装置です。</p>
 <table><tr><th>値</th><th>意味</th></tr>
 <tr><td><code>/dev/ttyUSB0</code> など</td><td>その tty 装置 (USB シリアル変換器、内蔵シリアルポート、疑似端末)</td></tr>
+<tr><td><code>usb:VID:PID[:SERIAL]</code></td><td>USB の識別 (ベンダー ID、プロダクト ID、シリアル番号) で選ぶ USB シリアル変換器。差し込む場所や順番が変わっても同じ変換器を開く (<code>pelnor --list-ports</code> が識別を表示する)</td></tr>
 <tr><td><code>loop</code></td><td>内蔵ループバック装置</td></tr>
 <tr><td><code>tcp://HOST:PORT</code></td><td>TCP の相手 (ネットワーク越しの装置やシミュレータ) とのバイト列</td></tr>
 <tr><td><code>rfc2217://HOST:PORT</code></td><td>ネットワークのシリアルサーバー (Telnet COM ポート制御) のシリアルポート。速度などの設定と制御線も伝わる</td></tr>
@@ -194,6 +195,8 @@ EXTRA_PAGES = {
 <tr><td><code>replay:JOURNAL</code></td><td>記録したセッション記録の相手側を再生する。<code>replay:JOURNAL?speed=10</code> で待ち時間を 1/10 にする (<a href="journal.html">試験用の装置</a>)</td></tr>
 </table>
 <p>既定値は COM1 が <code>/dev/ttyS0</code>、…、COM9 が <code>/dev/ttyS8</code> です。
+デスクトッププログラムでは「通信ポートの割り当て」ダイアログで選べます。今ある装置は tty 装置名、
+<code>/dev/serial/by-id</code> の名前、USB 変換器なら <code>usb:</code> の識別の形で一覧にあり、値を直接入力もできます。
 <a href="headless.html">ヘッドレス実行</a>では <code>--port N=装置</code> でその実行だけ割り当てを変えられます。</p>
 <h2>内蔵ループバック装置</h2>
 <p><code>loop</code> を割り当てたポートは、折り返しプラグを付けたポートのように、送ったバイトがそのまま受信側に戻ります。

@@ -110,6 +110,18 @@ std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& root) {
     return devices;
 }
 
+std::string UsbDeviceForm(const SerialDeviceInfo& device) {
+    if (device.vendorId.empty() || device.productId.empty()) return {};
+    std::string form = "usb:" + device.vendorId + ":" + device.productId;
+    const std::string& serial = device.serial;
+    const bool bKept = !serial.empty() && serial.front() != ' ' && serial.back() != ' ' &&
+                       std::none_of(serial.begin(), serial.end(), [](char c) {
+                           return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                       });
+    if (bKept) form += ":" + serial;
+    return form;
+}
+
 std::string SerialDeviceRoot() {
     const char* root = std::getenv("PELNOR_DEVICE_ROOT");
     return root ? root : "";

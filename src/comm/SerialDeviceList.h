@@ -24,6 +24,12 @@ struct SerialDeviceInfo {
 // SerialDeviceRoot.
 std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& root = "");
 
+// The device form that names a USB adapter wherever it is plugged in:
+// "usb:VID:PID:SERIAL", without ":SERIAL" when the adapter has no serial
+// number that survives the port map (control characters, blanks at its ends);
+// empty for a device that is no USB adapter.
+std::string UsbDeviceForm(const SerialDeviceInfo& device);
+
 // The root the program lists and looks devices up under: "" (the real "/"),
 // or the directory PELNOR_DEVICE_ROOT names (a made-up /sys and /dev tree).
 std::string SerialDeviceRoot();

@@ -21,14 +21,24 @@ CPortMapDlg::CPortMapDlg(CPortMap& ports, CProfile& profile, QWidget* parent)
     layout->addWidget(new QLabel(Text(ui::kPortMapHint), this));
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    const std::vector<SerialDeviceInfo> devices = ListSerialDevices();
+    // Each device by its node, its stable by-id name and, for a USB adapter,
+    // its identity (found wherever it is plugged in); the description shows
+    // as the items' tool tip.
+    QStringList names, descriptions;
+    for (const SerialDeviceInfo& d : ListSerialDevices(SerialDeviceRoot())) {
+        for (const std::string& name : {d.path, d.byIdPath, UsbDeviceForm(d)}) {
+            if (name.empty()) continue;
+            names << QString::fromStdString(name);
+            descriptions << QString::fromStdString(d.description);
+        }
+    }
     for (int n = CPortMap::kFirstPort; n <= CPortMap::kLastPort; ++n) {
         auto* box = new QComboBox(this);
         box->setEditable(true);
         box->addItem(QStringLiteral("loop"));
-        for (const SerialDeviceInfo& d : devices) {
-            box->addItem(QString::fromStdString(d.path), QString::fromStdString(d.description));
-            if (!d.byIdPath.empty()) box->addItem(QString::fromStdString(d.byIdPath));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            box->addItem(names[i]);
+            box->setItemData(box->count() - 1, descriptions[i], Qt::ToolTipRole);
         }
         box->setCurrentText(QString::fromStdString(ports.Device(n)));
         box->setMinimumContentsLength(32);

@@ -144,6 +144,7 @@ inline const FixedText kNotFound{"\"%s\" が見つかりません。"};
 inline const FixedText kPortMapCaption{"通信ポートの割り当て"};
 inline const FixedText kPortMapHint{
     "各ポートに対応するデバイス (loop は内蔵ループバック、\n"
+    "差し込む場所によらない USB 変換器は usb:ベンダー:プロダクト[:シリアル番号]、\n"
     "ネットワーク越しのポートは tcp://ホスト:ポート または rfc2217://ホスト:ポート、\n"
     "試験するプログラムの相手になる疑似端末は pty:パス、記録の再生は replay:記録ファイル)"};
 inline const FixedText kPortMapLabel{"COM%d:"};

@@ -113,6 +113,26 @@ TEST(SerialDeviceListTest, FindsAUsbAdapterByItsIdentity) {
     }
 }
 
+// The form offered for each adapter finds that adapter again; a serial
+// number the port map would not keep is left out of it.
+TEST(SerialDeviceListTest, UsbDeviceFormFindsItsAdapterAgain) {
+    const std::string root = UsbTree().string();
+    const std::vector<SerialDeviceInfo> devices = ListSerialDevices(root);
+    ASSERT_EQ(devices.size(), 3u);
+    for (const SerialDeviceInfo& d : devices) {
+        const std::string form = UsbDeviceForm(d);
+        ASSERT_TRUE(form.starts_with("usb:")) << d.path;
+        int nErrno = -1;
+        EXPECT_EQ(FindUsbSerialDevice(form.substr(4), root, nErrno), root + d.path) << form;
+    }
+    SerialDeviceInfo odd{"/dev/ttyUSB9", "", "", "", "0403", "6001", "A1\tB"};
+    EXPECT_EQ(UsbDeviceForm(odd), "usb:0403:6001");
+    odd.serial = " A1";
+    EXPECT_EQ(UsbDeviceForm(odd), "usb:0403:6001");
+    const SerialDeviceInfo uart{"/dev/ttyS0", "", "serial8250", "serial8250", "", "", ""};
+    EXPECT_EQ(UsbDeviceForm(uart), "");
+}
+
 TEST(SerialDeviceListTest, MissingTreeGivesAnEmptyList) {
     EXPECT_TRUE(ListSerialDevices(::testing::TempDir() + "/no_such_root").empty());
 }

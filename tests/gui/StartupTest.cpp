@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "GuiTestSupport.h"
@@ -34,6 +35,7 @@ class StartupTest : public QObject {
     void openedFilesGoToTheRecentList();
     void menuBarsHoldEveryItem();
     void portMapDialogStoresItsChoices();
+    void portMapDialogOffersAnAdapterByEveryName();
     void newSequenceAsksForTheOldOne();
     void cancellingTheOldPromptKeepsTheOldWindow();
     void windowMenuArrangesIconsAndTiles();
@@ -221,6 +223,37 @@ void StartupTest::portMapDialogStoresItsChoices() {
     dialog.accept();
     QCOMPARE(p.app->Ports().Device(2), std::string("/dev/ttyUSB3"));
     QVERIFY(ReadFile(p.Path("Pelnor.ini")).contains("COM2=/dev/ttyUSB3"));
+}
+
+// One USB adapter in a made-up /sys and /dev tree: the dialog offers its
+// node, its by-id name and its identity, each with its description.
+void StartupTest::portMapDialogOffersAnAdapterByEveryName() {
+    QTemporaryDir root;
+    const QString usb = root.filePath("sys/devices/usb1/1-2");
+    QVERIFY(QDir().mkpath(usb + "/1-2:1.0/ttyUSB0"));
+    QVERIFY(QDir().mkpath(root.filePath("sys/class/tty/ttyUSB0")));
+    QVERIFY(QDir().mkpath(root.filePath("dev/serial/by-id")));
+    for (auto [name, value] : {std::pair{"idVendor", "0403"},
+                               {"idProduct", "6001"},
+                               {"product", "FT232R"},
+                               {"serial", "A10KZP3X"}})
+        WriteFile(usb + "/" + name, value);
+    QVERIFY(QFile::link(usb + "/1-2:1.0/ttyUSB0", root.filePath("sys/class/tty/ttyUSB0/device")));
+    QVERIFY(QFile::link("../../ttyUSB0", root.filePath("dev/serial/by-id/usb-FT232R-port0")));
+    qputenv("PELNOR_DEVICE_ROOT", root.path().toLocal8Bit());
+    Program p;
+    QVERIFY(p.Start());
+    CPortMapDlg dialog(p.app->Ports(), p.app->Profile(), &p.Frame());
+    qunsetenv("PELNOR_DEVICE_ROOT");
+    QComboBox* box = dialog.DeviceBox(3);
+    QStringList names;
+    for (int i = 0; i < box->count(); ++i) names << box->itemText(i);
+    QCOMPARE(names, (QStringList{"loop", "/dev/ttyUSB0", "/dev/serial/by-id/usb-FT232R-port0",
+                                 "usb:0403:6001:A10KZP3X"}));
+    QVERIFY(box->itemData(3, Qt::ToolTipRole).toString().contains("0403:6001"));
+    box->setCurrentIndex(3);
+    dialog.accept();
+    QCOMPARE(p.app->Ports().Device(3), std::string("usb:0403:6001:A10KZP3X"));
 }
 
 void StartupTest::newSequenceAsksForTheOldOne() {
