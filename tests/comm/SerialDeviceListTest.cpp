@@ -67,8 +67,9 @@ TEST(SerialDeviceListTest, ListsHardwareTtysWithTheirNames) {
 }
 
 // Two FTDI adapters (serial numbers A1 and B2) and a CDC ACM one without a serial number.
-fs::path UsbTree() {
-    const fs::path root = fs::path(::testing::TempDir()) / "usb_tree";
+// name: a folder of its own for each test, as ctest runs them at once.
+fs::path UsbTree(const std::string& name) {
+    const fs::path root = fs::path(::testing::TempDir()) / name;
     fs::remove_all(root);
     struct Adapter {
         const char *tty, *bus, *vendor, *product, *serial;
@@ -89,7 +90,7 @@ fs::path UsbTree() {
 }
 
 TEST(SerialDeviceListTest, FindsAUsbAdapterByItsIdentity) {
-    const std::string root = UsbTree().string();
+    const std::string root = UsbTree("usb_tree_find").string();
     const struct {
         const char* identity;
         std::string node;
@@ -116,7 +117,7 @@ TEST(SerialDeviceListTest, FindsAUsbAdapterByItsIdentity) {
 // The form offered for each adapter finds that adapter again; a serial
 // number the port map would not keep is left out of it.
 TEST(SerialDeviceListTest, UsbDeviceFormFindsItsAdapterAgain) {
-    const std::string root = UsbTree().string();
+    const std::string root = UsbTree("usb_tree_form").string();
     const std::vector<SerialDeviceInfo> devices = ListSerialDevices(root);
     ASSERT_EQ(devices.size(), 3u);
     for (const SerialDeviceInfo& d : devices) {
