@@ -62,7 +62,6 @@ CSeqEngine::Flow CSeqEngine::StartSend(std::vector<uint8_t> bytes, SendEnd end, 
 // statement still waits for the line.
 bool CSeqEngine::ContinueSend() {
     if (!m_sendJob.bActive) return false;
-    const int64_t nYieldAt = m_host.MonotonicMicros() + kSpeedYieldMicros;
     const size_t nChunk = m_sendJob.end == SendEnd::File ? kSendFileChunk : m_sendJob.bytes.size();
     while (m_sendJob.nShown < m_sendJob.bytes.size()) {
         const uint8_t* pPiece = m_sendJob.bytes.data() + m_sendJob.nShown;
@@ -73,7 +72,7 @@ bool CSeqEngine::ContinueSend() {
         else
             state = m_pCommDlg->StartWrite(static_cast<uint32_t>(nPiece), pPiece);
         m_sendJob.bWriting = state == CCommDlg::WriteState::Pending;
-        if (m_sendJob.bWriting && WaitForRoomOnLine(nYieldAt)) continue;
+        if (m_sendJob.bWriting && WaitForRoomOnLine()) continue;
         if (m_sendJob.bWriting) return true;
         if (state == CCommDlg::WriteState::Failed) {
             FinishSend(true);
@@ -87,12 +86,14 @@ bool CSeqEngine::ContinueSend() {
 }
 
 // Speed mode: a write the line has not taken yet waits for room in the
-// kernel, up to the speed-mode yield, instead of parking until the line event
-// has travelled to this thread and the next tick is due. A line that takes
+// kernel, up to the yield of the tick, instead of parking until the line event
+// has travelled to this thread and the next tick is due. The yield is the
+// tick's, not the statement's: a loop of sends to a line that keeps taking
+// bytes hands back control as often as any other loop. A line that takes
 // nothing for a whole spin is held off: the send parks as in normal mode.
-bool CSeqEngine::WaitForRoomOnLine(int64_t nYieldAt) {
+bool CSeqEngine::WaitForRoomOnLine() {
     if (!m_bSpeed || !m_pCommDlg) return false;
-    const int64_t nLeft = nYieldAt - m_host.MonotonicMicros();
+    const int64_t nLeft = m_nYieldAt - m_host.MonotonicMicros();
     return nLeft > 0 && m_pCommDlg->WaitForWriteRoom(std::min(nLeft, kSpeedSpinMicros));
 }
 

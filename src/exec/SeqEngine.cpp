@@ -319,6 +319,7 @@ bool CSeqEngine::LineExists(int nLine) const {
 
 void CSeqEngine::Tick(bool bSleepEnded) {
     KillTick();
+    m_nYieldAt = m_host.MonotonicMicros() + kSpeedYieldMicros;
     if (ContinueSend()) {  // a send the line holds off waits as a receive does
         ParkForWrite(kHeldWriteLookMs);
         return;
@@ -332,7 +333,6 @@ void CSeqEngine::Tick(bool bSleepEnded) {
         return;
     }
     if (Halted()) return;
-    const int64_t nStart = m_host.MonotonicMicros();
     for (uint32_t nStatements = 1;; ++nStatements) {
         const int nCode = InterruptOp(-1);
         int nTaken = -1;
@@ -374,7 +374,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
         }
         if (Halted()) return;
         bSleepEnded = false;
-        if ((nStatements & 1023) == 0 && m_host.MonotonicMicros() - nStart >= kSpeedYieldMicros) {
+        if ((nStatements & 1023) == 0 && m_host.MonotonicMicros() >= m_nYieldAt) {
             ArmTick();  // speed mode: let Stop and line events in
             return;
         }

@@ -181,8 +181,8 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // that sends no event when it takes output again).
     static constexpr uint32_t kHeldWriteLookMs = 20;
     Flow StartSend(std::vector<uint8_t> bytes, SendEnd end, bool bShort = false);
-    bool ContinueSend();                       // true while the send in progress waits for the line
-    bool WaitForRoomOnLine(int64_t nYieldAt);  // speed mode: the line takes more before then
+    bool ContinueSend();       // true while the send in progress waits for the line
+    bool WaitForRoomOnLine();  // speed mode: the line takes more within the yield
     void ShowSent(const uint8_t* pData, size_t nCount);
     void FinishSend(bool bFailed);
     void NotePortFailure(uint32_t dwError);  // keeps the first failure of the port itself
@@ -263,6 +263,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // kernel for a new receive's data or for room for a send before it parks.
     static constexpr int64_t kSpeedYieldMicros = 20000;
     static constexpr int64_t kSpeedSpinMicros = 1000;
+    int64_t m_nYieldAt = 0;      // microseconds: the tick in progress hands back control then
     int64_t m_nNextTickDue = 0;  // microseconds
     bool m_bInTicks = false;     // inside RunTicks: arming is deferred to its end
     bool m_bTickWanted = false;

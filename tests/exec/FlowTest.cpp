@@ -1,5 +1,12 @@
 // The tick and flow statements: one statement per tick, speed mode, jumps,
 // calls, loops, the stacks and their fatal errors, END and the automatic end.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 #include "ExecFixture.h"
 
 namespace pelnor {
@@ -195,6 +202,60 @@ TEST_F(FlowTest, SpeedModeEndlessLoopYieldsWithTheTickArmedSoStopGetsIn) {
     EXPECT_TRUE(host.IsArmed(kTimerTick));
     engine.OnStop();
     EXPECT_FALSE(host.IsArmed(kTimerTick));
+}
+
+// A far end that never tires: there is always room for one byte more, and
+// the line says so at once. It notes the clock of the host at the last byte
+// it took.
+class CTirelessFarEnd : public CTestDevice {
+  public:
+    explicit CTirelessFarEnd(std::function<int64_t()> nowMs)
+        : m_nowMs(std::move(nowMs)), m_readyFd(eventfd(1, EFD_CLOEXEC)) {}
+    ~CTirelessFarEnd() override { ::close(m_readyFd); }
+    int Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) override {
+        const int err = CTestDevice::Write(pBuffer, std::min<size_t>(n, 1), nWritten);
+        if (nWritten) m_nLastByteMs = m_nowMs();
+        return err;
+    }
+    int WriteWaitFd() const override { return m_readyFd; }
+    int64_t LastByteMs() const { return m_nLastByteMs; }
+
+  private:
+    std::function<int64_t()> m_nowMs;
+    int m_readyFd;
+    int64_t m_nLastByteMs = 0;
+};
+
+// Speed mode: sends that wait for room share the tick's yield, however many
+// of them the tick runs, so that Stop and line events get in; the run goes
+// on at the next ticks.
+TEST_F(FlowTest, SpeedModeWaitsOnTheLineHandBackControlWithinTheYield) {
+    const struct {
+        const char* name;
+        const char* loop;
+    } cases[] = {
+        {"sends", ":A\nSENDS(\"0123456789\")\nGOTO(\"A\")\n"},
+    };
+    for (const auto& c : cases) {
+        auto line = std::make_shared<CTirelessFarEnd>([this] { return host.NowMs(); });
+        ports.AttachDevice("test:tireless", line);
+        ports.SetDevice(3, "test:tireless");
+        host.m_nClockStepPerRead = 0;
+        ASSERT_TRUE(Start(std::string("SPEED_ON\nPORT(3)\nOPEN\n") + c.loop)) << c.name;
+        host.m_nClockStepPerRead = 50;  // the clock moves as the tick reads it
+        const int64_t nTickStartMs = host.NowMs();
+        engine.OnTimer(kTimerTick);  // one tick, as the host's tick timer runs it
+        ASSERT_TRUE(engine.IsRunning()) << c.name;
+        const int64_t nFirstTickEndMs = line->LastByteMs();
+        EXPECT_LE(nFirstTickEndMs - nTickStartMs, 21) << c.name << ": one tick ran past the yield";
+        host.Advance(100);
+        EXPECT_GT(line->LastByteMs(), nFirstTickEndMs) << c.name;
+        engine.OnStop();
+        // What the sends wrote went out whole and in order across the ticks.
+        const std::string written = line->TakeWritten();
+        for (size_t i = 0; i < written.size(); ++i)
+            ASSERT_EQ(written[i], static_cast<char>('0' + i % 10)) << c.name << " byte " << i;
+    }
 }
 
 }  // namespace
