@@ -384,14 +384,14 @@ void CSeqEngine::Tick(bool bSleepEnded) {
 // Speed mode: a receive that has just been set up, or that data woke, waits
 // on the port for a short while before the tick ends, so that an answer
 // arriving within that time is taken without waiting for the line event to
-// travel to this thread.
+// travel to this thread. No wait goes past the tick's yield: a loop of
+// receives of data that keeps coming hands back control as any loop does.
 // True when the receive ended meanwhile and the tick goes on with the next
 // statement. The wait sleeps in the kernel and polls only when data came, so
 // a copy file that cannot be opened is logged once per arrival, not per spin.
 bool CSeqEngine::SpinOnReceive() {
     if (!m_bSpeed || Halted() || !op::IsReceive(m_nOpcode)) return false;
-    const int64_t nStart = m_host.MonotonicMicros();
-    int64_t nEnd = nStart + kSpeedSpinMicros;
+    int64_t nEnd = std::min(m_host.MonotonicMicros() + kSpeedSpinMicros, m_nYieldAt);
     // Bounded also by count, for a line that reports ready and yields nothing.
     for (int nPoll = 0; nPoll < kSpeedSpinPolls; ++nPoll) {
         const int32_t nCountBefore = m_nRecvCount;
@@ -401,10 +401,9 @@ bool CSeqEngine::SpinOnReceive() {
             return true;
         }
         const int64_t nNow = m_host.MonotonicMicros();
-        // Data that keeps coming is read here as it comes, up to the speed-mode
-        // yield, not each piece through the watch thread.
-        if (m_nRecvCount != nCountBefore)
-            nEnd = std::min(nNow + kSpeedSpinMicros, nStart + kSpeedYieldMicros);
+        // Data that keeps coming is read here as it comes, up to the yield,
+        // not each piece through the watch thread.
+        if (m_nRecvCount != nCountBefore) nEnd = std::min(nNow + kSpeedSpinMicros, m_nYieldAt);
         const int64_t nLeft = nEnd - nNow;
         // Sleeps in the kernel until data arrives: nothing is read in vain.
         if (nLeft <= 0 || !m_pCommDlg ||

@@ -204,9 +204,9 @@ TEST_F(FlowTest, SpeedModeEndlessLoopYieldsWithTheTickArmedSoStopGetsIn) {
     EXPECT_FALSE(host.IsArmed(kTimerTick));
 }
 
-// A far end that never tires: there is always room for one byte more, and
-// the line says so at once. It notes the clock of the host at the last byte
-// it took.
+// A far end that never tires: there is always room for one byte more and
+// always one byte more to read, and the line says so at once. It notes the
+// clock of the host at the last byte it took or gave.
 class CTirelessFarEnd : public CTestDevice {
   public:
     explicit CTirelessFarEnd(std::function<int64_t()> nowMs)
@@ -217,6 +217,13 @@ class CTirelessFarEnd : public CTestDevice {
         if (nWritten) m_nLastByteMs = m_nowMs();
         return err;
     }
+    int Read(uint8_t* pBuffer, size_t n, size_t& nRead) override {
+        nRead = n ? 1 : 0;
+        if (n) pBuffer[0] = 'x';
+        m_nLastByteMs = m_nowMs();
+        return 0;
+    }
+    int EventFd() const override { return m_readyFd; }
     int WriteWaitFd() const override { return m_readyFd; }
     int64_t LastByteMs() const { return m_nLastByteMs; }
 
@@ -226,15 +233,16 @@ class CTirelessFarEnd : public CTestDevice {
     int64_t m_nLastByteMs = 0;
 };
 
-// Speed mode: sends that wait for room share the tick's yield, however many
-// of them the tick runs, so that Stop and line events get in; the run goes
-// on at the next ticks.
+// Speed mode: sends that wait for room and receives that read on while data
+// keeps coming share the tick's yield, however many of them the tick runs, so
+// that Stop and line events get in; the run goes on at the next ticks.
 TEST_F(FlowTest, SpeedModeWaitsOnTheLineHandBackControlWithinTheYield) {
     const struct {
         const char* name;
         const char* loop;
     } cases[] = {
         {"sends", ":A\nSENDS(\"0123456789\")\nGOTO(\"A\")\n"},
+        {"receives", ":A\nRECEZ(5)\nGOTO(\"A\")\n"},
     };
     for (const auto& c : cases) {
         auto line = std::make_shared<CTirelessFarEnd>([this] { return host.NowMs(); });
