@@ -546,9 +546,7 @@ void CCommDlg::UpdateInputFlow() {
 // The input queue: what the device holds and what was read ahead from it.
 // Called on both threads, as UpdateInputFlow is.
 int CCommDlg::BytesWaiting(size_t& n) {
-    const int err = m_pDevice->BytesWaiting(n);
-    n += m_readAhead.Held();
-    return err;
+    return m_readAhead.Waiting(*m_pDevice, n);
 }
 
 void CCommDlg::FollowInputQueue(size_t nWaiting, uint32_t dwLower, uint32_t dwRaise,

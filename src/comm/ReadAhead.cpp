@@ -28,6 +28,7 @@ int CReadAhead::Read(CPortDevice& device, uint8_t* pBuffer, size_t n, size_t& nR
         err = device.Read(pBuffer + nRead, nMissing, nGot);
     } else {
         if (!m_pBytes) m_pBytes = std::make_unique<uint8_t[]>(kCapacity);
+        std::lock_guard lock(m_refillMutex);
         err = device.Read(m_pBytes.get(), kCapacity, nGot);
         if (!err) {
             m_nHeld.store(nGot, std::memory_order_relaxed);
@@ -37,6 +38,13 @@ int CReadAhead::Read(CPortDevice& device, uint8_t* pBuffer, size_t n, size_t& nR
     if (err) return nRead ? 0 : err;
     nRead += nGot;
     return 0;
+}
+
+int CReadAhead::Waiting(CPortDevice& device, size_t& n) {
+    std::lock_guard lock(m_refillMutex);
+    const int err = device.BytesWaiting(n);
+    n += Held();
+    return err;
 }
 
 void CReadAhead::Drop() {

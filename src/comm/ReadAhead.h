@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace pelnor {
 
@@ -24,8 +25,12 @@ class CReadAhead {
     // error is returned only when no byte was had; after held bytes the next
     // read meets it again.
     int Read(CPortDevice& device, uint8_t* pBuffer, size_t n, size_t& nRead);
-    // Bytes held and not yet handed out; may be called from any thread.
+    // Bytes held and not yet handed out.
     size_t Held() const { return m_nHeld.load(std::memory_order_relaxed); }
+    // The input queue: what the device holds and what is held here. May be
+    // called from any thread: a read moving bytes from the device to here
+    // meanwhile is seen before or after, never with the bytes in neither place.
+    int Waiting(CPortDevice& device, size_t& n);
     // Forgets what is held (a purge of the input, a close).
     void Drop();
 
@@ -35,6 +40,7 @@ class CReadAhead {
     std::unique_ptr<uint8_t[]> m_pBytes;  // kCapacity bytes once the first read needs them
     size_t m_nFirst = 0;                  // the first held byte
     std::atomic<size_t> m_nHeld{0};
+    std::mutex m_refillMutex;  // a device read into m_pBytes against a count of the queue
 };
 
 }  // namespace pelnor

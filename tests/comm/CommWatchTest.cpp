@@ -7,11 +7,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "CommTestSupport.h"
 #include "comm/CommDlg.h"
@@ -339,6 +343,79 @@ TEST_F(CommWatchTest, HandlerMayCloseThePort) {
     ASSERT_TRUE(WaitForCalls(1));
     EXPECT_FALSE(m_port->IsOpen());
     EXPECT_EQ(m_port->m_dwError, 0u);  // no lamp refresh on the closed port
+}
+
+// A device on which one more byte arrives while a read takes what waits, and
+// the watch thread is given the time to count the queue before the read
+// returns. It keeps the line functions it was asked for.
+class CArrivalDuringRead : public CTestDevice {
+  public:
+    std::atomic<bool> m_bArriveAtNextRead{false};
+
+    int Read(uint8_t* pBuffer, size_t n, size_t& nRead) override {
+        const int err = CTestDevice::Read(pBuffer, n, nRead);
+        if (m_bArriveAtNextRead.exchange(false)) {
+            std::unique_lock lock(m_mutex);
+            const int nLooksBefore = m_nLooks;
+            Receive("+");
+            m_looked.wait_for(lock, 200ms, [&] { return m_nLooks > nLooksBefore; });
+        }
+        return err;
+    }
+    int BytesWaiting(size_t& n) override {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_nLooks;
+        }
+        m_looked.notify_all();
+        return CTestDevice::BytesWaiting(n);
+    }
+    int SetLine(uint32_t dwFunction) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_lineFunctions.push_back(dwFunction);
+        }
+        return CTestDevice::SetLine(dwFunction);
+    }
+    std::vector<uint32_t> TakeLineFunctions() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_lineFunctions, {});
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_looked;
+    int m_nLooks = 0;
+    std::vector<uint32_t> m_lineFunctions;
+};
+
+// The watch thread counts the input queue for the DTR handshake while a read
+// moves what waits from the device into the port object: those bytes still
+// wait, and the line held down for a full queue stays down.
+TEST_F(CommWatchTest, ArrivalDuringAReadCountsTheBytesTheReadIsTakingFromTheDevice) {
+    auto device = std::make_shared<CArrivalDuringRead>();
+    m_ports.AttachDevice("test:race", device);
+    m_ports.SetDevice(2, "test:race");
+    m_port->m_nPort = 2;
+    m_port->m_dcb.fDtrControl = 2;
+    m_port->m_dcb.fOutxCtsFlow = 0;
+    m_port->m_dwInQueue = 16;
+    Open();
+    ASSERT_TRUE(device->Receive(std::string(14, 'q')));
+    ASSERT_TRUE(WaitForCalls(1));
+    ASSERT_FALSE(device->Dtr()) << "14 of 16 waiting";
+    device->TakeLineFunctions();
+    device->m_bArriveAtNextRead = true;
+    uint8_t byte = 0;
+    ASSERT_EQ(m_port->Read(1, &byte), 1);
+    ASSERT_TRUE(WaitForCalls(2));  // the watch thread is done with the arrival
+    const std::vector<uint32_t> functions = device->TakeLineFunctions();
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), SETDTR), 0)
+        << "DTR raised with 13 bytes held and 1 in the device";
+    EXPECT_FALSE(device->Dtr());
+    CommStat stat;
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    EXPECT_EQ(stat.cbInQue, 14u);
 }
 
 }  // namespace
