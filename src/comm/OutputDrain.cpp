@@ -4,6 +4,8 @@ namespace pelnor {
 
 namespace {
 constexpr int64_t kLookMicros = 1000;  // how often the queue is looked at while it empties
+// The driver's own closing wait: close() waited no longer for output either.
+constexpr int64_t kClosingWaitMicros = 30000000;
 }  // namespace
 
 int64_t OutputStallMicros(uint32_t nRate) {
@@ -13,12 +15,15 @@ int64_t OutputStallMicros(uint32_t nRate) {
 
 bool OutputLeftHeld(const OutputQueueProbe& probe, int64_t nStallMicros) {
     int nLast = probe.queued();
-    int64_t nMovedAt = probe.nowMicros();
+    const int64_t nStartAt = probe.nowMicros();
+    int64_t nMovedAt = nStartAt;
     while (nLast > 0) {
         probe.sleepMicros(kLookMicros);
         const int nNow = probe.queued();
         if (nNow <= 0) return false;
         const int64_t nAt = probe.nowMicros();
+        // A slow line with a full queue: what has not gone out by now is dropped.
+        if (nAt - nStartAt >= kClosingWaitMicros) return true;
         if (nNow != nLast) {
             nLast = nNow;
             nMovedAt = nAt;

@@ -3,7 +3,8 @@
 // closing wait (30 s by default): output that flow control holds off (CTS low,
 // XOFF received, equipment switched off) would freeze Stop for that long.
 // Output that still moves is let go on the line, so that a CLOSE after a send
-// loses nothing; output that has stood still for longer than the line needs
+// loses nothing, for as long as the closing wait (a full queue on a slow line
+// takes minutes); output that has stood still for longer than the line needs
 // to empty a UART's FIFO is dropped before the close.
 #pragma once
 
@@ -23,8 +24,8 @@ struct OutputQueueProbe {
 int64_t OutputStallMicros(uint32_t nRate);
 
 // Waits while the queue empties; true when output was left that has stood
-// still for nStallMicros (the caller drops it), false when the queue emptied
-// or cannot be read.
+// still for nStallMicros or was still there after the closing wait (the
+// caller drops it), false when the queue emptied or cannot be read.
 bool OutputLeftHeld(const OutputQueueProbe& probe, int64_t nStallMicros);
 
 }  // namespace pelnor

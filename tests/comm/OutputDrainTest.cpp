@@ -59,6 +59,18 @@ TEST(OutputDrain, HeldOutputIsDroppedOnlyAfterTheBoundSinceItLastMoved) {
     EXPECT_LT(queue.nNow, 14000);
 }
 
+// A full driver queue at 110 bit/s moves a byte every 100 ms and would take
+// almost seven minutes to empty: it goes out for as long as close() itself
+// would have waited for it (the driver's closing wait), and the rest is dropped.
+TEST(OutputDrain, OutputThatMovesIsLetGoNoLongerThanTheClosingWait) {
+    int64_t nNow = 0;
+    const OutputQueueProbe slowLine{[&] { return static_cast<int>(4096 - nNow / 100000); },
+                                    [&] { return nNow; }, [&](int64_t n) { nNow += n; }};
+    EXPECT_TRUE(OutputLeftHeld(slowLine, OutputStallMicros(110)));
+    EXPECT_GE(nNow, 29000000);
+    EXPECT_LE(nNow, 30001000);
+}
+
 // Slow lines wait longer: the bound covers two FIFO's worth of bytes on the line.
 TEST(OutputDrain, StallBoundGrowsAsTheRateFalls) {
     EXPECT_LT(OutputStallMicros(115200), 60000);
