@@ -108,27 +108,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     m_openDcb = m_dcb;
     m_nInQueueAtOpen = m_dwInQueue;
 
-    std::shared_ptr<CommDlgShared> shared = m_pShared;
-    CCommWatchThread::Hooks hooks;
-    hooks.notify = [shared](uint32_t wParam, uint32_t lParam) {
-        if (shared->pOwner) shared->pOwner->OnCommNotify(wParam, lParam);
-    };
-    hooks.onReceived = [this] { UpdateInputFlow(); };
-    hooks.hasUnclearedErrors = [this](const LineCounters& now) {
-        std::lock_guard lock(m_countersMutex);
-        return CountErrors(m_clearedCounters, now) != 0;
-    };
-    hooks.onWaitFailed = [this](uint32_t dwCode) {
-        // A write waiting on a hung-up line ends with the failure at once.
-        uint32_t dwNone = 0;
-        m_dwLineFailure.compare_exchange_strong(dwNone, dwCode);
-        m_dwWriteCancelCode = dwCode;
-        const uint64_t one = 1;
-        (void)!::write(m_writeWakeFd, &one, sizeof one);
-    };
     m_pDevice = device;
-    m_pThread = std::make_unique<CCommWatchThread>(device, m_ui, std::move(hooks));
-    if ((nErrno = m_pThread->Start()) != 0) {
+    if ((nErrno = StartWatchThread(device)) != 0) {
         m_pThread.reset();
         m_pDevice.reset();
         device->Close();
@@ -140,6 +121,7 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     m_pJournal = m_ports.Journal();
     m_nNotedLine = -1;
     if (m_pJournal) {
+        std::shared_ptr<CommDlgShared> shared = m_pShared;
         IUiDispatcher& ui = m_ui;
         m_pJournal->SetFailureHandler([shared, &ui] {
             ui.Post([shared] {
@@ -159,6 +141,32 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     }
     m_dwError = 0;
     return 1;
+}
+
+// The watch thread of the open device: its notifications reach this object
+// on the UI thread while it exists; the other hooks run on the watch thread.
+// 0 or the errno of a thread that did not start.
+int CCommDlg::StartWatchThread(const std::shared_ptr<CPortDevice>& device) {
+    std::shared_ptr<CommDlgShared> shared = m_pShared;
+    CCommWatchThread::Hooks hooks;
+    hooks.notify = [shared](uint32_t wParam, uint32_t lParam) {
+        if (shared->pOwner) shared->pOwner->OnCommNotify(wParam, lParam);
+    };
+    hooks.onReceived = [this] { UpdateInputFlow(); };
+    hooks.hasUnclearedErrors = [this](const LineCounters& now) {
+        std::lock_guard lock(m_countersMutex);
+        return CountErrors(m_clearedCounters, now) != 0;
+    };
+    hooks.onWaitFailed = [this](uint32_t dwCode) {
+        // A write waiting on a hung-up line ends with the failure at once.
+        uint32_t dwNone = 0;
+        m_dwLineFailure.compare_exchange_strong(dwNone, dwCode);
+        m_dwWriteCancelCode = dwCode;
+        const uint64_t one = 1;
+        (void)!::write(m_writeWakeFd, &one, sizeof one);
+    };
+    m_pThread = std::make_unique<CCommWatchThread>(device, m_ui, std::move(hooks));
+    return m_pThread->Start();
 }
 
 void CCommDlg::SetSourceOfSends(std::function<int()> currentLine,

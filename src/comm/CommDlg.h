@@ -149,6 +149,7 @@ class CCommDlg {
     uint32_t m_dwWriteMarginMs = 2000;
 
   private:
+    int StartWatchThread(const std::shared_ptr<CPortDevice>& device);
     bool DsrHoldsOutput();
     bool DsrDropsInput();
     void UpdateInputFlow();
