@@ -155,13 +155,19 @@ int CTtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
     return 0;
 }
 
-// Lets output that still moves go out on the line and drops output that flow
-// control holds, so that close() does not wait for the driver's closing wait.
+// Drops output that CTS flow control holds, so that close() does not wait
+// for it until the driver's closing wait ends; output the line takes goes out.
 void CTtyDevice::DropHeldOutput() {
+    termios tio{};
+    if (!m_bModemLines || tcgetattr(m_fd, &tio) != 0 || !(tio.c_cflag & CRTSCTS)) return;
     const OutputQueueProbe probe{
         [this] {
             int queued = 0;
             return ioctl(m_fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+        },
+        [this] {
+            int lines = 0;
+            return ioctl(m_fd, TIOCMGET, &lines) == 0 && !(lines & TIOCM_CTS);
         },
         [] {
             return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -169,7 +175,7 @@ void CTtyDevice::DropHeldOutput() {
                 .count();
         },
         [](int64_t nMicros) { std::this_thread::sleep_for(std::chrono::microseconds(nMicros)); }};
-    if (OutputLeftHeld(probe, OutputStallMicros(m_nRate))) tcflush(m_fd, TCOFLUSH);
+    if (OutputLeftHeld(probe, OutputHoldMicros(m_nRate))) tcflush(m_fd, TCOFLUSH);
 }
 
 // Waits, at most twice the time the bytes take on the line, until the

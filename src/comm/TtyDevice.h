@@ -33,7 +33,7 @@ class CTtyDevice : public CPortDevice {
     int ApplySettings(const CommSettings& settings);
     void ApplyInitialLines(const CommSettings& settings);
     void WaitDrainedThenDropRts(size_t nBytes);
-    void DropHeldOutput();  // before close: output flow control holds is dropped
+    void DropHeldOutput();  // before close: output CTS holds is dropped
 
     std::string m_path;
     int m_fd = -1;

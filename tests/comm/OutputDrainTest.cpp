@@ -1,6 +1,7 @@
-// Output queued in the driver when the port closes: what still moves is let
-// go, what stands still is dropped. The queue and the clock are played by the
-// test, since a pseudo terminal queues nothing in its driver.
+// Output queued in the driver when the port closes: what CTS holds is dropped
+// after a short while, what the line takes is left to the driver. The queue,
+// CTS and the clock are played by the test, since a pseudo terminal has no CTS
+// and queues nothing in its driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,71 +12,61 @@
 namespace pelnor {
 namespace {
 
-// A driver queue read once per look: each entry is what one look sees, the
-// last one repeated; the clock moves only when the caller sleeps.
-struct FakeQueue {
-    std::vector<int> looks;
+// One look at the line: the bytes queued and whether CTS holds them.
+struct Look {
+    int nQueued;
+    bool bHeld;
+};
+
+// The driver as the looks see it, one entry per look, the last one repeated;
+// the clock moves only when the caller sleeps.
+struct FakeLine {
+    std::vector<Look> looks;
     size_t nNext = 0;
     int64_t nNow = 0;
-    int64_t nSlept = 0;
 
+    const Look& Current() const { return looks[std::min(nNext, looks.size() - 1)]; }
     OutputQueueProbe Probe() {
-        return {[this] { return looks[std::min(nNext++, looks.size() - 1)]; },
+        return {[this] { return Current().nQueued; }, [this] { return Current().bHeld; },
                 [this] { return nNow; },
                 [this](int64_t n) {
                     nNow += n;
-                    nSlept += n;
+                    ++nNext;
                 }};
     }
 };
 
-TEST(OutputDrain, MovingOutputIsLetGoAndStillOutputIsDropped) {
+TEST(OutputDrain, OutputCtsHoldsIsDroppedAndOutputTheLineTakesIsLeftToTheDriver) {
     struct Case {
         const char* name;
-        std::vector<int> looks;
+        std::vector<Look> looks;
         bool bDropped;
-        int64_t nSleptAtMost;  // microseconds
+        int64_t nWaitedAtMost;  // microseconds
     };
     const Case cases[] = {
-        {"nothing queued", {0}, false, 0},
-        {"queue cannot be read", {-1}, false, 0},
-        {"empties while looked at", {300, 200, 100, 0}, false, 3000},
-        // Stands still for a while, less than the bound, then moves on.
-        {"pauses and moves on", {64, 64, 64, 64, 48, 48, 48, 0}, false, 7000},
-        {"held from the start", {512}, true, 10000},
-        {"moves, then is held", {512, 400, 300}, true, 12000},
+        {"nothing queued", {{0, true}}, false, 0},
+        {"queue cannot be read", {{-1, true}}, false, 0},
+        // A USB adapter's count stands still between packets: not held.
+        {"the line takes it, however slowly", {{512, false}}, false, 0},
+        {"held all along", {{512, true}}, true, 10000},
+        {"CTS rises in time", {{512, true}, {512, true}, {512, false}}, false, 2000},
+        {"the last bytes leave while held", {{16, true}, {0, true}}, false, 1000},
     };
     for (const Case& c : cases) {
-        FakeQueue queue{c.looks};
-        EXPECT_EQ(OutputLeftHeld(queue.Probe(), 10000), c.bDropped) << c.name;
-        EXPECT_LE(queue.nSlept, c.nSleptAtMost) << c.name;
+        FakeLine line{c.looks};
+        EXPECT_EQ(OutputLeftHeld(line.Probe(), 10000), c.bDropped) << c.name;
+        EXPECT_LE(line.nNow, c.nWaitedAtMost) << c.name;
+        if (c.bDropped) {
+            EXPECT_GE(line.nNow, 10000) << c.name;
+        }
     }
 }
 
-TEST(OutputDrain, HeldOutputIsDroppedOnlyAfterTheBoundSinceItLastMoved) {
-    FakeQueue queue{{100, 90, 80}};  // the last move is seen at the third look, 2 ms in
-    ASSERT_TRUE(OutputLeftHeld(queue.Probe(), 10000));
-    EXPECT_GE(queue.nNow, 12000);
-    EXPECT_LT(queue.nNow, 14000);
-}
-
-// A full driver queue at 110 bit/s moves a byte every 100 ms and would take
-// almost seven minutes to empty: it goes out for as long as close() itself
-// would have waited for it (the driver's closing wait), and the rest is dropped.
-TEST(OutputDrain, OutputThatMovesIsLetGoNoLongerThanTheClosingWait) {
-    int64_t nNow = 0;
-    const OutputQueueProbe slowLine{[&] { return static_cast<int>(4096 - nNow / 100000); },
-                                    [&] { return nNow; }, [&](int64_t n) { nNow += n; }};
-    EXPECT_TRUE(OutputLeftHeld(slowLine, OutputStallMicros(110)));
-    EXPECT_GE(nNow, 29000000);
-    EXPECT_LE(nNow, 30001000);
-}
-
-// Slow lines wait longer: the bound covers two FIFO's worth of bytes on the line.
-TEST(OutputDrain, StallBoundGrowsAsTheRateFalls) {
-    EXPECT_LT(OutputStallMicros(115200), 60000);
-    EXPECT_GT(OutputStallMicros(110), 3000000);  // 16 bytes take 1.7 s at 110 bit/s
-    EXPECT_GT(OutputStallMicros(0), OutputStallMicros(110));
+// Slow lines wait longer for CTS: the bound covers two FIFO's worth of bytes.
+TEST(OutputDrain, HoldBoundGrowsAsTheRateFalls) {
+    EXPECT_LT(OutputHoldMicros(115200), 60000);
+    EXPECT_GT(OutputHoldMicros(110), 3000000);  // 16 bytes take 1.7 s at 110 bit/s
+    EXPECT_GT(OutputHoldMicros(0), OutputHoldMicros(110));
 }
 
 }  // namespace
