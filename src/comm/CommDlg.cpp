@@ -52,6 +52,13 @@ void DrainEventFd(int fd) {
 
 constexpr int kHeldRetryMs = 10;  // how often a held write looks at the line again
 
+// Sleeps until one of fds is ready or nMicros have passed; true when one is.
+bool PollMicros(pollfd* fds, nfds_t nFds, int64_t nMicros) {
+    const timespec wait{static_cast<time_t>(nMicros / 1000000),
+                        static_cast<long>(nMicros % 1000000 * 1000)};
+    return ::ppoll(fds, nFds, &wait, nullptr) > 0;
+}
+
 }  // namespace
 
 CCommDlg::CCommDlg(const CPortMap& ports, IUiDispatcher& ui, ICommInfoSink* info)
@@ -298,16 +305,14 @@ bool CCommDlg::WaitForInput(int64_t nMicros) {
     if (!IsOpen() || nMicros < 0) return false;
     if (m_readAhead.Held()) return true;
     pollfd p{m_pDevice->EventFd(), POLLIN, 0};
-    const timespec wait{static_cast<time_t>(nMicros / 1000000),
-                        static_cast<long>(nMicros % 1000000 * 1000)};
-    return ::ppoll(&p, 1, &wait, nullptr) > 0;
+    return PollMicros(&p, 1, nMicros);
 }
 
 int CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
     WriteState state = StartWrite(n, pBuffer);
     while (state == WriteState::Pending) {
         const int64_t nRemainingMs = (m_nWriteDeadline - m_nowMicros() + 999) / 1000;
-        WaitForWriteRoom(m_bWriteHeld, std::max<int64_t>(nRemainingMs, 0));
+        SleepForWriteRoom(m_bWriteHeld, std::max<int64_t>(nRemainingMs, 0));
         state = ContinueWrite();
     }
     return state == WriteState::Done ? 1 : 0;
@@ -382,25 +387,24 @@ bool CCommDlg::DeviceHungUp() {
 }
 
 // Waits until the device may take more, the time is up or the write is
-// cancelled; ContinueWrite then tells which.
-void CCommDlg::WaitForWriteRoom(bool bHeld, int64_t nRemainingMs) {
-    pollfd fds[2] = {{m_writeWakeFd, POLLIN, 0}, {-1, POLLOUT, 0}};
+// cancelled; ContinueWrite then tells which. Output held for DSR, or a device
+// that offers nothing to wait on, is looked at again every kHeldRetryMs.
+void CCommDlg::SleepForWriteRoom(bool bHeld, int64_t nRemainingMs) {
     const int deviceFd = bHeld ? -1 : m_pDevice->WriteWaitFd();
-    fds[1].fd = deviceFd;
-    const int timeout =
-        static_cast<int>(deviceFd >= 0 ? std::min<int64_t>(nRemainingMs, 1000)
-                                       : std::min<int64_t>(nRemainingMs, kHeldRetryMs));
-    ::poll(fds, 2, timeout);
+    const int64_t nMs = std::min<int64_t>(nRemainingMs, deviceFd >= 0 ? 1000 : kHeldRetryMs);
+    PollForWriteRoom(deviceFd, nMs * 1000);
 }
 
 bool CCommDlg::WaitForWriteRoom(int64_t nMicros) {
     if (!m_bWriting || m_bWriteHeld || !IsOpen() || nMicros < 0) return false;
     const int deviceFd = m_pDevice->WriteWaitFd();
-    if (deviceFd < 0) return false;
+    return deviceFd >= 0 && PollForWriteRoom(deviceFd, nMicros);
+}
+
+// The write's cancel event, and room on deviceFd unless it is -1.
+bool CCommDlg::PollForWriteRoom(int deviceFd, int64_t nMicros) {
     pollfd fds[2] = {{m_writeWakeFd, POLLIN, 0}, {deviceFd, POLLOUT, 0}};
-    const timespec wait{static_cast<time_t>(nMicros / 1000000),
-                        static_cast<long>(nMicros % 1000000 * 1000)};
-    return ::ppoll(fds, 2, &wait, nullptr) > 0;
+    return PollMicros(fds, 2, nMicros);
 }
 
 // Twice the time the bytes take on the line at the set rate, plus a margin:

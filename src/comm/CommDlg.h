@@ -160,7 +160,8 @@ class CCommDlg {
     int Fail(int nErrno);
     WriteState FailWrite(uint32_t dwError);
     WriteState WriteWhatTheLineTakes();  // the write in progress, unless DSR holds it
-    void WaitForWriteRoom(bool bHeld, int64_t nRemainingMs);
+    void SleepForWriteRoom(bool bHeld, int64_t nRemainingMs);  // the waiting Write's sleep
+    bool PollForWriteRoom(int deviceFd, int64_t nMicros);
     bool DeviceHungUp();
     uint32_t WriteBoundMs(uint32_t n) const;
     // The journal, when the port map has one: the events of a task of the UI

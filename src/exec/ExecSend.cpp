@@ -72,8 +72,10 @@ bool CSeqEngine::ContinueSend() {
         else
             state = m_pCommDlg->StartWrite(static_cast<uint32_t>(nPiece), pPiece);
         m_sendJob.bWriting = state == CCommDlg::WriteState::Pending;
-        if (m_sendJob.bWriting && WaitForRoomOnLine()) continue;
-        if (m_sendJob.bWriting) return true;
+        if (m_sendJob.bWriting) {
+            if (WaitForRoomOnLine()) continue;
+            return true;
+        }
         if (state == CCommDlg::WriteState::Failed) {
             FinishSend(true);
             return false;
