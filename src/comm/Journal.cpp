@@ -250,6 +250,11 @@ bool ParseJournalTime(std::string_view text, int64_t& nTimeUs, int32_t& nUtcOffs
 std::string FormatJournalLine(const JournalEvent& event) {
     std::string out = FormatJournalTime(event.nTimeUs, event.nUtcOffsetSec);
     out += ' ';
+    if (event.nPort > 0) {
+        out += "COM";
+        out += std::to_string(event.nPort);
+        out += ' ';
+    }
     out += JournalKindName(event.kind);
     if (event.kind == JournalKind::Tx || event.kind == JournalKind::Rx) {
         AppendHex(out, event.bytes.data(), event.bytes.size());
@@ -271,8 +276,20 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
         sWhy = "no kind";
         return false;
     }
-    const size_t kindEnd = line.find(' ', timeEnd + 1);
-    const std::string_view kind = line.substr(timeEnd + 1, kindEnd - (timeEnd + 1));
+    size_t kindStart = timeEnd + 1;
+    size_t kindEnd = line.find(' ', kindStart);
+    std::string_view kind = line.substr(kindStart, kindEnd - kindStart);
+    event.nPort = 0;
+    if (kind.size() == 4 && kind.substr(0, 3) == "COM" && kind[3] >= '1' && kind[3] <= '9') {
+        event.nPort = kind[3] - '0';
+        if (kindEnd == std::string_view::npos) {
+            sWhy = "no kind";
+            return false;
+        }
+        kindStart = kindEnd + 1;
+        kindEnd = line.find(' ', kindStart);
+        kind = line.substr(kindStart, kindEnd - kindStart);
+    }
     if (!ParseJournalKind(kind, event.kind)) {
         sWhy = "unknown kind \"" + std::string(kind) + "\"";
         return false;

@@ -1,6 +1,8 @@
 // The session journal: every event on a port as one line of UTF-8 text,
 //   2026-12-18T15:36:39.123456+09:00 TX 02 41 42 03
 // local time with microseconds and its offset, a kind, then the kind's data.
+// A journal of two ports open at once (a tap) names the port before the kind:
+//   2026-12-18T15:36:39.123456+09:00 COM2 TX 02 41 42 03
 // TX and RX carry upper-case hex bytes separated by single spaces; the other
 // kinds carry text in which a backslash and control characters are written as
 // "\\" and "\xNN", so that every event stays on one line. The format is defined
@@ -34,6 +36,9 @@ struct JournalEvent {
     std::vector<uint8_t> bytes;  // TX and RX
     std::string sText;           // the other kinds, unescaped
     int nLine = 0;               // 1-based line of the journal file (reader only)
+    // The port the line names before its kind ("COM2 TX ..."), 1 to 9; 0 for
+    // a line of a single-port journal, which names none.
+    int nPort = 0;
 };
 
 // "2026-12-18T15:36:39.123456+09:00" and back. Parsing accepts "Z" for +00:00.

@@ -72,6 +72,10 @@ TEST(JournalLineTest, EveryKindSurvivesARoundTrip) {
         {kSample, 32400, JournalKind::Error, {}, "FRAME: text", 0},
         // Line breaks, tabs and backslashes stay on one line; UTF-8 passes as it is.
         {kSample, 32400, JournalKind::Note, {}, "line 3: SEND(\"a\\b\")\r\n\t送信", 0},
+        // A two-port journal names the port before the kind.
+        {kSample, 32400, JournalKind::Tx, {0x02, 0x41}, "", 0, 2},
+        {kSample, 32400, JournalKind::Note, {}, "fault: drop", 0, 9},
+        {kSample, 32400, JournalKind::Close, {}, "", 0, 1},
     };
     for (const auto& event : events) {
         const std::string line = FormatJournalLine(event);
@@ -83,10 +87,12 @@ TEST(JournalLineTest, EveryKindSurvivesARoundTrip) {
         EXPECT_EQ(back.nTimeUs, event.nTimeUs) << line;
         EXPECT_EQ(back.bytes, event.bytes) << line;
         EXPECT_EQ(back.sText, event.sText) << line;
+        EXPECT_EQ(back.nPort, event.nPort) << line;
     }
     EXPECT_EQ(FormatJournalLine(events[0]), "2026-12-18T15:36:39.123456+09:00 TX 02 41 42 03");
     EXPECT_EQ(FormatJournalLine(events[7]),
               "2026-12-18T15:36:39.123456+09:00 NOTE line 3: SEND(\"a\\\\b\")\\x0D\\x0A\\x09送信");
+    EXPECT_EQ(FormatJournalLine(events[8]), "2026-12-18T15:36:39.123456+09:00 COM2 TX 02 41");
 }
 
 TEST(JournalLineTest, LinesThatAreNotEventsAreRefusedWithAReason) {
@@ -101,6 +107,10 @@ TEST(JournalLineTest, LinesThatAreNotEventsAreRefusedWithAReason) {
         {"2026-12-18T15:36:39.123456+09:00 RX 0102", "bad hex bytes"},
         {"2026-12-18T15:36:39.123456+09:00 NOTE a\\q", "bad escape"},
         {"2026-12-18T15:36:39.123456+09:00 NOTE a\\x4", "bad escape"},
+        {"2026-12-18T15:36:39.123456+09:00 COM2", "no kind"},
+        {"2026-12-18T15:36:39.123456+09:00 COM2 COM1 TX 01", "unknown kind \"COM1\""},
+        {"2026-12-18T15:36:39.123456+09:00 COM0 TX 01", "unknown kind \"COM0\""},
+        {"2026-12-18T15:36:39.123456+09:00 COM10 TX 01", "unknown kind \"COM10\""},
     };
     for (const auto& [line, why] : cases) {
         JournalEvent event;
