@@ -318,7 +318,8 @@ int CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
     return state == WriteState::Done ? 1 : 0;
 }
 
-CCommDlg::WriteState CCommDlg::StartWrite(uint32_t n, const uint8_t* pBuffer) {
+CCommDlg::WriteState CCommDlg::StartWrite(uint32_t n, const uint8_t* pBuffer,
+                                          uint32_t nBoundBytes) {
     m_dwError = 0;
     m_bWriting = false;
     if (!IsOpen()) {
@@ -335,7 +336,8 @@ CCommDlg::WriteState CCommDlg::StartWrite(uint32_t n, const uint8_t* pBuffer) {
         };
     m_writeData.assign(pBuffer, pBuffer + n);
     m_nWriteDone = 0;
-    m_nWriteDeadline = m_nowMicros() + int64_t{WriteBoundMs(n)} * 1000;
+    m_nWriteBoundBytes = nBoundBytes && nBoundBytes < n ? nBoundBytes : n;
+    m_nWriteDeadline = m_nowMicros() + int64_t{WriteBoundMs(m_nWriteBoundBytes)} * 1000;
     m_bWriting = true;
     // The wake-up was drained just now: a cancel from here on is seen by the
     // next ContinueWrite, as one that came a moment later would be.
@@ -367,6 +369,8 @@ CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
             m_bWriting = false;
             return WriteState::Done;
         }
+        if (nWritten > 0 && m_nWriteBoundBytes < n)
+            m_nWriteDeadline = m_nowMicros() + int64_t{WriteBoundMs(m_nWriteBoundBytes)} * 1000;
         if (nWritten == 0 && DeviceHungUp()) return FailWrite(ErrorCodeFromErrno(EIO));
     }
     if (m_nowMicros() >= m_nWriteDeadline) return FailWrite(ERROR_TIMEOUT);

@@ -95,10 +95,16 @@ class CCommDlg {
     // write held off by flow control or a far end that does not read stays
     // Pending until its bound has passed (then Failed with 1460). Failed
     // leaves the code in m_dwError. At most one write is in progress.
+    // nBoundBytes (0: all n) is how many bytes the bound is reckoned for: a
+    // long write given a piece size has the bound of one piece, counted again
+    // from each time the line takes bytes, so flow control that holds a long
+    // write fails it as soon as it would fail a write of one piece.
     enum class WriteState { Done, Pending, Failed };
-    WriteState StartWrite(uint32_t n, const uint8_t* pBuffer);
+    WriteState StartWrite(uint32_t n, const uint8_t* pBuffer, uint32_t nBoundBytes = 0);
     WriteState ContinueWrite();
     bool WritePending() const { return m_bWriting; }
+    // Bytes of the write in progress (or the last one) the device has taken.
+    size_t WrittenSoFar() const { return m_nWriteDone; }
     // Sleeps until the device may take more of the write in progress, the
     // write is cancelled or nMicros have passed; true when ContinueWrite may
     // go on now. False at once for a write held for DSR, a device that offers
@@ -193,6 +199,7 @@ class CCommDlg {
     std::vector<uint8_t> m_writeData;  // the bytes of the write in progress
     size_t m_nWriteDone = 0;
     int64_t m_nWriteDeadline = 0;  // microseconds of m_nowMicros
+    uint32_t m_nWriteBoundBytes = 0;  // the piece the deadline is reckoned for
     bool m_bWriting = false;
     bool m_bWriteHeld = false;  // the last attempt found output held off
     std::function<int64_t()> m_nowMicros;

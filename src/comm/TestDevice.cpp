@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace pelnor {
@@ -57,6 +58,16 @@ void CTestDevice::HangUp() {
 void CTestDevice::HoldWrites(bool bHold) {
     std::lock_guard lock(m_mutex);
     m_bHeld = bHold;
+}
+
+void CTestDevice::LimitWrites(size_t nRoom) {
+    std::lock_guard lock(m_mutex);
+    m_nWriteRoom = nRoom;
+}
+
+int CTestDevice::WriteCalls() const {
+    std::lock_guard lock(m_mutex);
+    return m_nWriteCalls;
 }
 
 void CTestDevice::FailWrites(int nErrno) {
@@ -156,13 +167,15 @@ int CTestDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
 int CTestDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
     nWritten = 0;
     std::lock_guard lock(m_mutex);
+    ++m_nWriteCalls;
     if (m_readFd < 0) return EBADF;
     if (m_farFd < 0) return EIO;
     if (m_nWriteErrno) return m_nWriteErrno;
     const bool bCtsHeld = m_settings.fOutxCtsFlow && !m_bWithoutLines && !(m_dwLines & MS_CTS_ON);
     if (m_bHeld || bCtsHeld) return 0;
-    m_written.append(reinterpret_cast<const char*>(pBuffer), n);
-    nWritten = n;
+    nWritten = std::min(n, m_nWriteRoom);
+    if (m_nWriteRoom != SIZE_MAX) m_nWriteRoom -= nWritten;
+    m_written.append(reinterpret_cast<const char*>(pBuffer), nWritten);
     return 0;
 }
 

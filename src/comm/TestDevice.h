@@ -32,6 +32,10 @@ class CTestDevice : public CPortDevice {
     void HangUp();
     // While held, writes take nothing (a write that never completes).
     void HoldWrites(bool bHold);
+    // The line takes nRoom bytes more and then holds, as a full line does
+    // (SIZE_MAX: no limit). Each write call is counted.
+    void LimitWrites(size_t nRoom);
+    int WriteCalls() const;
     // The next opens fail with this errno (0: they succeed).
     void FailOpen(int nErrno);
     // The next writes fail with this errno (0: they succeed), the line itself staying up.
@@ -65,7 +69,8 @@ class CTestDevice : public CPortDevice {
     mutable std::mutex m_mutex;
     int m_readFd = -1, m_farFd = -1, m_statusFd = -1;
     bool m_bHeld = false, m_bWithoutLines = false;
-    int m_nOpenErrno = 0, m_nOpenCount = 0, m_nWriteErrno = 0;
+    int m_nOpenErrno = 0, m_nOpenCount = 0, m_nWriteErrno = 0, m_nWriteCalls = 0;
+    size_t m_nWriteRoom = SIZE_MAX;
     uint32_t m_dwLines = MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON;
     bool m_bDtr = false, m_bRts = false;
     CommSettings m_settings;

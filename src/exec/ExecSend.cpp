@@ -57,34 +57,55 @@ CSeqEngine::Flow CSeqEngine::StartSend(std::vector<uint8_t> bytes, SendEnd end, 
     return Flow::EndTick;
 }
 
-// Writes the next pieces of the statement in progress: each piece is shown
-// and kept in the send buffer once the port has taken it. True while the
-// statement still waits for the line.
+// Writes the rest of the statement in progress as one write, so that each
+// system call hands the line as much as it has room for. A file is shown and
+// kept in pieces of kSendFileChunk, a dump each, as the line takes them; any
+// other send once the line has taken all of it. True while the statement
+// still waits for the line.
 bool CSeqEngine::ContinueSend() {
     if (!m_sendJob.bActive) return false;
-    const size_t nChunk = m_sendJob.end == SendEnd::File ? kSendFileChunk : m_sendJob.bytes.size();
-    while (m_sendJob.nShown < m_sendJob.bytes.size()) {
-        const uint8_t* pPiece = m_sendJob.bytes.data() + m_sendJob.nShown;
-        const size_t nPiece = std::min(nChunk, m_sendJob.bytes.size() - m_sendJob.nShown);
+    const size_t nAll = m_sendJob.bytes.size();
+    const bool bFile = m_sendJob.end == SendEnd::File;
+    while (m_sendJob.nShown < nAll) {
         CCommDlg::WriteState state;
-        if (m_sendJob.bWriting)
+        if (m_sendJob.bWriting) {
             state = m_pCommDlg->ContinueWrite();
-        else
-            state = m_pCommDlg->StartWrite(static_cast<uint32_t>(nPiece), pPiece);
+        } else {
+            m_sendJob.nWriteFrom = m_sendJob.nShown;
+            state = m_pCommDlg->StartWrite(static_cast<uint32_t>(nAll - m_sendJob.nShown),
+                                           m_sendJob.bytes.data() + m_sendJob.nShown,
+                                           bFile ? kSendFileChunk : 0);
+        }
         m_sendJob.bWriting = state == CCommDlg::WriteState::Pending;
+        const size_t nTaken = m_sendJob.nWriteFrom + m_pCommDlg->WrittenSoFar();
+        if (state == CCommDlg::WriteState::Failed) {
+            // What the line took of a file before the failure went out: it is
+            // shown and counted; a block is all or nothing.
+            ShowTaken(nTaken, bFile);
+            FinishSend(true);
+            return false;
+        }
+        ShowTaken(nTaken, state == CCommDlg::WriteState::Done);
         if (m_sendJob.bWriting) {
             if (WaitForRoomOnLine()) continue;
             return true;
         }
-        if (state == CCommDlg::WriteState::Failed) {
-            FinishSend(true);
-            return false;
-        }
-        ShowSent(pPiece, nPiece);
-        m_sendJob.nShown += nPiece;
     }
     FinishSend(false);
     return false;
+}
+
+// Shows and keeps the bytes up to nTaken: a file in whole pieces (and the
+// last short one when bAll), anything else only when bAll.
+void CSeqEngine::ShowTaken(size_t nTaken, bool bAll) {
+    const size_t nPiece =
+        m_sendJob.end == SendEnd::File ? kSendFileChunk : m_sendJob.bytes.size();
+    while (m_sendJob.nShown < nTaken) {
+        const size_t n = std::min(nPiece, nTaken - m_sendJob.nShown);
+        if (n < nPiece && !bAll) break;
+        ShowSent(m_sendJob.bytes.data() + m_sendJob.nShown, n);
+        m_sendJob.nShown += n;
+    }
 }
 
 // Speed mode: a write the line has not taken yet waits for room in the

@@ -184,6 +184,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     bool ContinueSend();       // true while the send in progress waits for the line
     bool WaitForRoomOnLine();  // speed mode: the line takes more within the yield
     void ShowSent(const uint8_t* pData, size_t nCount);
+    void ShowTaken(size_t nTaken, bool bAll);
     void FinishSend(bool bFailed);
     void NotePortFailure(uint32_t dwError);  // keeps the first failure of the port itself
     bool CheckReceivedBcc();
@@ -285,10 +286,11 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     struct SendJob {
         std::vector<uint8_t> bytes;  // everything the statement sends
         size_t nShown = 0;           // bytes written, shown and kept so far
+        size_t nWriteFrom = 0;       // where the port object's write in progress began
         SendEnd end = SendEnd::Block;
         bool bShort = false;    // SENDF(: fewer bytes than asked for could be read
         bool bActive = false;   // a send statement is in progress
-        bool bWriting = false;  // the port object holds a pending write of the next piece
+        bool bWriting = false;  // the port object holds a pending write of the rest
         std::string fileName;   // SENDF(: the file, for its size error
     } m_sendJob;
 

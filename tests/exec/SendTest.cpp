@@ -130,7 +130,9 @@ TEST_F(SendTest, SendfSendsItsRangeInChunksOf256) {
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
     const std::string path = TempFile("sendf.bin", content);
     EXPECT_EQ(RunAndTakeWritten("SENDF(\"" + path + "\", 11, 600)"), content.substr(10, 600));
-    // 256 + 256 + 88 bytes: 52 + 52 + 18 dump lines, then the end line
+    // The line took the range in one write; the window shows it in pieces of
+    // 256 + 256 + 88 bytes: 52 + 52 + 18 dump lines, then the end line.
+    EXPECT_EQ(dev->WriteCalls(), 1);
     EXPECT_EQ(engine.SendMonitor().LineCount(), 52 + 52 + 18 + 1);
     EXPECT_EQ(Sent().back(), "【送信終了】 600 バイト送信");
     EXPECT_EQ(StampedLine(engine.SendMonitor(), 52 + 52 + 18), 3);
@@ -213,6 +215,63 @@ TEST_F(ExecFixture, HeldWriteGoesOnAtTheNextTicksAndStopEndsIt) {
     engine.OnStop();
     EXPECT_FALSE(engine.IsRunning());
     EXPECT_EQ(engine.State().m_nSendLen, 0);
+}
+
+}  // namespace
+}  // namespace pelnor
+
+namespace pelnor {
+namespace {
+
+// A file goes to the line in writes as large as the line takes: a line that
+// takes 300 bytes and then holds leaves the statement in progress with the
+// first whole piece shown, and each byte later taken moves it on.
+class SendfOnAFullLine : public ExecFixture {
+  protected:
+    void SetUp() override {
+        std::string content(600, '\0');
+        for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i);
+        path = ::testing::TempDir() + "/sendf_full_line.bin";
+        std::ofstream(path, std::ios::binary) << content;
+        dev->LimitWrites(300);
+        ASSERT_TRUE(Start("OPEN\nSENDF(\"" + path + "\", 1, 600)\nEND\n"));
+        host.Advance(1);
+        engine.CommDlg()->m_dwWriteMarginMs = 20;
+        host.Advance(5);
+        ASSERT_TRUE(engine.IsRunning());
+        ASSERT_EQ(dev->TakeWritten().size(), 300u);
+        ASSERT_EQ(engine.State().m_nSendLen, 256);  // one whole piece shown
+    }
+    std::string path;
+};
+
+TEST_F(SendfOnAFullLine, WhatTheLineTookBeforeAFailureIsShownAndCounted) {
+    dev->FailWrites(EIO);
+    ASSERT_TRUE(host.RunUntilStopped(100));
+    EXPECT_EQ(engine.State().m_nSendLen, 300);
+    EXPECT_EQ(Log().back(), "【ポートＷＲＩＴＥエラー[1117]】【送信中止】 300 バイト送信");
+    // 256 bytes in 52 dump lines, the 44 taken after them in 9, then the failure.
+    EXPECT_EQ(engine.SendMonitor().LineCount(), 52 + 9 + 1);
+}
+
+// The time a held write may wait is reckoned for one piece from the moment
+// the line last took bytes, as if the file went out a piece at a time: at
+// 9600 8N1 a piece of 256 bytes takes 267 ms, its bound is 2 x 267 + 20 ms,
+// while all 600 bytes would be allowed 1270 ms.
+TEST_F(SendfOnAFullLine, AHeldFileFailsAfterTheBoundOfOnePiece) {
+    host.Advance(500);
+    EXPECT_TRUE(engine.IsRunning());
+    ASSERT_TRUE(host.RunUntilStopped(100));
+    EXPECT_EQ(Log().back(), "【ポートＷＲＩＴＥエラー[1460]】【送信中止】 300 バイト送信");
+}
+
+TEST_F(SendfOnAFullLine, RoomOnTheLineLetsTheRestGoOut) {
+    dev->LimitWrites(SIZE_MAX);
+    ASSERT_TRUE(host.RunUntilStopped(100));
+    EXPECT_EQ(dev->TakeWritten().size(), 300u);
+    EXPECT_EQ(engine.State().m_nSendLen, 600);
+    EXPECT_EQ(Sent().back(), "【送信終了】 600 バイト送信");
+    EXPECT_EQ(engine.SendMonitor().LineCount(), 52 + 52 + 18 + 1);
 }
 
 }  // namespace
