@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "comm/CommWatchThread.h"
 #include "comm/ErrorCodes.h"
@@ -327,6 +328,7 @@ CCommDlg::WriteState CCommDlg::StartWrite(uint32_t n, const uint8_t* pBuffer,
         return WriteState::Failed;
     }
     DrainEventFd(m_writeWakeFd);
+    m_bNoCancelAtLastWait = false;
     m_dwWriteCancelCode = 0;
     if (!m_nowMicros)
         m_nowMicros = [] {
@@ -348,7 +350,8 @@ CCommDlg::WriteState CCommDlg::ContinueWrite() {
     if (!m_bWriting) return WriteState::Done;
     if (!IsOpen()) return FailWrite(ERROR_INVALID_HANDLE);
     uint64_t nWakes = 0;
-    if (::read(m_writeWakeFd, &nWakes, sizeof nWakes) == sizeof nWakes && nWakes) {
+    const bool bLook = !std::exchange(m_bNoCancelAtLastWait, false);
+    if (bLook && ::read(m_writeWakeFd, &nWakes, sizeof nWakes) == sizeof nWakes && nWakes) {
         const uint32_t dwCode = m_dwWriteCancelCode.exchange(0);
         return FailWrite(dwCode ? dwCode : ERROR_IO_PENDING);
     }
@@ -408,7 +411,9 @@ bool CCommDlg::WaitForWriteRoom(int64_t nMicros) {
 // The write's cancel event, and room on deviceFd unless it is -1.
 bool CCommDlg::PollForWriteRoom(int deviceFd, int64_t nMicros) {
     pollfd fds[2] = {{m_writeWakeFd, POLLIN, 0}, {deviceFd, POLLOUT, 0}};
-    return PollMicros(fds, 2, nMicros);
+    const bool bReady = PollMicros(fds, 2, nMicros);
+    m_bNoCancelAtLastWait = !(fds[0].revents & POLLIN);
+    return bReady;
 }
 
 // Twice the time the bytes take on the line at the set rate, plus a margin:

@@ -194,6 +194,9 @@ class CCommDlg {
     // one OPEN .. CLOSE session for each of them.
     std::map<int, int> m_opensOfPort;
     int m_writeWakeFd = -1;  // eventfd: ends a waiting Write
+    // The last wait for room found no cancel: the ContinueWrite just after it
+    // need not read the event again (a cancel later is seen by the next wait).
+    bool m_bNoCancelAtLastWait = false;
     std::atomic<uint32_t> m_dwWriteCancelCode{0};
     std::atomic<uint32_t> m_dwLineFailure{0};
     std::vector<uint8_t> m_writeData;  // the bytes of the write in progress

@@ -231,7 +231,9 @@ class SendfOnAFullLine : public ExecFixture {
     void SetUp() override {
         std::string content(600, '\0');
         for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i);
-        path = ::testing::TempDir() + "/sendf_full_line.bin";
+        // A file of each test's own: ctest runs the tests at once.
+        path = ::testing::TempDir() + "/sendf_full_line_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
         std::ofstream(path, std::ios::binary) << content;
         dev->LimitWrites(300);
         ASSERT_TRUE(Start("OPEN\nSENDF(\"" + path + "\", 1, 600)\nEND\n"));
