@@ -128,6 +128,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     ++m_opensOfPort[m_nPort];
     m_pJournal = m_ports.Journal();
     m_nNotedLine = -1;
+    m_behind.Clear();
+    m_dwBehindFailure = 0;
     if (m_pJournal) {
         std::shared_ptr<CommDlgShared> shared = m_pShared;
         IUiDispatcher& ui = m_ui;
@@ -199,9 +201,8 @@ void CCommDlg::JournalBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
 
 // A send is preceded by a NOTE naming its sequence line, unless the journal's
 // last event was a send of the same line.
-void CCommDlg::JournalSend(const uint8_t* pBytes, size_t n) {
+void CCommDlg::JournalSend(const uint8_t* pBytes, size_t n, int nLine) {
     if (!m_pJournal || n == 0) return;
-    const int nLine = m_currentLine ? m_currentLine() : -1;
     if (nLine >= 0 && nLine != m_nNotedLine) {
         const std::string text = m_lineText ? cp932::ToUtf8(m_lineText(nLine)) : std::string();
         m_pJournal->RecordText(JournalKind::Note, JournalSourceNote(nLine + 1, text));
@@ -259,6 +260,8 @@ void CCommDlg::ShowPeerSettings() {
 
 void CCommDlg::Close() {
     if (!IsOpen()) return;
+    FlushBehind();
+    m_behind.Clear();
     if (m_pThread) m_pThread->Stop();
     m_pThread.reset();
     m_pDevice->Close();
@@ -305,6 +308,9 @@ bool CCommDlg::NotifyWhenWritable() {
 bool CCommDlg::WaitForInput(int64_t nMicros) {
     if (!IsOpen() || nMicros < 0) return false;
     if (m_readAhead.Held()) return true;
+    // Whatever is held behind goes out before the wait: it may be what the
+    // far end answers.
+    FlushBehind();
     pollfd p{m_pDevice->EventFd(), POLLIN, 0};
     return PollMicros(&p, 1, nMicros);
 }
@@ -359,14 +365,18 @@ CCommDlg::WriteState CCommDlg::ContinueWrite() {
 }
 
 CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
+    if (m_dwBehindFailure) return FailWrite(TakeBehindFailure());
     m_bWriteHeld = DsrHoldsOutput();
-    if (!m_bWriteHeld) {
+    // Bytes held behind go first; while the line has no room for them the
+    // write waits as for its own bytes.
+    if (!m_bWriteHeld && FlushBehind()) {
         size_t nWritten = 0;
         const size_t n = m_writeData.size();
         if (int err =
                 m_pDevice->Write(m_writeData.data() + m_nWriteDone, n - m_nWriteDone, nWritten))
             return FailWrite(ErrorCodeFromErrno(err));
-        JournalSend(m_writeData.data() + m_nWriteDone, nWritten);
+        JournalSend(m_writeData.data() + m_nWriteDone, nWritten,
+                    m_currentLine ? m_currentLine() : -1);
         m_nWriteDone += nWritten;
         if (m_nWriteDone >= n) {
             m_bWriting = false;
@@ -378,6 +388,36 @@ CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
     }
     if (m_nowMicros() >= m_nWriteDeadline) return FailWrite(ERROR_TIMEOUT);
     return WriteState::Pending;
+}
+
+bool CCommDlg::HoldBehind(uint32_t n, const uint8_t* pBuffer) {
+    m_dwError = 0;
+    if (!IsOpen() || m_bWriting || m_dwBehindFailure) return false;
+    if (!m_behind.Fits(n)) {
+        if (!FlushBehind() || !m_behind.Fits(n)) return false;
+    }
+    m_behind.Append(pBuffer, n, m_currentLine ? m_currentLine() : -1);
+    m_nWriteDone = n;
+    return true;
+}
+
+bool CCommDlg::FlushBehind() {
+    if (m_behind.Empty()) return true;
+    if (!IsOpen()) {
+        m_behind.Clear();
+        return true;
+    }
+    if (DsrHoldsOutput()) return false;
+    size_t nWritten = 0;
+    if (int err = m_pDevice->Write(m_behind.Data(), m_behind.Size(), nWritten)) {
+        m_dwBehindFailure = ErrorCodeFromErrno(err);
+        m_behind.Clear();
+        return true;
+    }
+    m_behind.Consume(nWritten, [this](const uint8_t* pBytes, size_t n, int nLine) {
+        JournalSend(pBytes, n, nLine);
+    });
+    return m_behind.Empty();
 }
 
 CCommDlg::WriteState CCommDlg::FailWrite(uint32_t dwError) {
@@ -489,6 +529,7 @@ int CCommDlg::EscapeFunction(uint32_t dwFunction) {
         m_dwError = ERROR_INVALID_HANDLE;
         return 0;
     }
+    FlushBehind();  // the bytes sent before the switch go before it
     if (int err = m_pDevice->SetLine(dwFunction)) return Fail(err);
     static constexpr const char* kSwitch[] = {"RTS=1", "RTS=0", "DTR=1", "DTR=0"};
     if (dwFunction >= SETRTS && dwFunction <= CLRDTR)
@@ -505,6 +546,7 @@ int CCommDlg::Purge(uint32_t dwFlags) {
     const bool bReceive = dwFlags & (PURGE_RXABORT | PURGE_RXCLEAR);
     const bool bTransmit = dwFlags & (PURGE_TXABORT | PURGE_TXCLEAR);
     if (bReceive) m_readAhead.Drop();
+    if (bTransmit) m_behind.Clear();
     if (int err = m_pDevice->Purge(bReceive, bTransmit)) return Fail(err);
     // An emptied queue raises a handshake line that held the far end off.
     if (bReceive) UpdateInputFlow();

@@ -19,6 +19,7 @@
 #include "comm/CommHost.h"
 #include "comm/PortDevice.h"
 #include "comm/ReadAhead.h"
+#include "comm/WriteBehind.h"
 
 namespace pelnor {
 
@@ -105,6 +106,19 @@ class CCommDlg {
     bool WritePending() const { return m_bWriting; }
     // Bytes of the write in progress (or the last one) the device has taken.
     size_t WrittenSoFar() const { return m_nWriteDone; }
+    // Speed mode's short sends: HoldBehind keeps n bytes to go out with the
+    // next ones in one write (CWriteBehind) and is true, or is false when they
+    // do not fit or a write is in progress (then StartWrite them). What is
+    // held goes out at the next wait for input, before any other operation on
+    // the line, when no more fits, and at FlushBehind, which the engine calls
+    // as each tick ends: true when nothing is held any more, false while the
+    // line is too full to take it all (the rest goes first with the next write
+    // or flush). A failed flush loses the held bytes; its code is kept for
+    // TakeBehindFailure and fails the next write.
+    bool HoldBehind(uint32_t n, const uint8_t* pBuffer);
+    bool FlushBehind();
+    bool HoldsBehind() const { return !m_behind.Empty(); }
+    uint32_t TakeBehindFailure() { return std::exchange(m_dwBehindFailure, 0); }
     // Sleeps until the device may take more of the write in progress, the
     // write is cancelled or nMicros have passed; true when ContinueWrite may
     // go on now. False at once for a write held for DSR, a device that offers
@@ -174,7 +188,7 @@ class CCommDlg {
     // thread are handed to the journal's writer as that task ends, one batch a tick.
     void JournalText(JournalKind kind, std::string_view text);
     void JournalBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
-    void JournalSend(const uint8_t* pBytes, size_t n);
+    void JournalSend(const uint8_t* pBytes, size_t n, int nLine);
     void ScheduleJournalFlush();
     void FlushJournal();
     void OnJournalFailed();
@@ -199,9 +213,11 @@ class CCommDlg {
     bool m_bNoCancelAtLastWait = false;
     std::atomic<uint32_t> m_dwWriteCancelCode{0};
     std::atomic<uint32_t> m_dwLineFailure{0};
+    CWriteBehind m_behind;  // speed mode's short sends, not yet written
+    uint32_t m_dwBehindFailure = 0;
     std::vector<uint8_t> m_writeData;  // the bytes of the write in progress
     size_t m_nWriteDone = 0;
-    int64_t m_nWriteDeadline = 0;  // microseconds of m_nowMicros
+    int64_t m_nWriteDeadline = 0;     // microseconds of m_nowMicros
     uint32_t m_nWriteBoundBytes = 0;  // the piece the deadline is reckoned for
     bool m_bWriting = false;
     bool m_bWriteHeld = false;  // the last attempt found output held off

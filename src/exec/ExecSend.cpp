@@ -52,6 +52,15 @@ CSeqEngine::Flow CSeqEngine::StartSend(std::vector<uint8_t> bytes, SendEnd end, 
     m_sendJob.bShort = bShort;
     m_sendJob.bActive = true;
     m_sendJob.bWriting = false;
+    // Speed mode: a short send goes out with the ones after it, in one write
+    // at the latest when the run next waits or the tick ends.
+    if (m_bSpeed && end != SendEnd::File && m_pCommDlg &&
+        m_pCommDlg->HoldBehind(static_cast<uint32_t>(m_sendJob.bytes.size()),
+                               m_sendJob.bytes.data())) {
+        ShowTaken(m_sendJob.bytes.size(), true);
+        FinishSend(false);
+        return Flow::Next;
+    }
     if (!ContinueSend()) return Flow::Next;
     ParkForWrite(kHeldWriteLookMs);
     return Flow::EndTick;
@@ -98,8 +107,7 @@ bool CSeqEngine::ContinueSend() {
 // Shows and keeps the bytes up to nTaken: a file in whole pieces (and the
 // last short one when bAll), anything else only when bAll.
 void CSeqEngine::ShowTaken(size_t nTaken, bool bAll) {
-    const size_t nPiece =
-        m_sendJob.end == SendEnd::File ? kSendFileChunk : m_sendJob.bytes.size();
+    const size_t nPiece = m_sendJob.end == SendEnd::File ? kSendFileChunk : m_sendJob.bytes.size();
     while (m_sendJob.nShown < nTaken) {
         const size_t n = std::min(nPiece, nTaken - m_sendJob.nShown);
         if (n < nPiece && !bAll) break;

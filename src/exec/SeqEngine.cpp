@@ -309,8 +309,24 @@ void CSeqEngine::RunTicks(bool bSleepEnded, bool bFromTickTimer) {
         if (m_bSpeed || n + 1 >= kMaxCatchUpTicks) break;
         if (m_host.MonotonicMicros() < m_nNextTickDue) break;
     }
+    FlushHeldSends();
     m_bInTicks = false;
     if (m_bTickWanted && m_bRunning) ScheduleTick();
+}
+
+// Speed mode holds short sends back to write them together (CCommDlg::
+// HoldBehind); no tick ends with bytes held. A line too full to take them
+// all wakes the run when it has room, as a send it holds off does, and the
+// next tick writes the rest. A flush that failed is reported as a failed
+// send would be: the log's write error, and the port's failure.
+void CSeqEngine::FlushHeldSends() {
+    if (!m_pCommDlg) return;
+    if (!m_pCommDlg->FlushBehind() && m_bParked && !m_pCommDlg->NotifyWhenWritable())
+        Park(kHeldWriteLookMs);
+    if (const uint32_t dwError = m_pCommDlg->TakeBehindFailure()) {
+        LogLine(FormatText(runmsg::kWriteError, static_cast<int>(dwError)));
+        NotePortFailure(dwError);
+    }
 }
 
 bool CSeqEngine::LineExists(int nLine) const {

@@ -182,6 +182,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     static constexpr uint32_t kHeldWriteLookMs = 20;
     Flow StartSend(std::vector<uint8_t> bytes, SendEnd end, bool bShort = false);
     bool ContinueSend();       // true while the send in progress waits for the line
+    void FlushHeldSends();
     bool WaitForRoomOnLine();  // speed mode: the line takes more within the yield
     void ShowSent(const uint8_t* pData, size_t nCount);
     void ShowTaken(size_t nTaken, bool bAll);

@@ -129,6 +129,63 @@ TEST_F(PortJournalTest, EventsReachTheFileWhenTheCurrentTaskEnds) {
     EXPECT_EQ(last, (std::set<std::string>{"ERROR FRAME BREAK", "LINES CTS=0 DSR=1 RI=0 DCD=0"}));
 }
 
+// Short sends held behind go out in one write when flushed, named in the
+// journal by the lines they came from; what a full line did not take goes
+// first with the next write; a purge of the output drops what is held.
+TEST_F(PortJournalTest, HeldSendsGoOutTogetherInTheirOrderWithTheirLines) {
+    m_port->m_nPort = 1;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    const auto hold = [&](std::string_view bytes) {
+        return m_port->HoldBehind(static_cast<uint32_t>(bytes.size()),
+                                  reinterpret_cast<const uint8_t*>(bytes.data()));
+    };
+    m_nLine = 3;
+    ASSERT_TRUE(hold("A"));
+    ASSERT_TRUE(hold("B"));
+    m_nLine = 4;
+    ASSERT_TRUE(hold("C"));
+    EXPECT_EQ(m_device->TakeWritten(), "");
+    EXPECT_TRUE(m_port->FlushBehind());
+    EXPECT_EQ(m_device->TakeWritten(), "ABC");
+    EXPECT_EQ(m_device->WriteCalls(), 1);
+
+    m_device->LimitWrites(2);
+    ASSERT_TRUE(hold("XYZ"));
+    EXPECT_FALSE(m_port->FlushBehind());  // the line took two bytes
+    EXPECT_EQ(m_device->TakeWritten(), "XY");
+    m_device->LimitWrites(SIZE_MAX);
+    Write("Q");
+    EXPECT_EQ(m_device->TakeWritten(), "ZQ");
+
+    ASSERT_TRUE(hold("P"));
+    ASSERT_EQ(m_port->Purge(PURGE_TXABORT | PURGE_TXCLEAR), 1);
+    EXPECT_TRUE(m_port->FlushBehind());
+    m_port->Close();
+    EXPECT_EQ(m_device->TakeWritten(), "");
+    const std::vector<std::string> events = Describe(Events());
+    const std::vector<std::string> sends(events.begin() + 2, events.end() - 1);
+    EXPECT_EQ(sends, (std::vector<std::string>{"NOTE line 4: SENDS(\"送信3\")", "TX AB",
+                                               "NOTE line 5: SENDS(\"送信4\")", "TX C", "TX XY",
+                                               "TX Z", "TX Q"}));
+}
+
+// A held send that the device refuses is lost, as it would be in the
+// driver's queue: the failure is kept for the engine and fails the next write.
+TEST_F(PortJournalTest, AFailedFlushIsKeptAndFailsTheNextWrite) {
+    m_port->m_nPort = 1;
+    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    const uint8_t byte = 'E';
+    ASSERT_TRUE(m_port->HoldBehind(1, &byte));
+    m_device->FailWrites(EIO);
+    EXPECT_TRUE(m_port->FlushBehind());
+    EXPECT_FALSE(m_port->HoldBehind(1, &byte));
+    m_device->FailWrites(0);
+    EXPECT_EQ(m_port->StartWrite(1, &byte), CCommDlg::WriteState::Failed);
+    EXPECT_EQ(m_port->m_dwError, 1117u);
+    EXPECT_EQ(m_port->TakeBehindFailure(), 0u);  // reported once, by the write
+    EXPECT_EQ(m_port->StartWrite(1, &byte), CCommDlg::WriteState::Done);
+}
+
 // Received bytes are recorded as the port object hands them out: those it
 // read from the device along with them and then purged never reached the
 // program and are not in the journal.

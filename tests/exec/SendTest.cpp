@@ -139,6 +139,23 @@ TEST_F(SendTest, SendfSendsItsRangeInChunksOf256) {
     EXPECT_EQ(engine.State().m_nSendLen, 600);
 }
 
+// Speed mode holds short sends back and writes them together: a loop of
+// one-byte sends costs a write per tick, not per byte, and shows each send
+// as before. Nothing stays held while the run waits for an answer.
+TEST_F(SendTest, SpeedModeWritesALoopOfShortSendsTogether) {
+    EXPECT_EQ(RunAndTakeWritten("LOOP(200)\nSENDX(\"41\")\nLOOP_END"), std::string(200, 'A'));
+    EXPECT_LE(dev->WriteCalls(), 2);
+    EXPECT_EQ(engine.SendMonitor().LineCount(), 400);
+    EXPECT_EQ(engine.State().m_nSendLen, 200);
+
+    ASSERT_TRUE(Start("SPEED_ON\nOPEN\nSENDS(\"Q\")\nTIME_OUT(5)\nRECES(\"R\")\nEND\n"));
+    host.Advance(3);
+    EXPECT_EQ(dev->TakeWritten(), "Q");
+    ASSERT_TRUE(dev->Receive("R"));
+    ASSERT_TRUE(host.RunUntilStopped(100));
+    EXPECT_FALSE(engine.EndedByFatalError());
+}
+
 TEST_F(SendTest, SendfReportsMissingFileAndShortFile) {
     const std::string path = TempFile("short.bin", "12345");
     RunAndTakeWritten("SENDF(\"" + path + "\", 2, 5)\nSENDF(\"/no/such/file\", 1, 1)");
