@@ -15,6 +15,21 @@ Rows (goal in brackets):
   recezf-on/off 10 MB RECEZF( likewise, against ref_sink [same goals]
   stmts-1/64    statements per second without speed mode, one instance and
                 the slowest of 64 at once (absolute) [>= 990]
+  echo-byte     a byte-per-loop speed-mode echo (RECEZ(1), SENDR(1,1); windows
+                on, --record on) of a stream that ref_stream checks byte for
+                byte, in KB/s, beside ref_echo's [>= 600 KB/s, lossless]
+  echo-rtt      the round trip of one byte through that echo, median and
+                99th percentile, against ref_echo's [median within +20 us]
+  soak-300k     a ref_paced sender at 300,000 bytes/s (a 3 Mbaud line) into
+                RECEZF( with the windows and the journal on, for --soak seconds
+                (600 unless given): bytes lost in the copy file, the receive
+                window and the journal, and the runner's memory over the run
+                [nothing lost, memory flat]
+
+What is left of SENDF('s gap is the line, not Pelnor: a file goes to the pty in
+one write per room the line has (a few KB), the same writes the C sender makes;
+with the windows on, the rest is formatting 4 lines of dump text per 16 bytes
+and writing them to standard output (about 45 bytes of text per byte sent).
 """
 import argparse
 import os
@@ -236,11 +251,115 @@ def statement_rate(b, instances):
     return 2 * (2500 - 500) / (long_ - short)
 
 
+ECHO = """PORT(1)
+OPEN
+TIME_OUT(30)
+SPEED_ON
+:L
+RBUFF_CLR(1)
+SBUFF_CLR(1)
+RECEZ(1)
+SENDR(1,1)
+GOTO("L")
+"""
+
+
+def echo_figures(b, n):
+    """(KB/s of an n-byte stream, rtt median, rtt p99) of ref_echo and of
+    Pelnor's byte-per-loop echo over the same kind of pair; None for a stream
+    that lost or changed a byte."""
+    seq = b.seq("echo.seq", ECHO)
+    journal = os.path.join(b.tmp, "echo.journal")
+
+    def measure(start):
+        a, far = b.pair("e")
+        echo = start(a)
+        time.sleep(0.5)
+        stream = subprocess.run([b.tool("ref_stream"), far, str(n), "4096"],
+                                capture_output=True, text=True, timeout=300)
+        rtt = subprocess.run([b.tool("ref_stream"), far, "rtt", "5000"],
+                             capture_output=True, text=True, timeout=300)
+        echo.kill()
+        echo.wait()
+        b.close_pairs()
+        if stream.returncode or rtt.returncode:
+            return None
+        count, seconds = stream.stdout.split()
+        _, p50, p99 = rtt.stdout.split()
+        return int(count) / float(seconds) / 1000, float(p50), float(p99)
+
+    ref = measure(lambda a: subprocess.Popen([b.tool("ref_echo"), a]))
+    with open(os.path.join(b.tmp, "echo.out"), "wb") as out:
+        pel = measure(lambda a: subprocess.Popen(
+            [b.pelnor, "--run", seq, "--port", "1=" + a, "--record", journal, "--limit", "600"],
+            stdout=out, stderr=subprocess.DEVNULL, env=b.env))
+    os.unlink(os.path.join(b.tmp, "echo.out"))
+    os.unlink(journal)
+    return ref, pel
+
+
+def runner_rss_kb(pid):
+    """Resident memory of pid in KB (pelnor execs the runner in its place)."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def soak(b, seconds, rate=300000, chunk=300000):
+    """What a paced 3 Mbaud-equivalent sender loses into RECEZF( with the
+    windows and the journal on, and how the runner's memory moves."""
+    total = rate * seconds // chunk * chunk
+    data = os.path.join(b.tmp, "soak.bin")
+    with open(data, "wb") as f:
+        for _ in range(total // chunk):
+            f.write(os.urandom(chunk))
+    copy, journal = os.path.join(b.tmp, "soak.copy"), os.path.join(b.tmp, "soak.journal")
+    out_path = os.path.join(b.tmp, "soak.out")
+    seq = b.seq("soak.seq", "PORT(1)\nOPEN\nTIME_OUT(30)\nSPEED_ON\nLOOP(%d)\nRBUFF_CLR(1)\n"
+                "RECEZF(%d, \"%s\")\nLOOP_END\nEND\n" % (total // chunk, chunk, copy))
+    a, far = b.pair("k")
+    with open(out_path, "wb") as out:
+        p = subprocess.Popen([b.pelnor, "--run", seq, "--port", "1=" + a, "--record", journal,
+                              "--limit", str(seconds + 120)],
+                             stdout=out, stderr=subprocess.DEVNULL, env=b.env)
+        time.sleep(1.0)
+        sender = subprocess.Popen([b.tool("ref_paced"), far, data, str(rate)])
+        samples = []
+        while p.poll() is None:
+            try:
+                samples.append(runner_rss_kb(p.pid))
+            except (FileNotFoundError, ProcessLookupError):
+                break
+            time.sleep(1.0)
+        sender.wait()
+    b.close_pairs()
+    lost_copy = total - (os.path.getsize(copy) if os.path.exists(copy) else 0)
+    rx = 0
+    with open(journal) as f:
+        for line in f:
+            if " RX " in line:
+                rx += (len(line.rstrip("\n").split(" RX ", 1)[1]) + 1) // 3
+    shown = 0
+    with open(out_path, "rb") as f:
+        for line in f:
+            if line.startswith(b"RCV "):
+                shown += line.count(b" 0x")
+    for path in (data, copy, journal, out_path):
+        if os.path.exists(path):
+            os.unlink(path)
+    # Memory after the first tenth of the run, when the buffers have filled.
+    settled = samples[len(samples) // 10:] or [0]
+    return (p.returncode, lost_copy, total - shown, total - rx, min(settled), max(settled))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--only", default="")
+    ap.add_argument("--soak", type=int, default=600, help="seconds of the soak-300k row")
     args = ap.parse_args()
     only = set(filter(None, args.only.split(",")))
     want = lambda name: not only or any(name.startswith(o) for o in only)
@@ -272,6 +391,22 @@ def main():
             if want(name):
                 got = [statement_rate(b, n) for _ in range(max(1, args.rounds // 2))]
                 rows.append((name, "%.0f statements/s" % statistics.median(got)))
+        if want("echo"):
+            got = [echo_figures(b, 3 * MB10 // 10) for _ in range(max(1, args.rounds // 2))]
+            if any(g is None or g[1] is None for g in got):
+                rows.append(("echo-byte", "LOST OR CHANGED BYTES"))
+            else:
+                med = lambda i, j: statistics.median(g[i][j] for g in got)
+                rows.append(("echo-byte", "%.0f KB/s (ref_echo %.0f KB/s), lossless" %
+                             (med(1, 0), med(0, 0))))
+                rows.append(("echo-rtt", "median %+.1f us over ref_echo (%.1f against %.1f), "
+                             "p99 %.1f against %.1f us" %
+                             (med(1, 1) - med(0, 1), med(1, 1), med(0, 1), med(1, 2), med(0, 2))))
+        if want("soak"):
+            status, copy, shown, journaled, low, high = soak(b, args.soak)
+            rows.append(("soak-300k", "%d s: exit %d, lost %d in the copy file, %d in the window, "
+                         "%d in the journal; memory %d to %d KB" %
+                         (args.soak, status, copy, shown, journaled, low, high)))
         for name, text in rows:
             print("%-12s %s" % (name, text))
         sys.stdout.flush()
