@@ -30,6 +30,10 @@ class IExecHost : public IMessageBoxes {
     // Monotonic time, for scheduling the tick against the clock.
     virtual int64_t MonotonicMicros() = 0;
     virtual TimeOfDay LocalTime() = 0;
+    // Sleeps nMicros on the monotonic clock without running events: the short
+    // wait that keeps two statements a tick apart. A host with a clock of its
+    // own moves that clock on instead.
+    virtual void SleepMicros(int64_t nMicros);
 
     virtual ISequenceView& SequenceView() = 0;
     // The compile-progress window, when the Comp setting asks for one; null otherwise.

@@ -2,7 +2,10 @@
 // dispatch and the shared failure procedures.
 #include "exec/SeqEngine.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "comm/CommDlg.h"
@@ -16,7 +19,7 @@ namespace pelnor {
 namespace {
 
 constexpr int64_t kMaxLagMicros = 20000;  // further behind, the schedule starts afresh
-constexpr int kMaxCatchUpTicks = 20;      // due ticks run back to back at most
+constexpr int kMaxCatchUpTicks = 20;      // due ticks run in one call of the timer at most
 constexpr int kSpeedSpinPolls = 1000;     // a new receive is polled at most this often in its wait
 
 }  // namespace
@@ -89,6 +92,14 @@ std::vector<CSeqEngine::OpcodeRange> CSeqEngine::DispatchRanges() {
     return ranges;
 }
 
+void IExecHost::SleepMicros(int64_t nMicros) {
+    if (nMicros <= 0) return;
+    timespec wait{static_cast<time_t>(nMicros / 1000000),
+                  static_cast<long>(nMicros % 1000000 * 1000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
+    }
+}
+
 CSeqEngine::CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports,
                        ICommInfoSink* pCommInfo)
     : m_host(host), m_ui(ui), m_ports(ports), m_pCommInfo(pCommInfo) {}
@@ -159,6 +170,7 @@ bool CSeqEngine::OnRun() {
     m_host.OnRunStateChanged(true);
     UpdateUserButtons();
     m_nNextTickDue = m_host.MonotonicMicros() + kTickMicros;
+    m_nLastStatementAt = m_nNextTickDue - kTickMicros - kMinStatementGapMicros;
     m_bTickWanted = false;
     m_bParked = false;
     SetTimer(kTimerTick, 1);
@@ -294,7 +306,8 @@ void CSeqEngine::OnTimer(uint32_t nId) {
 }
 
 // Runs one tick and, when woken by the tick timer and behind the clock,
-// further due ticks back to back; then arms the tick once if it is wanted.
+// further due ticks at once (each statement still waits out the minimum gap);
+// then arms the tick once if it is wanted.
 void CSeqEngine::RunTicks(bool bSleepEnded, bool bFromTickTimer) {
     // A message box inside a tick: no tick starts meanwhile; none while paused.
     if (m_bInTicks || m_debugger.IsPaused()) return;
@@ -357,6 +370,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
             if (!op::IsSteppedOver(nOp)) break;
             ++m_nPC;
         }
+        if (!m_bSpeed) KeepStatementGap();
         if (m_debugger.AtStatement(nFrom, m_nPC, m_nCallDepth, nTaken)) {
             PauseAt(m_debugger.Reason(), m_nPC, m_nPC);
             return;
@@ -411,6 +425,19 @@ bool CSeqEngine::SpinOnReceive() {
             return false;
     }
     return false;
+}
+
+// A timer that fired late lets due ticks run back to back to keep the grid;
+// the statements of those ticks still start no closer than the minimum gap:
+// the tick waits out the rest of it (less than a tick) before its statement.
+void CSeqEngine::KeepStatementGap() {
+    int64_t nNow = m_host.MonotonicMicros();
+    const int64_t nEarliest = m_nLastStatementAt + kMinStatementGapMicros;
+    if (nNow < nEarliest) {
+        m_host.SleepMicros(nEarliest - nNow);
+        nNow = std::max(m_host.MonotonicMicros(), nEarliest);
+    }
+    m_nLastStatementAt = nNow;
 }
 
 void CSeqEngine::ShowRunningLine() {

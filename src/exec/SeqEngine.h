@@ -161,6 +161,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     void KillTimer(uint32_t nId);
     bool SpinOnReceive();
     void ShowRunningLine();
+    void KeepStatementGap();  // normal mode: no statement sooner than kMinStatementGapMicros
     bool LineExists(int nLine) const;
 
     int StackOp(std::vector<int32_t>& stack, int32_t& nDepth, int nLine);
@@ -263,9 +264,13 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // kernel for a new receive's data or for room for a send before it parks.
     static constexpr int64_t kSpeedYieldMicros = 20000;
     static constexpr int64_t kSpeedSpinMicros = 1000;
-    int64_t m_nYieldAt = 0;      // microseconds: the tick in progress hands back control then
-    int64_t m_nNextTickDue = 0;  // microseconds
-    bool m_bInTicks = false;     // inside RunTicks: arming is deferred to its end
+    // Normal mode: two statements start at least this far apart, so that a
+    // line switched on by one and off by the next stays so for about a tick.
+    static constexpr int64_t kMinStatementGapMicros = 900;
+    int64_t m_nLastStatementAt = 0;  // microseconds: when the last statement started
+    int64_t m_nYieldAt = 0;          // microseconds: the tick in progress hands back control then
+    int64_t m_nNextTickDue = 0;      // microseconds
+    bool m_bInTicks = false;         // inside RunTicks: arming is deferred to its end
     bool m_bTickWanted = false;
     bool m_bParked = false;  // the tick timer waits for an event instead of the clock
     bool m_bFatalError = false;

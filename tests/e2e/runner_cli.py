@@ -104,6 +104,18 @@ class RunnerCli(unittest.TestCase):
         self.assertGreaterEqual(times[-2] - times[-3], 900_000)  # the second of SLEEP(1)
         self.assertEqual(self.run_pelnor(seq).stderr, b"")  # no trace without the option
 
+    def test_no_two_statements_of_normal_mode_start_within_a_tick(self):
+        # 300 statements on the tick: a late timer may delay a statement, but
+        # never lets it follow the one before sooner than 0.9 ms. A slow
+        # machine only makes the gaps longer.
+        seq = write_seq(self.dir, "gaps.seq", "LOOP(150)\n%a\nLOOP_END\nEND\n")
+        run = self.run_pelnor(seq, "--trace", timeout=60)
+        self.assertEqual(run.returncode, 0)
+        times = [int(line.split(" ", 2)[1]) for line in run.stderr.decode("utf-8").splitlines()]
+        self.assertEqual(len(times), 302)
+        gaps = [b - a for a, b in zip(times, times[1:])]
+        self.assertGreaterEqual(min(gaps), 900, sorted(gaps)[:10])
+
     def test_answer_decides_mbox_yn(self):
         seq = write_seq(self.dir, "ask.seq",
                         "MBOX_YN(\"続けますか\")\nIF_MBOX(\"YES\", \"\")\n%いいえ\nEND\n:YES\n%はい\n")

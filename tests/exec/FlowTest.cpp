@@ -27,8 +27,9 @@ TEST_F(FlowTest, OneStatementPerTickAndSkippedLinesCostNothing) {
 }
 
 // When each statement ran, with the host's timer firing on time or late: the
-// n-th statement never before n ms after the start (no tick early), and late
-// timers cost no ticks (the grid catches up instead of drifting).
+// n-th statement never before n ms after the start (no tick early), late
+// timers cost no ticks (the grid catches up instead of drifting), and no two
+// statements start less than 0.9 ms apart while it catches up.
 class TickGrid : public ExecFixture, public ::testing::WithParamInterface<int64_t> {};
 
 TEST_P(TickGrid, NoTickComesEarlyAndLateTimersCostNoTicks) {
@@ -37,16 +38,25 @@ TEST_P(TickGrid, NoTickComesEarlyAndLateTimersCostNoTicks) {
     constexpr int kStatements = 30;
     std::string text;
     for (int i = 1; i <= kStatements; ++i) text += "%" + std::to_string(i) + "\n";
+    // The trace sees each statement as it starts, on the simulated clock.
+    struct StartTimes : IStatementTrace {
+        explicit StartTimes(CTestHost& h) : host(h) {}
+        void OnStatement(int) override { at.push_back(host.MonotonicMicros()); }
+        CTestHost& host;
+        std::vector<int64_t> at;
+    } starts(host);
+    engine.Debugger().SetTrace(&starts);
     ASSERT_TRUE(Start(text + "END\n"));
     const int64_t nStart = host.MonotonicMicros();
-    std::vector<int64_t> ranAt;
-    while (engine.IsRunning() && host.MonotonicMicros() - nStart < 1000000) {
-        host.AdvanceMicros(50);
-        while (ranAt.size() < Log().size()) ranAt.push_back(host.MonotonicMicros() - nStart);
-    }
-    ASSERT_EQ(ranAt.size(), static_cast<size_t>(kStatements));
-    for (int n = 1; n <= kStatements; ++n) EXPECT_GE(ranAt[n - 1], n * 1000) << "statement " << n;
-    EXPECT_LE(ranAt.back(), kStatements * 1000 + 2 * nLate + 2000);
+    while (engine.IsRunning() && host.MonotonicMicros() - nStart < 1000000) host.AdvanceMicros(50);
+    engine.Debugger().SetTrace(nullptr);
+    ASSERT_EQ(starts.at.size(), static_cast<size_t>(kStatements + 1));  // and END
+    const std::vector<int64_t>& ranAt = starts.at;
+    for (int n = 1; n <= kStatements; ++n)
+        EXPECT_GE(ranAt[n - 1] - nStart, n * 1000) << "statement " << n;
+    EXPECT_LE(ranAt[kStatements - 1] - nStart, kStatements * 1000 + 2 * nLate + 2000);
+    for (int n = 1; n <= kStatements; ++n)
+        EXPECT_GE(ranAt[n] - ranAt[n - 1], 900) << "statements " << n << " and " << n + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(TimerLateMicros, TickGrid, ::testing::Values(0, 300, 999, 1500, 4000));
