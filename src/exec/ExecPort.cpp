@@ -74,9 +74,17 @@ CSeqEngine::Flow CSeqEngine::DoPortSetting(const SEQ_CODE& code) {
     return Flow::Next;
 }
 
+// A port that cannot be opened (the device missing, no permission) is a
+// failure of the port for the run's outcome, as a hang-up is, whether or not
+// the sequence tests IF_ERR( and goes on; an OPEN of a port already open is not.
 CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
+    const bool bWasOpen = m_pCommDlg->IsOpen();
     if (m_pCommDlg->Open(this) == 0) {
         LogLine(FormatText(runmsg::kOpenError, static_cast<int>(CommError())));
+        if (!bWasOpen && !m_dwPortFailure) {
+            m_dwPortFailure = CommError() ? CommError() : ERROR_INVALID_HANDLE;
+            m_bPortFailedToOpen = true;
+        }
         // The device's reason on a line of its own (a replay journal that does not read).
         if (std::string reason = m_pCommDlg->TakeOpenErrorText(); !reason.empty()) {
             LogLine(reason);

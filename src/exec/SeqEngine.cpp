@@ -166,6 +166,7 @@ bool CSeqEngine::OnRun() {
     m_bRunning = 1;
     m_bFatalError = false;
     m_dwPortFailure = 0;
+    m_bPortFailedToOpen = false;
     m_sendJob = SendJob{};
     m_host.OnRunStateChanged(true);
     UpdateUserButtons();

@@ -111,7 +111,11 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // The code of the first failure of the port itself in the last run (the
     // line hung up, the device went away: 1117 and the like), whether or not
     // it ended the run; 0 when the port never failed.
+    // A failed OPEN of a closed port counts as well (the device missing, no
+    // permission), whether or not the sequence tests IF_ERR(.
     uint32_t PortFailure() const;
+    // True when that first failure was an OPEN that failed.
+    bool PortFailedToOpen() const { return m_bPortFailedToOpen && m_dwPortFailure != 0; }
 
     // --- Engine operations (also used by the tests) ---------------------------
     // Interrupts: a code (op::kInterrupt...) raises, -1 takes, -2 cancels the receive
@@ -284,7 +288,8 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // began: a held write's bound is measured on the run's time without it.
     int64_t m_nStoodStillMicros = 0;
     int64_t m_nPausedAtMicros = 0;
-    uint32_t m_dwPortFailure = 0;  // see PortFailure
+    uint32_t m_dwPortFailure = 0;      // see PortFailure
+    bool m_bPortFailedToOpen = false;  // see PortFailedToOpen
 
     // The send statement in progress.
     struct SendJob {

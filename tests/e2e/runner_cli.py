@@ -238,6 +238,25 @@ class RunnerCli(unittest.TestCase):
         self.assertEqual(saved, ["res-fatal.log", "res-fatal.rcv", "res-fatal.snd",
                                  "res-pass.log", "res-pass.rcv", "res-pass.snd"])
 
+    def test_a_port_that_cannot_be_opened_fails_the_run(self):
+        # The equipment unplugged: the sequence goes on to END without IF_ERR(,
+        # but the outcome is a port failure.
+        seq = write_seq(self.dir, "unplugged.seq", "OPEN\nSENDS(\"A\")\n%続き\nEND\n")
+        missing = os.path.join(self.dir, "ttyUSB-unplugged")
+        run = self.run_pelnor(seq, "--port", f"1={missing}", "--junit", "r.xml")
+        self.assertEqual(run.returncode, 4, run.stderr)
+        self.assertIn("続き", run.stdout.decode("utf-8"))  # the run itself went on
+        report = os.path.join(self.dir, "r.xml")
+        self.assertValidReport(report)
+        failure = ET.parse(report).getroot().find("testsuite/testcase/failure")
+        self.assertIsNotNone(failure)
+        self.assertEqual((failure.get("type"), failure.get("message")),
+                         ("fatal", "the port could not be opened"))
+        # Opened, then opened again: the second OPEN's error is the sequence's own.
+        a, _ = self.pty_pair()
+        twice = write_seq(self.dir, "twice.seq", "OPEN\nOPEN\nEND\n")
+        self.assertEqual(self.run_pelnor(twice, "--port", f"1={a}").returncode, 0)
+
     def test_series_statuses_and_fresh_state(self):
         end = write_seq(self.dir, "end.seq", "END\n")
         limit = write_seq(self.dir, "limit.seq", ":A\nSLEEP(0)\nGOTO(\"A\")\n")
