@@ -220,7 +220,6 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
 
     CStderrTrace trace(host);
     if (run.options.bTrace) engine.Debugger().SetTrace(&trace);
-    g_bSeqChanged = true;
     const int64_t nStartMicros = host.MonotonicMicros();
     if (!engine.OnRun()) {
         outcome.bCompileError = true;

@@ -142,11 +142,12 @@ bool CSeqEngine::OnRun() {
     view.SetReadOnly(true);
     CSeqCompiler compiler(m_program, view, m_host);
     bool bOk = compiler.CompileLines() && compiler.CompileLabels();
-    if (bOk && g_bSeqChanged) {
+    // The records and their constants stand until the text changes.
+    const uint64_t nRevision = view.Revision();
+    if (bOk && (nRevision == 0 || nRevision != m_program.m_nRevision)) {
         ICompileProgress* pProgress = m_settings.bComp ? m_host.CreateCompileProgress() : nullptr;
         bOk = compiler.CompileCode(pProgress);
         if (pProgress) m_host.DestroyCompileProgress(pProgress);
-        if (bOk) g_bSeqChanged = false;
     }
     if (!bOk) {
         view.SetReadOnly(false);

@@ -10,8 +10,6 @@
 
 namespace pelnor {
 
-bool g_bSeqChanged = true;
-
 namespace {
 
 using FamilyParser = int (*)(CParseContext&, int, std::string_view);
@@ -118,6 +116,7 @@ bool CSeqCompiler::CompileLabels() {
 }
 
 bool CSeqCompiler::CompileCode(ICompileProgress* pProgress) {
+    m_program.m_nRevision = 0;
     std::memset(m_program.m_pSeqCode.data(), 0x68, m_program.m_pSeqCode.size() * sizeof(SEQ_CODE));
     CParseContext ctx(m_program, *this);
     int n = m_view.GetLineCount();
@@ -144,6 +143,7 @@ bool CSeqCompiler::CompileCode(ICompileProgress* pProgress) {
             return false;
         }
     }
+    m_program.m_nRevision = m_view.Revision();
     return true;
 }
 

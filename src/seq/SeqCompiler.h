@@ -12,9 +12,6 @@
 
 namespace pelnor {
 
-// Set whenever the sequence text changes; cleared after a successful code pass.
-extern bool g_bSeqChanged;
-
 // The three tables a compile fills, allocated once and reused.
 class CSeqProgram {
   public:
@@ -26,6 +23,9 @@ class CSeqProgram {
     std::vector<SEQ_LABEL> m_pLabel;    // kMaxLabels entries
     std::vector<int32_t> m_pLineStart;  // kLineStartEntries offsets
     int m_nLineCount = 0;               // lines of the text the last line pass saw
+    // The revision of the text (ISequenceView::Revision) the records were
+    // compiled from; 0 while no code pass has succeeded since the last began.
+    uint64_t m_nRevision = 0;
 
     // The line and column of a character offset as the line-start table counts
     // it (each line break two characters); offsets inside a line break or past

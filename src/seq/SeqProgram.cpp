@@ -1,10 +1,16 @@
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
 #include "seq/SeqCompiler.h"
 
 namespace pelnor {
+
+uint64_t NewTextRevision() {
+    static std::atomic<uint64_t> s_nLast{0};
+    return ++s_nLast;
+}
 
 CSeqProgram::CSeqProgram()
     : m_pSeqCode(kMaxLines), m_pLabel(kMaxLabels), m_pLineStart(kLineStartEntries) {}

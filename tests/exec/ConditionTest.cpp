@@ -22,7 +22,6 @@ TEST_P(Conditions, TakeTheirTargets) {
     const CondCase& c = GetParam();
     host.SetSequence(std::string("SPEED_ON\n") + c.prelude + "\n" + c.condition +
                      "\n%yes\nEND\n:NO\n%no\n");
-    g_bSeqChanged = true;
     ASSERT_TRUE(engine.OnRun());
     std::memcpy(State().m_pRecvBuf.data(), c.received.data(), c.received.size());
     State().m_nRecvLen = static_cast<int>(c.received.size());
