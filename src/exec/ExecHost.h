@@ -1,6 +1,7 @@
 // What the executor needs from its host (the desktop program, the headless
-// runner or the test host): timers, the clock, the sequence window, message
-// boxes, window operations and notifications about the run.
+// runner or the test host): timers, the clock, the sequence window (compiled
+// at Run; a run never reads its text again), message boxes, window operations
+// and notifications about the run.
 #pragma once
 
 #include <cstdint>

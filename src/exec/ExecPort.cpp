@@ -137,7 +137,7 @@ CSeqEngine::Flow CSeqEngine::DoCommErrClr(const SEQ_CODE&) {
 // program as the file system spells them (UTF-8).
 CSeqEngine::Flow CSeqEngine::DoExec(const SEQ_CODE&) {
     ReapChildren();
-    std::istringstream words(FetchArgument(1));
+    std::istringstream words{std::string(Constant(1))};
     std::vector<std::string> args;
     for (std::string word; words >> word;) args.push_back(FileSystemName(word));
     int nErr = ENOENT;
@@ -173,7 +173,7 @@ void CSeqEngine::ReapChildren() {
 }
 
 CSeqEngine::Flow CSeqEngine::DoDelFile(const SEQ_CODE&) {
-    const std::string name = FetchArgument(1);
+    const std::string name(Constant(1));
     if (name.empty() || unlink(FileSystemName(name).c_str()) != 0) {
         m_pCommDlg->m_dwError = ErrorCodeFromErrno(name.empty() ? ENOENT : errno);
         LogLine(FormatText(runmsg::kDelFileError, static_cast<int>(CommError())));
@@ -183,14 +183,14 @@ CSeqEngine::Flow CSeqEngine::DoDelFile(const SEQ_CODE&) {
 }
 
 CSeqEngine::Flow CSeqEngine::DoMboxYn(const SEQ_CODE&) {
-    const std::string text = FetchArgument(1);
+    const std::string_view text = Constant(1);
     m_nMboxResult = m_host.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo);
     ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoMbox(const SEQ_CODE&) {
-    const std::string text = FetchArgument(1);
+    const std::string_view text = Constant(1);
     m_host.MessageBox(text, MsgIcon::Information, MsgButtons::Ok);
     ++m_nPC;
     return Flow::Next;

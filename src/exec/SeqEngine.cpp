@@ -11,7 +11,6 @@
 #include "comm/CommDlg.h"
 #include "comm/ErrorCodes.h"
 #include "res/RunMessages.h"
-#include "seq/ArgSyntax.h"
 #include "seq/Opcodes.h"
 
 namespace pelnor {
@@ -157,7 +156,7 @@ bool CSeqEngine::OnRun() {
     m_pCommDlg.reset();
     m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
     m_pCommDlg->SetSourceOfSends([this] { return m_nPC; },
-                                 [this](int n) { return m_host.SequenceView().GetLine(n); });
+                                 [this](int n) { return std::string(m_program.Constant(n, 0)); });
     m_pCommDlg->SetClock([this] { return m_host.MonotonicMicros() - m_nStoodStillMicros; });
     ResetRunState();
     m_debugger.Reset();
@@ -502,18 +501,6 @@ void CSeqEngine::NotePortFailure(uint32_t dwError) {
 
 uint32_t CSeqEngine::CommError() const {
     return m_pCommDlg ? m_pCommDlg->m_dwError : 0;
-}
-
-std::string CSeqEngine::FetchArgument(int k, bool bTrim) {
-    std::string line = m_host.SequenceView().GetLine(m_nPC);
-    if (line.size() > static_cast<size_t>(kMaxLineSpan - 1)) line.resize(kMaxLineSpan - 1);
-    ArgSlots slots;
-    const int nArgs = ParseArgs(line, slots);
-    if (k < 1 || k > nArgs) return {};
-    std::string arg(slots.szArg[k - 1]);
-    arg = arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string();
-    if (bTrim) TrimBlank(arg);
-    return arg;
 }
 
 }  // namespace pelnor

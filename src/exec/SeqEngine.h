@@ -128,8 +128,9 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // nCount 0: pData is one text line (NUL-terminated); nCount > 0: a dump of that many bytes.
     void WriteMonitor(CMonitorText& view, int nCount, const void* pData);
     void WriteMonitorText(CMonitorText& view, std::string_view textCp932);
-    // Argument k (1-based) of the running line without its quotes, trimmed unless bTrim is false.
-    std::string FetchArgument(int k, bool bTrim = true);
+    // Argument nArg (1-based; 0 the line's own form) of the running statement
+    // from the compiled program's constant pool (seq/StatementTable ConstantArgs).
+    std::string_view Constant(int nArg) const { return m_program.Constant(m_nPC, nArg); }
     // 1 while a receive statement waits, 0 otherwise.
     int PollReceive();
     // The opcode ranges of the dispatch rows, in table order (first and last included).

@@ -44,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CondCase{"RecesEndingAtLastByte", "xyABC", "", "IF_RECES(3, \"ABC\", \"\", \"NO\")", "yes"},
         CondCase{"RecesOneBeyond", "xyABC", "", "IF_RECES(4, \"BC \", \"\", \"NO\")", "no"},
+        CondCase{"RecesEscapedQuote", "x\"q", "", "IF_RECES(2, \"\\\"q\", \"\", \"NO\")", "yes"},
+        CondCase{"RecesTrailByteBackslash", "\x95\x5C", "", "IF_RECES(1, \"表\", \"\", \"NO\")",
+                 "yes"},
+        CondCase{"RecesBlanksKept", "a b", "", "IF_RECES(1, \"a b \", \"\", \"NO\")", "no"},
         CondCase{"RecexMatch", "\x01\xFF", "", "IF_RECEX(1, \"01ff\", \"\", \"NO\")", "yes"},
         CondCase{"RecezZeroWhenNothing", "", "", "IF_RECEZ(0, \"\", \"NO\")", "yes"},
         CondCase{"RecebzCount", "abc", "", "IF_RECEBZ(2, \"\", \"NO\")", "no"},
