@@ -15,6 +15,10 @@ struct CondCase {
     const char* condition;
     const char* expected;  // "yes", "no", or the log line of a test that could not be evaluated
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const CondCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Conditions : public ExecFixture, public ::testing::WithParamInterface<CondCase> {};
 

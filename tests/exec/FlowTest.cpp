@@ -59,7 +59,8 @@ TEST_P(TickGrid, NoTickComesEarlyAndLateTimersCostNoTicks) {
         EXPECT_GE(ranAt[n] - ranAt[n - 1], 900) << "statements " << n << " and " << n + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(TimerLateMicros, TickGrid, ::testing::Values(0, 300, 999, 1500, 4000));
+INSTANTIATE_TEST_SUITE_P(TimerLateMicros, TickGrid, ::testing::Values(0, 300, 999, 1500, 4000),
+                         [](const auto& info) { return std::to_string(info.param) + "us"; });
 
 TEST_F(FlowTest, EndOfTextEndsLikeEndAfterTrailingComments) {
     ASSERT_TRUE(Start("%a\n* last comment\n:TAIL\n"));
@@ -125,6 +126,10 @@ struct StackFault {
     const char* log;
     const char* box;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const StackFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StackFaults : public ExecFixture, public ::testing::WithParamInterface<StackFault> {};
 
@@ -164,6 +169,7 @@ TEST_F(FlowTest, RecursionOverflowsAtThirtyThousandEntries) {
 }
 
 struct AutoEndCase {
+    const char* name;
     const char* sequence;  // ends with END, or at the end of its text
     bool bAutoRun;
     AutoEndState autoEnd;
@@ -171,6 +177,10 @@ struct AutoEndCase {
     bool bAutoRunAfter;
     AutoEndState autoEndAfter;
 };
+
+void PrintTo(const AutoEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr AutoEndState kOff = AutoEndState::Off, kArmed = AutoEndState::Armed;
 
@@ -185,13 +195,15 @@ TEST_P(AutoEnd, EndAdvancesOrClearsTheAutomaticRunStates) {
     EXPECT_EQ(engine.AutoRun().autoEnd, GetParam().autoEndAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AutoEnd,
-                         ::testing::Values(AutoEndCase{"END\n", true, kArmed, true, true, kArmed},
-                                           AutoEndCase{"END\n", true, kOff, false, false, kOff},
-                                           AutoEndCase{"END\n", false, kArmed, false, false, kOff},
-                                           AutoEndCase{"%a\n* tail\n", true, kArmed, true, true,
-                                                       kArmed},
-                                           AutoEndCase{"%a\n", true, kOff, false, false, kOff}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoEnd,
+    ::testing::Values(AutoEndCase{"EndAutoRunArmed", "END\n", true, kArmed, true, true, kArmed},
+                      AutoEndCase{"EndAutoRunOnly", "END\n", true, kOff, false, false, kOff},
+                      AutoEndCase{"EndArmedOnly", "END\n", false, kArmed, false, false, kOff},
+                      AutoEndCase{"TextEndAutoRunArmed", "%a\n* tail\n", true, kArmed, true, true,
+                                  kArmed},
+                      AutoEndCase{"TextEndAutoRunOnly", "%a\n", true, kOff, false, false, kOff}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FlowTest, StopByTheUserInAnAutomaticRunClearsBothStates) {
     engine.AutoRun().bAutoRun = true;

@@ -77,6 +77,10 @@ struct BccCase {
     std::string written;  // what went out on the line
     const char* last;     // last line of the send window
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const BccCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SendBcc : public SendTest, public ::testing::WithParamInterface<BccCase> {};
 
@@ -123,6 +127,10 @@ struct SendrCase {
     const char* range;
     const char* sent;  // nullptr: refused
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const SendrCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SendrRange : public ExecFixture, public ::testing::WithParamInterface<SendrCase> {};
 
