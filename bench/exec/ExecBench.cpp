@@ -76,7 +76,6 @@ struct Bench {
             crlf += c;
         }
         host.m_view.LoadBytes(crlf);
-        g_bSeqChanged = true;
         const int64_t nStart = NowMicros();
         if (!engine.OnRun()) {
             std::fprintf(stderr, "compile failed\n");

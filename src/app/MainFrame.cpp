@@ -30,6 +30,7 @@ class CSeqViewProxy : public ISequenceView {
         return Seq() ? Seq()->GetLine(nLine) : std::string();
     }
     bool HasCp932Form(int nLine) const override { return !Seq() || Seq()->HasCp932Form(nLine); }
+    uint64_t Revision() const override { return Seq() ? Seq()->Revision() : 0; }
     void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override {
         if (Seq()) Seq()->SetSelection(anchor, caret, bScroll);
     }

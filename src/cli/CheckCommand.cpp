@@ -13,12 +13,35 @@
 #include "res/CompileMessages.h"
 #include "seq/FileSequence.h"
 #include "seq/SeqCompiler.h"
+#include "seq/StatementTable.h"
 #include "text/Cp932.h"
 
 namespace pelnor {
 namespace {
 
-// One line per source line: the 0-based index and the eleven words.
+// After the records, one line per constant of the pool, line by line in pool
+// order: "C", the 0-based line, the argument (0: the line's own form) and the
+// bytes as pairs of hexadecimal digits (none for an empty constant).
+void DumpConstants(const CSeqProgram& program, int nLines, std::string& text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int i = 0; i < nLines; ++i) {
+        const std::span<const ConstantArg> args = ConstantArgs(program.m_pSeqCode[i].nWord[0]);
+        const size_t nKept = program.ConstantEnds(i).size();
+        for (size_t k = 0; k < args.size() && k < nKept; ++k) {
+            text += "C " + std::to_string(i) + " " + std::to_string(args[k].nArg);
+            const std::string_view bytes = program.Constant(i, args[k].nArg);
+            if (!bytes.empty()) text.push_back(' ');
+            for (unsigned char b : bytes) {
+                text.push_back(kDigits[b >> 4]);
+                text.push_back(kDigits[b & 15]);
+            }
+            text.push_back('\n');
+        }
+    }
+}
+
+// One line per source line: the 0-based index and the eleven words; then the
+// constant pool.
 void DumpRecords(const CSeqProgram& program, int nLines) {
     std::string text;
     text.reserve(static_cast<size_t>(nLines) * 64);
@@ -35,6 +58,7 @@ void DumpRecords(const CSeqProgram& program, int nLines) {
         }
         text.push_back('\n');
     }
+    DumpConstants(program, nLines, text);
     WriteOut(text);
 }
 

@@ -44,6 +44,7 @@ struct RunOutcome {
     bool bCompileError = false;  // Run refused it
     bool bFatal = false;         // a fatal run error or a port failure ended it
     bool bPortFailed = false;    // the port failed at some point (the run may have gone on)
+    bool bOpenFailed = false;    // that failure was an OPEN that failed (no device, no access)
     bool bStoppedFirst = false;  // --limit or a signal stopped it before the port failed
     bool bLimitHit = false;      // --limit stopped it
     int nSignal = 0;             // the signal that stopped it, or 0
@@ -219,7 +220,6 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
 
     CStderrTrace trace(host);
     if (run.options.bTrace) engine.Debugger().SetTrace(&trace);
-    g_bSeqChanged = true;
     const int64_t nStartMicros = host.MonotonicMicros();
     if (!engine.OnRun()) {
         outcome.bCompileError = true;
@@ -230,6 +230,7 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         engine.OnStop();  // idle by now; makes sure the port is closed
         NoteLimitPassedInTheLastStatement(outcome, engine, host, nStartMicros, run.options);
         outcome.bPortFailed = engine.PortFailure() != 0;
+        outcome.bOpenFailed = engine.PortFailedToOpen();
     }
     outcome.nSignal = g_nSignal;
     outcome.bFatal = engine.EndedByFatalError();
@@ -284,7 +285,8 @@ JunitCase ReportCase(const std::string& file, const RunOutcome& o, double dSecon
     else if (o.bFatal)
         fail("fatal", o.message.empty() ? "the run ended with a fatal error" : o.message);
     else if (o.bPortFailed && !o.bStoppedFirst)
-        fail("fatal", "the port failed during the run");
+        fail("fatal",
+             o.bOpenFailed ? "the port could not be opened" : "the port failed during the run");
     else if (o.nSignal)
         fail("signal", std::string("stopped by ") + SignalName(o.nSignal));
     else if (o.bLimitHit)

@@ -32,8 +32,9 @@ QString NormalizeLineBreaks(QString text) {
 }  // namespace
 
 CSeqEditView::CSeqEditView(QWidget* parent) : CNewView(WindowKind::Seq, parent) {
-    g_bSeqChanged = true;
     new CSequenceHighlighter(document());
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this] { m_nRevision = NewTextRevision(); });
     m_pLineNumbers = new CLineNumberArea(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CSeqEditView::UpdateLineNumberWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
@@ -43,10 +44,6 @@ CSeqEditView::CSeqEditView(QWidget* parent) : CNewView(WindowKind::Seq, parent) 
             m_pLineNumbers->update(0, rect.y(), m_pLineNumbers->width(), rect.height());
     });
     UpdateLineNumberWidth();
-}
-
-void CSeqEditView::OnUserEdit() {
-    g_bSeqChanged = true;
 }
 
 void CSeqEditView::ApplyDisplayFont() {

@@ -24,6 +24,8 @@ class CSeqEditView : public CNewView, public ISequenceView {
     int GetLineCount() const override;
     std::string GetLine(int nLine) const override;
     bool HasCp932Form(int nLine) const override;
+    // A new revision at every change of the text: an edit, a load, a replace.
+    uint64_t Revision() const override { return m_nRevision; }
     void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override;
     void SetReadOnly(bool bReadOnly) override;
 
@@ -58,7 +60,6 @@ class CSeqEditView : public CNewView, public ISequenceView {
     void textLimitReached();
 
   protected:
-    void OnUserEdit() override;
     void keyPressEvent(QKeyEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
@@ -78,6 +79,7 @@ class CSeqEditView : public CNewView, public ISequenceView {
     void PaintDebugMarks(QPainter& painter, const QTextBlock& block, int nTop, int nHeight);
 
     CLineNumberArea* m_pLineNumbers = nullptr;
+    uint64_t m_nRevision = NewTextRevision();
     int m_nDebugLine = -1;
     // Lines whose CP932 bytes do not survive a round trip through Unicode
     // (bytes that are not CP932, duplicate codes): their text maps back to the

@@ -15,7 +15,7 @@ namespace {
 constexpr int kEtb = 1, kEtx = 2;
 
 // Whether buf holds bytes at 1-based position nPos; false when they would reach beyond nLen.
-bool HoldsAt(const uint8_t* pBuf, int64_t nLen, int nPos, const std::string& bytes) {
+bool HoldsAt(const uint8_t* pBuf, int64_t nLen, int nPos, std::string_view bytes) {
     if (nPos < 1 || nPos + static_cast<int64_t>(bytes.size()) - 1 > nLen) return false;
     return std::memcmp(pBuf + nPos - 1, bytes.data(), bytes.size()) == 0;
 }
@@ -35,10 +35,8 @@ CSeqEngine::Flow CSeqEngine::DoCondition(const SEQ_CODE& code) {
 
     switch (nOp) {
         case op::IF_RECES:
-            return branch23(HoldsAt(m_pRecvBuf.data(), m_nRecvLen, w[1], FetchArgument(2, false)));
         case op::IF_RECEX:
-            return branch23(
-                HoldsAt(m_pRecvBuf.data(), m_nRecvLen, w[1], HexToBytes(FetchArgument(2))));
+            return branch23(HoldsAt(m_pRecvBuf.data(), m_nRecvLen, w[1], Constant(2)));
         case op::IF_RECEZ:
             return branch23(m_nRecvCount == w[1]);
         case op::IF_RECEBZ:
@@ -63,7 +61,7 @@ CSeqEngine::Flow CSeqEngine::DoCondition(const SEQ_CODE& code) {
         case op::IF_FILEZ:
             return branch23(FileConditionHolds(code));
         case op::IF_FILE: {
-            std::FILE* f = OpenFileForRead(FetchArgument(1));
+            std::FILE* f = OpenFileForRead(std::string(Constant(1)));
             if (f) std::fclose(f);
             return branch12(f != nullptr);
         }
@@ -95,7 +93,7 @@ CSeqEngine::Flow CSeqEngine::DoCondition(const SEQ_CODE& code) {
 bool CSeqEngine::FileConditionHolds(const SEQ_CODE& code) {
     const int nOp = code.nWord[0];
     const int* w = code.nWord;
-    const std::string name = FetchArgument(1);
+    const std::string name(Constant(1));
     std::FILE* f = OpenFileForRead(name);
     if (!f) {
         LogLine(FormatText(runmsg::kCondFileError, name.c_str()));
@@ -106,8 +104,7 @@ bool CSeqEngine::FileConditionHolds(const SEQ_CODE& code) {
         std::fclose(f);
         return nLen == w[1];
     }
-    const std::string bytes =
-        nOp == op::IF_FILES ? FetchArgument(3, false) : HexToBytes(FetchArgument(3));
+    const std::string_view bytes = Constant(3);
     if (w[1] < 1 || w[1] + static_cast<int64_t>(bytes.size()) - 1 > nLen) {
         std::fclose(f);
         LogLine(FormatText(runmsg::kCondFileSizeError, name.c_str()));

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "seq/ArgSyntax.h"
 #include "text/Cp932.h"
 
 namespace pelnor {
@@ -43,16 +42,6 @@ bool AppendToFile(const std::string& name, const uint8_t* pData, size_t nCount) 
     // A short write (a full disk, an I/O error) is a failure, also when only the close finds it.
     const bool bWritten = nCount == 0 || std::fwrite(pData, 1, nCount, f) == nCount;
     return std::fclose(f) == 0 && bWritten;
-}
-
-std::string HexToBytes(const std::string& digits) {
-    std::string bytes;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-        const int b = HexByte(digits.c_str() + i);
-        if (b < 0) break;
-        bytes += static_cast<char>(b);
-    }
-    return bytes;
 }
 
 }  // namespace pelnor

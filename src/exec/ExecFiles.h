@@ -22,7 +22,5 @@ int64_t FileLength(std::FILE* f);
 // Appends bytes to a file, created when missing; false when it cannot be opened
 // or not every byte could be written.
 bool AppendToFile(const std::string& name, const uint8_t* pData, size_t nCount);
-// Reads hexadecimal digit pairs into bytes, stopping at the first pair that is not one.
-std::string HexToBytes(const std::string& digits);
 
 }  // namespace pelnor

@@ -1,7 +1,6 @@
 // Flow statements: log comments, END, jumps, calls, loops, the stacks and speed mode.
 #include "exec/SeqEngine.h"
 #include "res/RunMessages.h"
-#include "seq/ArgSyntax.h"
 #include "seq/Opcodes.h"
 
 namespace pelnor {
@@ -33,14 +32,7 @@ int CSeqEngine::LoopStackOp(int nLine) {
 }
 
 CSeqEngine::Flow CSeqEngine::DoLogComment(const SEQ_CODE&) {
-    std::string line = m_host.SequenceView().GetLine(m_nPC);
-    if (line.size() > static_cast<size_t>(kMaxLineSpan - 1)) line.resize(kMaxLineSpan - 1);
-    TrimBlank(line);
-    if (!line.empty()) {
-        std::string text = line.substr(1);
-        TrimBlank(text);
-        if (!text.empty()) LogLine(text);
-    }
+    if (const std::string_view text = Constant(0); !text.empty()) LogLine(text);
     ++m_nPC;
     return Flow::Next;
 }

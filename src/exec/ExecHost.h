@@ -1,6 +1,7 @@
 // What the executor needs from its host (the desktop program, the headless
-// runner or the test host): timers, the clock, the sequence window, message
-// boxes, window operations and notifications about the run.
+// runner or the test host): timers, the clock, the sequence window (compiled
+// at Run; a run never reads its text again), message boxes, window operations
+// and notifications about the run.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,10 @@ class IExecHost : public IMessageBoxes {
     // Monotonic time, for scheduling the tick against the clock.
     virtual int64_t MonotonicMicros() = 0;
     virtual TimeOfDay LocalTime() = 0;
+    // Sleeps nMicros on the monotonic clock without running events: the short
+    // wait that keeps two statements a tick apart. A host with a clock of its
+    // own moves that clock on instead.
+    virtual void SleepMicros(int64_t nMicros);
 
     virtual ISequenceView& SequenceView() = 0;
     // The compile-progress window, when the Comp setting asks for one; null otherwise.

@@ -74,9 +74,17 @@ CSeqEngine::Flow CSeqEngine::DoPortSetting(const SEQ_CODE& code) {
     return Flow::Next;
 }
 
+// A port that cannot be opened (the device missing, no permission) is a
+// failure of the port for the run's outcome, as a hang-up is, whether or not
+// the sequence tests IF_ERR( and goes on; an OPEN of a port already open is not.
 CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
+    const bool bWasOpen = m_pCommDlg->IsOpen();
     if (m_pCommDlg->Open(this) == 0) {
         LogLine(FormatText(runmsg::kOpenError, static_cast<int>(CommError())));
+        if (!bWasOpen && !m_dwPortFailure) {
+            m_dwPortFailure = CommError() ? CommError() : ERROR_INVALID_HANDLE;
+            m_bPortFailedToOpen = true;
+        }
         // The device's reason on a line of its own (a replay journal that does not read).
         if (std::string reason = m_pCommDlg->TakeOpenErrorText(); !reason.empty()) {
             LogLine(reason);
@@ -129,7 +137,7 @@ CSeqEngine::Flow CSeqEngine::DoCommErrClr(const SEQ_CODE&) {
 // program as the file system spells them (UTF-8).
 CSeqEngine::Flow CSeqEngine::DoExec(const SEQ_CODE&) {
     ReapChildren();
-    std::istringstream words(FetchArgument(1));
+    std::istringstream words{std::string(Constant(1))};
     std::vector<std::string> args;
     for (std::string word; words >> word;) args.push_back(FileSystemName(word));
     int nErr = ENOENT;
@@ -165,7 +173,7 @@ void CSeqEngine::ReapChildren() {
 }
 
 CSeqEngine::Flow CSeqEngine::DoDelFile(const SEQ_CODE&) {
-    const std::string name = FetchArgument(1);
+    const std::string name(Constant(1));
     if (name.empty() || unlink(FileSystemName(name).c_str()) != 0) {
         m_pCommDlg->m_dwError = ErrorCodeFromErrno(name.empty() ? ENOENT : errno);
         LogLine(FormatText(runmsg::kDelFileError, static_cast<int>(CommError())));
@@ -175,14 +183,14 @@ CSeqEngine::Flow CSeqEngine::DoDelFile(const SEQ_CODE&) {
 }
 
 CSeqEngine::Flow CSeqEngine::DoMboxYn(const SEQ_CODE&) {
-    const std::string text = FetchArgument(1);
+    const std::string_view text = Constant(1);
     m_nMboxResult = m_host.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo);
     ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoMbox(const SEQ_CODE&) {
-    const std::string text = FetchArgument(1);
+    const std::string_view text = Constant(1);
     m_host.MessageBox(text, MsgIcon::Information, MsgButtons::Ok);
     ++m_nPC;
     return Flow::Next;

@@ -56,11 +56,13 @@ CSeqEngine::Flow CSeqEngine::DoReceive(const SEQ_CODE& code) {
     m_nRecvCount = 0;
     if (!CloseRecvCopy()) LogLine(runmsg::kRecvFileError.cp932);
     std::memset(m_szRecvFile, 0, sizeof m_szRecvFile);
-    if (const int nFileArg = FileArgument(nOp); nFileArg != 0)
-        std::strncpy(m_szRecvFile, FetchArgument(nFileArg).c_str(), sizeof m_szRecvFile - 1);
+    if (const int nFileArg = FileArgument(nOp); nFileArg != 0) {
+        const std::string_view name = Constant(nFileArg);
+        std::memcpy(m_szRecvFile, name.data(), std::min(name.size(), sizeof m_szRecvFile - 1));
+    }
 
     int64_t nRoom = 0;
-    auto setPattern = [this](const std::string& bytes) {
+    auto setPattern = [this](std::string_view bytes) {
         m_nPatternLen = static_cast<int32_t>(std::min(bytes.size(), sizeof m_bPattern));
         std::memcpy(m_bPattern, bytes.data(), static_cast<size_t>(m_nPatternLen));
     };
@@ -69,11 +71,11 @@ CSeqEngine::Flow CSeqEngine::DoReceive(const SEQ_CODE& code) {
             m_nPatternLen = 0;
             break;
         case RecvKind::Hex:
-            setPattern(HexToBytes(FetchArgument(1)));
+            setPattern(Constant(1));
             nRoom = m_nPatternLen;
             break;
         case RecvKind::String:
-            setPattern(FetchArgument(1, false));
+            setPattern(Constant(1));
             nRoom = m_nPatternLen;
             break;
         case RecvKind::Size:
@@ -245,7 +247,7 @@ CSeqEngine::Flow CSeqEngine::DoRbuffClr(const SEQ_CODE& code) {
 }
 
 CSeqEngine::Flow CSeqEngine::DoRbuffFile(const SEQ_CODE&) {
-    if (!AppendToFile(FetchArgument(1), m_pRecvBuf.data(), static_cast<size_t>(m_nRecvLen)))
+    if (!AppendToFile(std::string(Constant(1)), m_pRecvBuf.data(), static_cast<size_t>(m_nRecvLen)))
         LogLine(runmsg::kRbuffFileError.cp932);
     ++m_nPC;
     return Flow::Next;

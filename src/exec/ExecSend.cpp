@@ -156,12 +156,12 @@ void CSeqEngine::FinishSend(bool bFailed) {
 }
 
 CSeqEngine::Flow CSeqEngine::DoSendS(const SEQ_CODE&) {
-    const std::string text = FetchArgument(1, false);
+    const std::string_view text = Constant(1);
     return SendBlock(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
 }
 
 CSeqEngine::Flow CSeqEngine::DoSendX(const SEQ_CODE&) {
-    const std::string bytes = HexToBytes(FetchArgument(1));
+    const std::string_view bytes = Constant(1);
     return SendBlock(reinterpret_cast<const uint8_t*>(bytes.data()),
                      static_cast<int>(bytes.size()));
 }
@@ -182,7 +182,7 @@ CSeqEngine::Flow CSeqEngine::DoSendR(const SEQ_CODE& code) {
 
 CSeqEngine::Flow CSeqEngine::DoSendF(const SEQ_CODE& code) {
     const int nFirst = code.nWord[1], nCount = code.nWord[2];
-    const std::string name = FetchArgument(1);
+    const std::string name(Constant(1));
     if (!SendRoomFor(nCount)) return Flow::EndTick;
     std::FILE* f = OpenFileForRead(name);
     if (!f) {
@@ -272,7 +272,7 @@ CSeqEngine::Flow CSeqEngine::DoSbuffClr(const SEQ_CODE& code) {
 }
 
 CSeqEngine::Flow CSeqEngine::DoSbuffFile(const SEQ_CODE&) {
-    if (!AppendToFile(FetchArgument(1), m_pSendBuf.data(), static_cast<size_t>(m_nSendLen)))
+    if (!AppendToFile(std::string(Constant(1)), m_pSendBuf.data(), static_cast<size_t>(m_nSendLen)))
         LogLine(runmsg::kSbuffFileError.cp932);
     ++m_nPC;
     return Flow::Next;

@@ -2,13 +2,15 @@
 // dispatch and the shared failure procedures.
 #include "exec/SeqEngine.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "comm/CommDlg.h"
 #include "comm/ErrorCodes.h"
 #include "res/RunMessages.h"
-#include "seq/ArgSyntax.h"
 #include "seq/Opcodes.h"
 
 namespace pelnor {
@@ -16,7 +18,7 @@ namespace pelnor {
 namespace {
 
 constexpr int64_t kMaxLagMicros = 20000;  // further behind, the schedule starts afresh
-constexpr int kMaxCatchUpTicks = 20;      // due ticks run back to back at most
+constexpr int kMaxCatchUpTicks = 20;      // due ticks run in one call of the timer at most
 constexpr int kSpeedSpinPolls = 1000;     // a new receive is polled at most this often in its wait
 
 }  // namespace
@@ -89,6 +91,14 @@ std::vector<CSeqEngine::OpcodeRange> CSeqEngine::DispatchRanges() {
     return ranges;
 }
 
+void IExecHost::SleepMicros(int64_t nMicros) {
+    if (nMicros <= 0) return;
+    timespec wait{static_cast<time_t>(nMicros / 1000000),
+                  static_cast<long>(nMicros % 1000000 * 1000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
+    }
+}
+
 CSeqEngine::CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports,
                        ICommInfoSink* pCommInfo)
     : m_host(host), m_ui(ui), m_ports(ports), m_pCommInfo(pCommInfo) {}
@@ -131,11 +141,12 @@ bool CSeqEngine::OnRun() {
     view.SetReadOnly(true);
     CSeqCompiler compiler(m_program, view, m_host);
     bool bOk = compiler.CompileLines() && compiler.CompileLabels();
-    if (bOk && g_bSeqChanged) {
+    // The records and their constants stand until the text changes.
+    const uint64_t nRevision = view.Revision();
+    if (bOk && (nRevision == 0 || nRevision != m_program.m_nRevision)) {
         ICompileProgress* pProgress = m_settings.bComp ? m_host.CreateCompileProgress() : nullptr;
         bOk = compiler.CompileCode(pProgress);
         if (pProgress) m_host.DestroyCompileProgress(pProgress);
-        if (bOk) g_bSeqChanged = false;
     }
     if (!bOk) {
         view.SetReadOnly(false);
@@ -145,7 +156,7 @@ bool CSeqEngine::OnRun() {
     m_pCommDlg.reset();
     m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
     m_pCommDlg->SetSourceOfSends([this] { return m_nPC; },
-                                 [this](int n) { return m_host.SequenceView().GetLine(n); });
+                                 [this](int n) { return std::string(m_program.Constant(n, 0)); });
     m_pCommDlg->SetClock([this] { return m_host.MonotonicMicros() - m_nStoodStillMicros; });
     ResetRunState();
     m_debugger.Reset();
@@ -155,10 +166,12 @@ bool CSeqEngine::OnRun() {
     m_bRunning = 1;
     m_bFatalError = false;
     m_dwPortFailure = 0;
+    m_bPortFailedToOpen = false;
     m_sendJob = SendJob{};
     m_host.OnRunStateChanged(true);
     UpdateUserButtons();
     m_nNextTickDue = m_host.MonotonicMicros() + kTickMicros;
+    m_nLastStatementAt = m_nNextTickDue - kTickMicros - kMinStatementGapMicros;
     m_bTickWanted = false;
     m_bParked = false;
     SetTimer(kTimerTick, 1);
@@ -294,7 +307,8 @@ void CSeqEngine::OnTimer(uint32_t nId) {
 }
 
 // Runs one tick and, when woken by the tick timer and behind the clock,
-// further due ticks back to back; then arms the tick once if it is wanted.
+// further due ticks at once (each statement still waits out the minimum gap);
+// then arms the tick once if it is wanted.
 void CSeqEngine::RunTicks(bool bSleepEnded, bool bFromTickTimer) {
     // A message box inside a tick: no tick starts meanwhile; none while paused.
     if (m_bInTicks || m_debugger.IsPaused()) return;
@@ -373,6 +387,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
             if (!op::IsSteppedOver(nOp)) break;
             ++m_nPC;
         }
+        if (!m_bSpeed) KeepStatementGap();
         if (m_debugger.AtStatement(nFrom, m_nPC, m_nCallDepth, nTaken)) {
             PauseAt(m_debugger.Reason(), m_nPC, m_nPC);
             return;
@@ -427,6 +442,19 @@ bool CSeqEngine::SpinOnReceive() {
             return false;
     }
     return false;
+}
+
+// A timer that fired late lets due ticks run back to back to keep the grid;
+// the statements of those ticks still start no closer than the minimum gap:
+// the tick waits out the rest of it (less than a tick) before its statement.
+void CSeqEngine::KeepStatementGap() {
+    int64_t nNow = m_host.MonotonicMicros();
+    const int64_t nEarliest = m_nLastStatementAt + kMinStatementGapMicros;
+    if (nNow < nEarliest) {
+        m_host.SleepMicros(nEarliest - nNow);
+        nNow = std::max(m_host.MonotonicMicros(), nEarliest);
+    }
+    m_nLastStatementAt = nNow;
 }
 
 void CSeqEngine::ShowRunningLine() {
@@ -489,18 +517,6 @@ void CSeqEngine::NotePortFailure(uint32_t dwError) {
 
 uint32_t CSeqEngine::CommError() const {
     return m_pCommDlg ? m_pCommDlg->m_dwError : 0;
-}
-
-std::string CSeqEngine::FetchArgument(int k, bool bTrim) {
-    std::string line = m_host.SequenceView().GetLine(m_nPC);
-    if (line.size() > static_cast<size_t>(kMaxLineSpan - 1)) line.resize(kMaxLineSpan - 1);
-    ArgSlots slots;
-    const int nArgs = ParseArgs(line, slots);
-    if (k < 1 || k > nArgs) return {};
-    std::string arg(slots.szArg[k - 1]);
-    arg = arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string();
-    if (bTrim) TrimBlank(arg);
-    return arg;
 }
 
 }  // namespace pelnor

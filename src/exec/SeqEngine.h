@@ -111,7 +111,11 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // The code of the first failure of the port itself in the last run (the
     // line hung up, the device went away: 1117 and the like), whether or not
     // it ended the run; 0 when the port never failed.
+    // A failed OPEN of a closed port counts as well (the device missing, no
+    // permission), whether or not the sequence tests IF_ERR(.
     uint32_t PortFailure() const;
+    // True when that first failure was an OPEN that failed.
+    bool PortFailedToOpen() const { return m_bPortFailedToOpen && m_dwPortFailure != 0; }
 
     // --- Engine operations (also used by the tests) ---------------------------
     // Interrupts: a code (op::kInterrupt...) raises, -1 takes, -2 cancels the receive
@@ -124,8 +128,9 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // nCount 0: pData is one text line (NUL-terminated); nCount > 0: a dump of that many bytes.
     void WriteMonitor(CMonitorText& view, int nCount, const void* pData);
     void WriteMonitorText(CMonitorText& view, std::string_view textCp932);
-    // Argument k (1-based) of the running line without its quotes, trimmed unless bTrim is false.
-    std::string FetchArgument(int k, bool bTrim = true);
+    // Argument nArg (1-based; 0 the line's own form) of the running statement
+    // from the compiled program's constant pool (seq/StatementTable ConstantArgs).
+    std::string_view Constant(int nArg) const { return m_program.Constant(m_nPC, nArg); }
     // 1 while a receive statement waits, 0 otherwise.
     int PollReceive();
     // The opcode ranges of the dispatch rows, in table order (first and last included).
@@ -161,6 +166,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     void KillTimer(uint32_t nId);
     bool SpinOnReceive();
     void ShowRunningLine();
+    void KeepStatementGap();  // normal mode: no statement sooner than kMinStatementGapMicros
     bool LineExists(int nLine) const;
 
     int StackOp(std::vector<int32_t>& stack, int32_t& nDepth, int nLine);
@@ -265,9 +271,13 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // kernel for a new receive's data or for room for a send before it parks.
     static constexpr int64_t kSpeedYieldMicros = 20000;
     static constexpr int64_t kSpeedSpinMicros = 1000;
-    int64_t m_nYieldAt = 0;      // microseconds: the tick in progress hands back control then
-    int64_t m_nNextTickDue = 0;  // microseconds
-    bool m_bInTicks = false;     // inside RunTicks: arming is deferred to its end
+    // Normal mode: two statements start at least this far apart, so that a
+    // line switched on by one and off by the next stays so for about a tick.
+    static constexpr int64_t kMinStatementGapMicros = 900;
+    int64_t m_nLastStatementAt = 0;  // microseconds: when the last statement started
+    int64_t m_nYieldAt = 0;          // microseconds: the tick in progress hands back control then
+    int64_t m_nNextTickDue = 0;      // microseconds
+    bool m_bInTicks = false;         // inside RunTicks: arming is deferred to its end
     bool m_bTickWanted = false;
     bool m_bParked = false;  // the tick timer waits for an event instead of the clock
     bool m_bFatalError = false;
@@ -281,7 +291,8 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // began: a held write's bound is measured on the run's time without it.
     int64_t m_nStoodStillMicros = 0;
     int64_t m_nPausedAtMicros = 0;
-    uint32_t m_dwPortFailure = 0;  // see PortFailure
+    uint32_t m_dwPortFailure = 0;      // see PortFailure
+    bool m_bPortFailedToOpen = false;  // see PortFailedToOpen
 
     // The send statement in progress.
     struct SendJob {

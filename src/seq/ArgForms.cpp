@@ -26,6 +26,17 @@ int ReadByteArg(const char* arg) {
     return HexByte(arg + 1);
 }
 
+std::string HexDigitsToBytes(std::string_view digits) {
+    std::string bytes;
+    bytes.reserve(digits.size() / 2);
+    for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+        const int b = HexByte(digits.data() + i);
+        if (b < 0) break;
+        bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
 int HexDataBytes(const char* arg) {
     size_t length = std::strlen(arg);
     if (length < 4 || length % 2 != 0 || arg[0] != '"' || arg[length - 1] != '"') return -1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace pelnor {
@@ -30,6 +31,10 @@ bool IsLabelForm(const char* arg);
 
 // The text between the quotes of a quoted argument.
 std::string_view QuotedText(const char* arg);
+
+// The bytes that hexadecimal digits stand for, two digits a byte, up to the
+// first pair that is not two digits.
+std::string HexDigitsToBytes(std::string_view digits);
 
 // A control-character name, after TrimQuoted: the code of the plain receive
 // statement of that name (RECE_STX .. RECE_NAK), 0 for an empty pair, -1 else.

@@ -64,6 +64,7 @@ void FileSequence::LoadFileBytes(std::string_view fileBytes) {
 }
 
 void FileSequence::LoadBytes(std::string_view bytes) {
+    m_nRevision = NewTextRevision();
     m_bytes.assign(bytes);
     m_lines.clear();
     for (std::string_view line : textfile::SplitLines(m_bytes))

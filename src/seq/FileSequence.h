@@ -34,6 +34,7 @@ class FileSequence : public ISequenceView, public IMessageBoxes {
     // The bytes of a line without its line break; empty for a line that does not exist.
     std::string_view LineView(int nLine) const;
     bool HasCp932Form(int nLine) const override;
+    uint64_t Revision() const override { return m_nRevision; }
 
     void SetSelection(TextPos anchor, TextPos caret, bool bScroll) override;
     void SetReadOnly(bool bReadOnly) override { m_bReadOnly = bReadOnly; }
@@ -57,6 +58,7 @@ class FileSequence : public ISequenceView, public IMessageBoxes {
         size_t offset, length;
     };
     std::string m_bytes;
+    uint64_t m_nRevision = NewTextRevision();  // a new one at every load
     std::vector<Line> m_lines{{0, 0}};
     textfile::Format m_format;
     std::vector<int> m_lossyLines;  // sorted

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "res/CompileMessages.h"
+#include "seq/ArgForms.h"
 #include "seq/ArgSyntax.h"
 #include "seq/FamilyParsers.h"
 #include "seq/Opcodes.h"
+#include "seq/StatementTable.h"
 
 namespace pelnor {
-
-bool g_bSeqChanged = true;
 
 namespace {
 
@@ -21,7 +21,42 @@ constexpr FamilyParser kParsers[] = {ParsePort,      ParseFlow,       ParseInter
 
 constexpr int kLineBreakChars = 2;  // a line break counts as CR LF
 
+// The text between the quotes of an argument slot (empty for a slot shorter
+// than its quotes): the slot holds the argument as ParseArgs left it, tidied
+// by the family parser for the forms that are trimmed anyway.
+std::string_view Unquoted(const char* slot) {
+    const std::string_view arg(slot);
+    return arg.size() >= 2 ? arg.substr(1, arg.size() - 2) : std::string_view();
+}
+
 }  // namespace
+
+// The constants of the line just compiled, from the argument slots its family
+// parser filled, in the forms the engine uses them.
+void CSeqCompiler::KeepConstants(int nOp, std::string_view written, std::string_view line,
+                                 const ArgSlots& slots) {
+    for (const ConstantArg& c : ConstantArgs(nOp)) {
+        const std::string_view arg =
+            c.nArg >= 1 && c.nArg <= kMaxArgs ? Unquoted(slots.szArg[c.nArg - 1]) : "";
+        switch (c.form) {
+            case ConstantForm::String:
+                m_program.AddConstant(arg);
+                break;
+            case ConstantForm::Name:
+                m_program.AddConstant(TrimBlankView(arg));
+                break;
+            case ConstantForm::Hex:
+                m_program.AddConstant(HexDigitsToBytes(TrimBlankView(arg)));
+                break;
+            case ConstantForm::Line:
+                m_program.AddConstant(written);
+                break;
+            case ConstantForm::LogText:
+                m_program.AddConstant(line.empty() ? line : TrimBlankView(line.substr(1)));
+                break;
+        }
+    }
+}
 
 CSeqCompiler::CSeqCompiler(CSeqProgram& program, ISequenceView& view, IMessageBoxes& boxes)
     : m_program(program), m_view(view), m_boxes(boxes) {}
@@ -118,13 +153,17 @@ bool CSeqCompiler::CompileLabels() {
 }
 
 bool CSeqCompiler::CompileCode(ICompileProgress* pProgress) {
+    m_program.m_nRevision = 0;
+    m_program.ClearConstants();
     std::memset(m_program.m_pSeqCode.data(), 0x68, m_program.m_pSeqCode.size() * sizeof(SEQ_CODE));
     CParseContext ctx(m_program, *this);
     int n = m_view.GetLineCount();
     if (n > kMaxLines) n = kMaxLines;  // the line pass has refused longer texts
     std::string buffer;
     for (int i = 0; i < n; ++i) {
-        std::string_view line = TrimBlankView(m_view.ReadLine(i, buffer));
+        m_program.BeginLineConstants(i);
+        const std::string_view written = m_view.ReadLine(i, buffer);
+        std::string_view line = TrimBlankView(written);
         if (pProgress) {
             pProgress->ShowPosition(static_cast<int>(100LL * (i + 1) / n));
             pProgress->ShowLine(FormatText(kMsgProgressLine, i + 1, std::string(line).c_str()));
@@ -143,7 +182,10 @@ bool CSeqCompiler::CompileCode(ICompileProgress* pProgress) {
             ReportLineError(i, kMsgUnrecognized);
             return false;
         }
+        KeepConstants(m_program.m_pSeqCode[i].nWord[0], written, line, ctx.slots);
     }
+    m_program.EndConstants(n);
+    m_program.m_nRevision = m_view.Revision();
     return true;
 }
 

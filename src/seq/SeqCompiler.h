@@ -2,18 +2,18 @@
 // sequence window, filling the tables of CSeqProgram.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "seq/ArgSyntax.h"
 #include "seq/SeqCode.h"
 #include "seq/SequenceView.h"
 #include "text/Cp932.h"
 
 namespace pelnor {
-
-// Set whenever the sequence text changes; cleared after a successful code pass.
-extern bool g_bSeqChanged;
 
 // The three tables a compile fills, allocated once and reused.
 class CSeqProgram {
@@ -26,6 +26,9 @@ class CSeqProgram {
     std::vector<SEQ_LABEL> m_pLabel;    // kMaxLabels entries
     std::vector<int32_t> m_pLineStart;  // kLineStartEntries offsets
     int m_nLineCount = 0;               // lines of the text the last line pass saw
+    // The revision of the text (ISequenceView::Revision) the records were
+    // compiled from; 0 while no code pass has succeeded since the last began.
+    uint64_t m_nRevision = 0;
 
     // The line and column of a character offset as the line-start table counts
     // it (each line break two characters); offsets inside a line break or past
@@ -36,8 +39,28 @@ class CSeqProgram {
     // calls it. FindLabel stays right without it, only slower.
     void IndexLabels();
 
+    // The constant pool: the strings, hexadecimal data, file names and texts
+    // of the statements (ConstantArgs), as the engine uses them, so that a run
+    // never reads the sequence text again nor parses an argument. Each line's
+    // constants follow one another in ConstantArgs order, lines in order.
+    // Argument nArg (0: the line's own form) of the statement at nLine; empty
+    // when the statement keeps no such constant.
+    std::string_view Constant(int nLine, int nArg) const;
+    // Every constant of a line, in pool order (the dump lists them so).
+    std::span<const uint32_t> ConstantEnds(int nLine) const;
+    std::string_view ConstantBytes() const { return m_constantBytes; }
+    // The code pass: empties the pool, then begins each line in turn and adds
+    // its constants, and ends after the last line it compiled.
+    void ClearConstants();
+    void BeginLineConstants(int nLine);
+    void AddConstant(std::string_view bytes);
+    void EndConstants(int nLines);
+
   private:
     std::unordered_map<size_t, int> m_labelIndex;  // hash of a name -> its entry
+    std::string m_constantBytes;                   // every constant, one after another
+    std::vector<uint32_t> m_constantEnd;           // where each constant ends in m_constantBytes
+    std::vector<int32_t> m_firstConstant;          // per line: its first constant; one more entry
 };
 
 class CSeqCompiler {
@@ -55,6 +78,8 @@ class CSeqCompiler {
 
   private:
     void ShowMessage(const std::string& textCp932);
+    void KeepConstants(int nOp, std::string_view written, std::string_view line,
+                       const ArgSlots& slots);
 
     CSeqProgram& m_program;
     ISequenceView& m_view;

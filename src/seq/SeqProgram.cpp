@@ -1,13 +1,63 @@
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
 #include "seq/SeqCompiler.h"
+#include "seq/StatementTable.h"
 
 namespace pelnor {
 
+uint64_t NewTextRevision() {
+    static std::atomic<uint64_t> s_nLast{0};
+    return ++s_nLast;
+}
+
 CSeqProgram::CSeqProgram()
-    : m_pSeqCode(kMaxLines), m_pLabel(kMaxLabels), m_pLineStart(kLineStartEntries) {}
+    : m_pSeqCode(kMaxLines),
+      m_pLabel(kMaxLabels),
+      m_pLineStart(kLineStartEntries),
+      m_firstConstant(kMaxLines + 1) {}
+
+void CSeqProgram::ClearConstants() {
+    m_constantBytes.clear();
+    m_constantEnd.clear();
+    std::fill(m_firstConstant.begin(), m_firstConstant.end(), 0);
+}
+
+void CSeqProgram::BeginLineConstants(int nLine) {
+    m_firstConstant[static_cast<size_t>(nLine)] = static_cast<int32_t>(m_constantEnd.size());
+}
+
+void CSeqProgram::AddConstant(std::string_view bytes) {
+    m_constantBytes.append(bytes);
+    m_constantEnd.push_back(static_cast<uint32_t>(m_constantBytes.size()));
+}
+
+void CSeqProgram::EndConstants(int nLines) {
+    std::fill(m_firstConstant.begin() + nLines, m_firstConstant.end(),
+              static_cast<int32_t>(m_constantEnd.size()));
+}
+
+std::span<const uint32_t> CSeqProgram::ConstantEnds(int nLine) const {
+    if (nLine < 0 || nLine >= kMaxLines) return {};
+    const size_t nFirst = static_cast<size_t>(m_firstConstant[nLine]);
+    const size_t nEnd = static_cast<size_t>(m_firstConstant[nLine + 1]);
+    return std::span<const uint32_t>(m_constantEnd).subspan(nFirst, nEnd - nFirst);
+}
+
+std::string_view CSeqProgram::Constant(int nLine, int nArg) const {
+    if (nLine < 0 || nLine >= kMaxLines) return {};
+    const std::span<const ConstantArg> args = ConstantArgs(m_pSeqCode[nLine].nWord[0]);
+    const std::span<const uint32_t> ends = ConstantEnds(nLine);
+    for (size_t k = 0; k < args.size() && k < ends.size(); ++k) {
+        if (args[k].nArg != nArg) continue;
+        const size_t nIndex = static_cast<size_t>(m_firstConstant[nLine]) + k;
+        const uint32_t nBegin = nIndex == 0 ? 0 : m_constantEnd[nIndex - 1];
+        return std::string_view(m_constantBytes).substr(nBegin, ends[k] - nBegin);
+    }
+    return {};
+}
 
 namespace {
 

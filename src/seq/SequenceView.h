@@ -3,6 +3,7 @@
 // desktop editor, a file on disk and the tests all implement these.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,7 @@ struct TextPos {
 };
 
 class ISequenceView {
-public:
+  public:
     virtual ~ISequenceView() = default;
     // Lines as the editor counts them: a text ending in a line break has an
     // empty last line, so an empty text has one line.
@@ -34,12 +35,20 @@ public:
     // False when the line has a character CP932 cannot hold (GetLine gives a
     // '?' for it): the compiler refuses such a line rather than send a '?'.
     virtual bool HasCp932Form(int /*nLine*/) const { return true; }
+    // A number for the text as it stands: it changes with every change of the
+    // text, and no two texts share one in a program's life (NewTextRevision).
+    // A Run compiles the code afresh only when it changed; 0, a text that does
+    // not count its changes, is compiled at every Run.
+    virtual uint64_t Revision() const { return 0; }
     // Selects from anchor to caret (caret == anchor puts the caret only) and,
     // when bScroll, scrolls the caret into view. Columns past the end of a
     // line mean the end of that line.
     virtual void SetSelection(TextPos anchor, TextPos caret, bool bScroll) = 0;
     virtual void SetReadOnly(bool bReadOnly) = 0;
 };
+
+// A revision number no text has had yet in this program's life.
+uint64_t NewTextRevision();
 
 enum class MsgIcon { Stop, Question, Information };
 enum class MsgButtons { Ok, YesNo };
@@ -48,7 +57,7 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 class IMessageBoxes {
-public:
+  public:
     virtual ~IMessageBoxes() = default;
     // Shows a modal application message box; the text is CP932 with \n line
     // breaks. Returns IDOK, IDYES or IDNO.
@@ -57,7 +66,7 @@ public:
 
 // The compile-progress window, when the user asked for one.
 class ICompileProgress {
-public:
+  public:
     virtual ~ICompileProgress() = default;
     virtual void ShowPosition(int nPercent) = 0;
     virtual void ShowLine(std::string_view textCp932) = 0;

@@ -272,6 +272,70 @@ void AppendFamilyHelp(Family family, std::vector<HelpKeyword>& out) {
 
 }  // namespace
 
+std::span<const ConstantArg> ConstantArgs(int opcode) {
+    using enum ConstantForm;
+    static constexpr ConstantArg kName1[] = {{1, Name}};
+    static constexpr ConstantArg kName2[] = {{2, Name}};
+    static constexpr ConstantArg kHexName[] = {{1, Hex}, {2, Name}};
+    static constexpr ConstantArg kStringName[] = {{1, String}, {2, Name}};
+    static constexpr ConstantArg kHex1[] = {{1, Hex}};
+    static constexpr ConstantArg kString1[] = {{1, String}};
+    static constexpr ConstantArg kName6[] = {{6, Name}};
+    static constexpr ConstantArg kLog[] = {{0, LogText}};
+    static constexpr ConstantArg kSendFile[] = {{1, Name}, {0, Line}};
+    static constexpr ConstantArg kSendString[] = {{1, String}, {0, Line}};
+    static constexpr ConstantArg kSendHex[] = {{1, Hex}, {0, Line}};
+    static constexpr ConstantArg kSendLine[] = {{0, Line}};
+    static constexpr ConstantArg kString2[] = {{2, String}};
+    static constexpr ConstantArg kHex2[] = {{2, Hex}};
+    static constexpr ConstantArg kFileString[] = {{1, Name}, {3, String}};
+    static constexpr ConstantArg kFileHex[] = {{1, Name}, {3, Hex}};
+    if (opcode >= op::RECEF_STX && opcode <= op::RECEF_NAK) return kName1;
+    if (opcode >= op::SENDR && opcode <= op::SEND_BCC) return kSendLine;
+    switch (opcode) {
+        case op::LOG_COMMENT:
+            return kLog;
+        case op::EXEC:
+        case op::DELFILE:
+        case op::MBOX_YN:
+        case op::MBOX:
+        case op::RBUFF_FILE:
+        case op::SBUFF_FILE:
+        case op::IF_FILE:
+        case op::IF_FILEZ:
+            return kName1;
+        case op::RECETF:
+        case op::RECEZF:
+            return kName2;
+        case op::RECEXF:
+            return kHexName;
+        case op::RECESF:
+            return kStringName;
+        case op::RECEX:
+            return kHex1;
+        case op::RECES:
+            return kString1;
+        case op::RECEF_CTRL:
+            return kName6;
+        case op::SENDF:
+            return kSendFile;
+        case op::SENDS:
+            return kSendString;
+        case op::SENDX:
+            return kSendHex;
+        case op::IF_RECES:
+            return kString2;
+        case op::IF_RECEX:
+            return kHex2;
+        case op::IF_FILES:
+            return kFileString;
+        case op::IF_FILEX:
+            return kFileHex;
+        default:
+            return {};
+    }
+}
+
 std::span<const StatementInfo> Statements() {
     return {kStatements, kStatementCount};
 }

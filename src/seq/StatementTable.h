@@ -58,6 +58,24 @@ const StatementInfo* FindStatement(int opcode);
 // The same result as walking FamilyStatements with MatchKeyword, only faster.
 const StatementInfo* MatchFamilyKeyword(Family family, std::string_view line);
 
+// How an argument of a statement is kept in the constant pool of the compiled
+// program, in the form the engine uses it.
+enum class ConstantForm {
+    String,   // the bytes between the quotes, escapes resolved, blanks kept
+    Name,     // a file name, command line or message: between the quotes, trimmed
+    Hex,      // hexadecimal digits: the bytes they stand for
+    Line,     // argument 0: the whole line as written (a send's journal note)
+    LogText,  // argument 0: the text after the "%" of a log line, trimmed
+};
+struct ConstantArg {
+    int nArg;  // 1-based argument; 0 for the forms of the whole line
+    ConstantForm form;
+};
+
+// The constants a statement keeps beside its record, in pool order; empty for
+// a statement with none (its operands are all in the record's words).
+std::span<const ConstantArg> ConstantArgs(int opcode);
+
 // One entry of the keyword help (F1): a line that begins with keyword (ASCII
 // letters compared without regard to case) opens topic context.
 struct HelpKeyword {

@@ -104,6 +104,18 @@ class RunnerCli(unittest.TestCase):
         self.assertGreaterEqual(times[-2] - times[-3], 900_000)  # the second of SLEEP(1)
         self.assertEqual(self.run_pelnor(seq).stderr, b"")  # no trace without the option
 
+    def test_no_two_statements_of_normal_mode_start_within_a_tick(self):
+        # 300 statements on the tick: a late timer may delay a statement, but
+        # never lets it follow the one before sooner than 0.9 ms. A slow
+        # machine only makes the gaps longer.
+        seq = write_seq(self.dir, "gaps.seq", "LOOP(150)\n%a\nLOOP_END\nEND\n")
+        run = self.run_pelnor(seq, "--trace", timeout=60)
+        self.assertEqual(run.returncode, 0)
+        times = [int(line.split(" ", 2)[1]) for line in run.stderr.decode("utf-8").splitlines()]
+        self.assertEqual(len(times), 302)
+        gaps = [b - a for a, b in zip(times, times[1:])]
+        self.assertGreaterEqual(min(gaps), 900, sorted(gaps)[:10])
+
     def test_answer_decides_mbox_yn(self):
         seq = write_seq(self.dir, "ask.seq",
                         "MBOX_YN(\"続けますか\")\nIF_MBOX(\"YES\", \"\")\n%いいえ\nEND\n:YES\n%はい\n")
@@ -225,6 +237,25 @@ class RunnerCli(unittest.TestCase):
         saved = sorted(f for f in os.listdir(self.dir) if f.startswith("res-"))
         self.assertEqual(saved, ["res-fatal.log", "res-fatal.rcv", "res-fatal.snd",
                                  "res-pass.log", "res-pass.rcv", "res-pass.snd"])
+
+    def test_a_port_that_cannot_be_opened_fails_the_run(self):
+        # The equipment unplugged: the sequence goes on to END without IF_ERR(,
+        # but the outcome is a port failure.
+        seq = write_seq(self.dir, "unplugged.seq", "OPEN\nSENDS(\"A\")\n%続き\nEND\n")
+        missing = os.path.join(self.dir, "ttyUSB-unplugged")
+        run = self.run_pelnor(seq, "--port", f"1={missing}", "--junit", "r.xml")
+        self.assertEqual(run.returncode, 4, run.stderr)
+        self.assertIn("続き", run.stdout.decode("utf-8"))  # the run itself went on
+        report = os.path.join(self.dir, "r.xml")
+        self.assertValidReport(report)
+        failure = ET.parse(report).getroot().find("testsuite/testcase/failure")
+        self.assertIsNotNone(failure)
+        self.assertEqual((failure.get("type"), failure.get("message")),
+                         ("fatal", "the port could not be opened"))
+        # Opened, then opened again: the second OPEN's error is the sequence's own.
+        a, _ = self.pty_pair()
+        twice = write_seq(self.dir, "twice.seq", "OPEN\nOPEN\nEND\n")
+        self.assertEqual(self.run_pelnor(twice, "--port", f"1={a}").returncode, 0)
 
     def test_series_statuses_and_fresh_state(self):
         end = write_seq(self.dir, "end.seq", "END\n")

@@ -15,6 +15,10 @@ struct CondCase {
     const char* condition;
     const char* expected;  // "yes", "no", or the log line of a test that could not be evaluated
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const CondCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Conditions : public ExecFixture, public ::testing::WithParamInterface<CondCase> {};
 
@@ -22,7 +26,6 @@ TEST_P(Conditions, TakeTheirTargets) {
     const CondCase& c = GetParam();
     host.SetSequence(std::string("SPEED_ON\n") + c.prelude + "\n" + c.condition +
                      "\n%yes\nEND\n:NO\n%no\n");
-    g_bSeqChanged = true;
     ASSERT_TRUE(engine.OnRun());
     std::memcpy(State().m_pRecvBuf.data(), c.received.data(), c.received.size());
     State().m_nRecvLen = static_cast<int>(c.received.size());
@@ -45,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CondCase{"RecesEndingAtLastByte", "xyABC", "", "IF_RECES(3, \"ABC\", \"\", \"NO\")", "yes"},
         CondCase{"RecesOneBeyond", "xyABC", "", "IF_RECES(4, \"BC \", \"\", \"NO\")", "no"},
+        CondCase{"RecesEscapedQuote", "x\"q", "", "IF_RECES(2, \"\\\"q\", \"\", \"NO\")", "yes"},
+        CondCase{"RecesTrailByteBackslash", "\x95\x5C", "", "IF_RECES(1, \"表\", \"\", \"NO\")",
+                 "yes"},
+        CondCase{"RecesBlanksKept", "a b", "", "IF_RECES(1, \"a b \", \"\", \"NO\")", "no"},
         CondCase{"RecexMatch", "\x01\xFF", "", "IF_RECEX(1, \"01ff\", \"\", \"NO\")", "yes"},
         CondCase{"RecezZeroWhenNothing", "", "", "IF_RECEZ(0, \"\", \"NO\")", "yes"},
         CondCase{"RecebzCount", "abc", "", "IF_RECEBZ(2, \"\", \"NO\")", "no"},

@@ -34,7 +34,6 @@ class ExecFixture : public ::testing::Test {
     // Compiles and starts the sequence (UTF-8, LF line ends).
     bool Start(const std::string& text) {
         host.SetSequence(text);
-        g_bSeqChanged = true;
         return engine.OnRun();
     }
     // Starts the sequence and runs it until it ends (or the limit passes).

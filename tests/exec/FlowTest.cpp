@@ -27,8 +27,9 @@ TEST_F(FlowTest, OneStatementPerTickAndSkippedLinesCostNothing) {
 }
 
 // When each statement ran, with the host's timer firing on time or late: the
-// n-th statement never before n ms after the start (no tick early), and late
-// timers cost no ticks (the grid catches up instead of drifting).
+// n-th statement never before n ms after the start (no tick early), late
+// timers cost no ticks (the grid catches up instead of drifting), and no two
+// statements start less than 0.9 ms apart while it catches up.
 class TickGrid : public ExecFixture, public ::testing::WithParamInterface<int64_t> {};
 
 TEST_P(TickGrid, NoTickComesEarlyAndLateTimersCostNoTicks) {
@@ -37,19 +38,29 @@ TEST_P(TickGrid, NoTickComesEarlyAndLateTimersCostNoTicks) {
     constexpr int kStatements = 30;
     std::string text;
     for (int i = 1; i <= kStatements; ++i) text += "%" + std::to_string(i) + "\n";
+    // The trace sees each statement as it starts, on the simulated clock.
+    struct StartTimes : IStatementTrace {
+        explicit StartTimes(CTestHost& h) : host(h) {}
+        void OnStatement(int) override { at.push_back(host.MonotonicMicros()); }
+        CTestHost& host;
+        std::vector<int64_t> at;
+    } starts(host);
+    engine.Debugger().SetTrace(&starts);
     ASSERT_TRUE(Start(text + "END\n"));
     const int64_t nStart = host.MonotonicMicros();
-    std::vector<int64_t> ranAt;
-    while (engine.IsRunning() && host.MonotonicMicros() - nStart < 1000000) {
-        host.AdvanceMicros(50);
-        while (ranAt.size() < Log().size()) ranAt.push_back(host.MonotonicMicros() - nStart);
-    }
-    ASSERT_EQ(ranAt.size(), static_cast<size_t>(kStatements));
-    for (int n = 1; n <= kStatements; ++n) EXPECT_GE(ranAt[n - 1], n * 1000) << "statement " << n;
-    EXPECT_LE(ranAt.back(), kStatements * 1000 + 2 * nLate + 2000);
+    while (engine.IsRunning() && host.MonotonicMicros() - nStart < 1000000) host.AdvanceMicros(50);
+    engine.Debugger().SetTrace(nullptr);
+    ASSERT_EQ(starts.at.size(), static_cast<size_t>(kStatements + 1));  // and END
+    const std::vector<int64_t>& ranAt = starts.at;
+    for (int n = 1; n <= kStatements; ++n)
+        EXPECT_GE(ranAt[n - 1] - nStart, n * 1000) << "statement " << n;
+    EXPECT_LE(ranAt[kStatements - 1] - nStart, kStatements * 1000 + 2 * nLate + 2000);
+    for (int n = 1; n <= kStatements; ++n)
+        EXPECT_GE(ranAt[n] - ranAt[n - 1], 900) << "statements " << n << " and " << n + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(TimerLateMicros, TickGrid, ::testing::Values(0, 300, 999, 1500, 4000));
+INSTANTIATE_TEST_SUITE_P(TimerLateMicros, TickGrid, ::testing::Values(0, 300, 999, 1500, 4000),
+                         [](const auto& info) { return std::to_string(info.param) + "us"; });
 
 TEST_F(FlowTest, EndOfTextEndsLikeEndAfterTrailingComments) {
     ASSERT_TRUE(Start("%a\n* last comment\n:TAIL\n"));
@@ -115,6 +126,10 @@ struct StackFault {
     const char* log;
     const char* box;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const StackFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StackFaults : public ExecFixture, public ::testing::WithParamInterface<StackFault> {};
 
@@ -154,6 +169,7 @@ TEST_F(FlowTest, RecursionOverflowsAtThirtyThousandEntries) {
 }
 
 struct AutoEndCase {
+    const char* name;
     const char* sequence;  // ends with END, or at the end of its text
     bool bAutoRun;
     AutoEndState autoEnd;
@@ -161,6 +177,10 @@ struct AutoEndCase {
     bool bAutoRunAfter;
     AutoEndState autoEndAfter;
 };
+
+void PrintTo(const AutoEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr AutoEndState kOff = AutoEndState::Off, kArmed = AutoEndState::Armed;
 
@@ -175,13 +195,15 @@ TEST_P(AutoEnd, EndAdvancesOrClearsTheAutomaticRunStates) {
     EXPECT_EQ(engine.AutoRun().autoEnd, GetParam().autoEndAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AutoEnd,
-                         ::testing::Values(AutoEndCase{"END\n", true, kArmed, true, true, kArmed},
-                                           AutoEndCase{"END\n", true, kOff, false, false, kOff},
-                                           AutoEndCase{"END\n", false, kArmed, false, false, kOff},
-                                           AutoEndCase{"%a\n* tail\n", true, kArmed, true, true,
-                                                       kArmed},
-                                           AutoEndCase{"%a\n", true, kOff, false, false, kOff}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoEnd,
+    ::testing::Values(AutoEndCase{"EndAutoRunArmed", "END\n", true, kArmed, true, true, kArmed},
+                      AutoEndCase{"EndAutoRunOnly", "END\n", true, kOff, false, false, kOff},
+                      AutoEndCase{"EndArmedOnly", "END\n", false, kArmed, false, false, kOff},
+                      AutoEndCase{"TextEndAutoRunArmed", "%a\n* tail\n", true, kArmed, true, true,
+                                  kArmed},
+                      AutoEndCase{"TextEndAutoRunOnly", "%a\n", true, kOff, false, false, kOff}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FlowTest, StopByTheUserInAnAutomaticRunClearsBothStates) {
     engine.AutoRun().bAutoRun = true;

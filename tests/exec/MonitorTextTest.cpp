@@ -97,9 +97,13 @@ TEST(MonitorText, LongRunKeepsExactlyWhatTheTenLineDropLeaves) {
 }
 
 struct DataFileCase {
+    const char* name;
     std::vector<std::string> lines;
     std::string bytes;
 };
+void PrintTo(const DataFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DataFile : public ::testing::TestWithParam<DataFileCase> {};
 
@@ -111,9 +115,12 @@ TEST_P(DataFile, LinesJoinedByCrLfTrailingBlanksCutEofAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataFile,
-    ::testing::Values(DataFileCase{{}, "\x1A"}, DataFileCase{{"A", "B"}, "A\r\nB\r\n\x1A"},
-                      DataFileCase{{"0x41(A)  ", " \t "}, "0x41(A)\r\n\r\n\x1A"},
-                      DataFileCase{{"  lead"}, "  lead\r\n\x1A"}));
+    ::testing::Values(DataFileCase{"Empty", {}, "\x1A"},
+                      DataFileCase{"TwoLines", {"A", "B"}, "A\r\nB\r\n\x1A"},
+                      DataFileCase{
+                          "TrailingBlanksCut", {"0x41(A)  ", " \t "}, "0x41(A)\r\n\r\n\x1A"},
+                      DataFileCase{"LeadingBlanksKept", {"  lead"}, "  lead\r\n\x1A"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MonitorText, SaveWritesTheDataFileAndClearEmptiesTheWindow) {
     CMonitorText text;

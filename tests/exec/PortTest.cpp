@@ -33,6 +33,33 @@ TEST_F(PortTest, SecondOpenFailsWith183AndAMissingDeviceReportsItsCode) {
               (Lines{"【ポートＯＰＥＮ(OPEN)エラー[183]】", "【ポートＯＰＥＮ(OPEN)エラー[2]】"}));
 }
 
+// A port that cannot be opened fails the run's outcome even when the sequence
+// goes on to END; an OPEN of the port already open is the sequence's own error.
+TEST_F(PortTest, AFailedOpenIsAFailureOfThePortButASecondOpenIsNot) {
+    struct Case {
+        const char* name;
+        int nOpenErrno;
+        const char* text;
+        uint32_t dwFailure;
+    };
+    ports.SetDevice(3, "/dev/pelnor-no-such-tty");
+    const Case kCases[] = {
+        {"DeviceMissing", 0, "PORT(3)\nOPEN\nEND\n", 2},
+        {"PermissionDenied", EACCES, "OPEN\nEND\n", 5},
+        {"TestedByIfErrAndGoneOn", EACCES, "OPEN\nIF_ERR(\"OK\", \"E\")\n:OK\n:E\nEND\n", 5},
+        {"MissingThenOpened", 0, "PORT(3)\nOPEN\nPORT(1)\nOPEN\nEND\n", 2},
+        {"OpenedTwice", 0, "OPEN\nOPEN\nEND\n", 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        dev->FailOpen(c.nOpenErrno);
+        ASSERT_TRUE(RunToEnd(std::string("SPEED_ON\n") + c.text));
+        EXPECT_FALSE(engine.EndedByFatalError());
+        EXPECT_EQ(engine.PortFailure(), c.dwFailure);
+        EXPECT_EQ(engine.PortFailedToOpen(), c.dwFailure != 0);
+    }
+}
+
 TEST_F(PortTest, DeniedAccessLogsItsCodeAndTellsHowToGetAccessOnceOnly) {
     dev->FailOpen(EACCES);
     const std::string text = "SPEED_ON\nOPEN\nOPEN\nEND\n";

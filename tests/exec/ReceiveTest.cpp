@@ -120,6 +120,10 @@ struct RbuffClrCase {
     int nWhich;
     const char* buffer;  // the receive buffer at the end
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const RbuffClrCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RbuffClr : public ReceiveTest, public ::testing::WithParamInterface<RbuffClrCase> {};
 
@@ -155,6 +159,10 @@ struct LastCountCase {
     const char* input;
     int nLastCount, nBufferLength;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const LastCountCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LastReceiveCount : public ReceiveTest, public ::testing::WithParamInterface<LastCountCase> {};
 
@@ -227,6 +235,10 @@ struct CopyFileCase {
     const char* statement;  // with FILE for the file name
     std::string input, copied;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const CopyFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CopyFile : public ReceiveTest, public ::testing::WithParamInterface<CopyFileCase> {};
 

@@ -11,7 +11,6 @@ TEST_F(RunStopTest, CompileErrorLeavesTheEditorWritableAndNothingArmed) {
     engine.AutoRun().bAutoRun = true;
     engine.AutoRun().autoEnd = AutoEndState::Armed;
     host.SetSequence("%ok\nGOTO (\"X\")\n");
-    g_bSeqChanged = true;
     EXPECT_FALSE(engine.OnRun());
     EXPECT_FALSE(engine.IsRunning());
     EXPECT_FALSE(host.m_view.IsReadOnly());
@@ -36,12 +35,12 @@ TEST_F(RunStopTest, RunWhileRunningStartsNothingAndTheEditorIsReadOnly) {
 
 TEST_F(RunStopTest, UnchangedSequenceIsNotRecompiledAndEditingForcesTheCodePass) {
     ASSERT_TRUE(RunToEnd("LOOP(2)\nLOOP_END\n"));
-    EXPECT_FALSE(g_bSeqChanged);
+    EXPECT_EQ(engine.Program().m_nRevision, host.m_view.Revision());
     engine.Program().m_pSeqCode[0].nWord[1] = 1;  // visible only when the program is reused
     ASSERT_TRUE(engine.OnRun());
     host.RunUntilStopped();
     EXPECT_EQ(engine.Program().m_pSeqCode[0].nWord[1], 1);
-    g_bSeqChanged = true;
+    host.SetSequence("LOOP(2)\nLOOP_END\n");  // the same text again is a new revision
     ASSERT_TRUE(engine.OnRun());
     host.RunUntilStopped();
     EXPECT_EQ(engine.Program().m_pSeqCode[0].nWord[1], 2);

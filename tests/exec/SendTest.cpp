@@ -28,6 +28,33 @@ TEST_F(SendTest, SendsKeepsBlanksAndSendxIgnoresBlanksAroundDigits) {
                              "【送信終了】 2 バイト送信"}));
 }
 
+// What a string argument sends, at the edges of its syntax: escapes, a quote
+// inside, CP932 whose trail byte is a backslash, a string filling the longest
+// line, and blanks at its ends.
+TEST_F(SendTest, SendsSendsTheBytesOfItsStringAtTheEdgesOfItsSyntax) {
+    // A line other than the last holds 253 bytes (with its line break, less than 256).
+    const std::string longest(253 - std::string("SENDS(\"\")").size(), 'L');
+    struct Case {
+        const char* name;
+        std::string statement;  // UTF-8
+        std::string bytes;      // on the line (CP932)
+    };
+    const Case kCases[] = {
+        {"EscapedQuoteInside", "SENDS(\"a\\\"b\")", "a\"b"},
+        {"EscapedBackslashAndControls", "SENDS(\"\\\\\\r\\n\\t\")", "\\\r\n\t"},
+        {"TrailByteIsABackslash", "SENDS(\"表示\")", "\x95\x5C\x8E\xA6"},
+        {"TrailBackslashBeforeTheQuote", "SENDS(\"ソ\")", "\x83\x5C"},
+        {"CommaAndParenthesisInside", "SENDS(\"(a, b)\")", "(a, b)"},
+        {"PercentForm", "SENDS(\"%d%%\")", "%d%%"},
+        {"BlanksAtBothEnds", "SENDS(\"\t x \")", "\t x "},
+        {"LongestLine", "SENDS(\"" + longest + "\")", longest},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunAndTakeWritten(c.statement), c.bytes);
+    }
+}
+
 TEST_F(SendTest, BlockWithSum1BccCoversTextAndEtxAndASecondBccFails) {
     const std::string written =
         RunAndTakeWritten("SBUFF_CLR(1)\nSEND_STX\nSENDS(\"AB\")\nSEND_ETX\nSEND_BCC\nSEND_BCC");
@@ -50,6 +77,10 @@ struct BccCase {
     std::string written;  // what went out on the line
     const char* last;     // last line of the send window
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const BccCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SendBcc : public SendTest, public ::testing::WithParamInterface<BccCase> {};
 
@@ -96,6 +127,10 @@ struct SendrCase {
     const char* range;
     const char* sent;  // nullptr: refused
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const SendrCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SendrRange : public ExecFixture, public ::testing::WithParamInterface<SendrCase> {};
 

@@ -50,7 +50,7 @@ void CTestHost::AdvanceMicros(int64_t nMicros) {
         m_timers.erase(next);
         if (m_pEngine) m_pEngine->OnTimer(nId);
     }
-    m_nNow = nTarget;
+    m_nNow = std::max(m_nNow, nTarget);  // a statement's short sleep may have passed it
     RunPosted();
 }
 

@@ -3,6 +3,7 @@
 // answers, and a UI queue onto which the port's watch thread posts.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,7 @@ class CTestHost : public IExecHost, public IUiDispatcher {
     void KillTimer(uint32_t nId) override;
     int64_t MonotonicMicros() override { return m_nNow += m_nClockStepPerRead; }
     TimeOfDay LocalTime() override { return m_time; }
+    void SleepMicros(int64_t nMicros) override { m_nNow += std::max<int64_t>(nMicros, 0); }
     ISequenceView& SequenceView() override { return m_view; }
     int MessageBox(std::string_view textCp932, MsgIcon icon, MsgButtons buttons) override;
     void SetWindowState(WindowKind kind, ShowState state) override;

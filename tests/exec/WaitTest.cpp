@@ -19,6 +19,10 @@ struct WaitCase {
     const char* name;
     const char* sequence;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WaitNoTickTest : public WaitTest, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -61,6 +65,10 @@ struct WakeCase {
     int nQuietMs;  // how long the sleep lasts before the wake
     bool bButton;  // the test wakes it with button 1 after that; else its own timer
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const WakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WakeTest : public WaitTest, public ::testing::WithParamInterface<WakeCase> {};
 

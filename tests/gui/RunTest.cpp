@@ -308,11 +308,12 @@ void RunTest::runWithTheCompileProgressWindow() {
     QVERIFY(m_p->WaitStopped());
     QTRY_VERIFY(Windows().LogView()->toPlainText().contains("compiled with the window"));
     QVERIFY(m_p->Frame().isEnabled());  // the window gave the frame back
-    QVERIFY(!g_bSeqChanged);
+    const uint64_t nCompiled = m_p->Frame().Engine().Program().m_nRevision;
+    QCOMPARE(nCompiled, Windows().SeqView()->Revision());
     // Unchanged text: the next Run reuses the compiled program; an edit asks for a new code pass.
     QTest::keyClick(Windows().SeqView(), Qt::Key_End);
     QTest::keyClicks(Windows().SeqView(), " ");
-    QVERIFY(g_bSeqChanged);
+    QVERIFY(Windows().SeqView()->Revision() != nCompiled);
 }
 
 QTEST_MAIN(RunTest)

@@ -113,7 +113,6 @@ void DialogsTest::progressFollowsTheCompile() {
         QVERIFY(!main.isEnabled());
         QVERIFY(dlg.isEnabled() && dlg.isVisible());
         QCOMPARE(dlg.PercentText(), QStringLiteral(" 0 %"));
-        g_bSeqChanged = true;
         QVERIFY(compiler.CompileLines() && compiler.CompileLabels());
         QVERIFY(compiler.CompileCode(&dlg));
         QCOMPARE(dlg.shown, shown);

@@ -45,7 +45,6 @@ QString CompileError(const QString& sequence) {
     text.LoadBytes(cp932::FromUtf8(sequence.toStdString()));
     CSeqProgram program;
     CSeqCompiler compiler(program, text, text);
-    g_bSeqChanged = true;
     if (compiler.CompileLines() && compiler.CompileLabels() && compiler.CompileCode(nullptr))
         return {};
     return QString::fromStdString(cp932::ToUtf8(text.LastMessage()));

@@ -16,11 +16,16 @@ namespace {
 using namespace std::chrono_literals;
 
 struct ParseCase {
+    const char* name;
     const char* text;
     int nError;
     const char* host;
     uint16_t nPort;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParseAddress : public testing::TestWithParam<ParseCase> {};
 
@@ -36,15 +41,23 @@ TEST_P(ParseAddress, SplitsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseAddress,
-    testing::Values(ParseCase{"127.0.0.1:2217", 0, "127.0.0.1", 2217},
-                    ParseCase{"localhost:1", 0, "localhost", 1},
-                    ParseCase{"[::1]:65535", 0, "::1", 65535}, ParseCase{"host:0", EINVAL, "", 0},
-                    ParseCase{"host:65536", EINVAL, "", 0}, ParseCase{"host:", EINVAL, "", 0},
-                    ParseCase{"host", EINVAL, "", 0}, ParseCase{":2217", EINVAL, "", 0},
-                    ParseCase{"host:22x", EINVAL, "", 0}, ParseCase{"host:+22", EINVAL, "", 0},
-                    ParseCase{"::1:2217", EINVAL, "", 0}, ParseCase{"[::1]2217", EINVAL, "", 0},
-                    ParseCase{"[::1:2217", EINVAL, "", 0}, ParseCase{"a b:1", EINVAL, "", 0},
-                    ParseCase{"host:1/x", EINVAL, "", 0}, ParseCase{"", EINVAL, "", 0}));
+    testing::Values(ParseCase{"Ipv4", "127.0.0.1:2217", 0, "127.0.0.1", 2217},
+                    ParseCase{"HostName", "localhost:1", 0, "localhost", 1},
+                    ParseCase{"Ipv6InBrackets", "[::1]:65535", 0, "::1", 65535},
+                    ParseCase{"PortZero", "host:0", EINVAL, "", 0},
+                    ParseCase{"PortTooHigh", "host:65536", EINVAL, "", 0},
+                    ParseCase{"PortMissing", "host:", EINVAL, "", 0},
+                    ParseCase{"NoColon", "host", EINVAL, "", 0},
+                    ParseCase{"HostMissing", ":2217", EINVAL, "", 0},
+                    ParseCase{"PortNotANumber", "host:22x", EINVAL, "", 0},
+                    ParseCase{"PortWithSign", "host:+22", EINVAL, "", 0},
+                    ParseCase{"Ipv6WithoutBrackets", "::1:2217", EINVAL, "", 0},
+                    ParseCase{"NoColonAfterBracket", "[::1]2217", EINVAL, "", 0},
+                    ParseCase{"BracketNotClosed", "[::1:2217", EINVAL, "", 0},
+                    ParseCase{"BlankInHost", "a b:1", EINVAL, "", 0},
+                    ParseCase{"PathAfterPort", "host:1/x", EINVAL, "", 0},
+                    ParseCase{"Empty", "", EINVAL, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A loopback port with nothing listening: bound, never listened on.
 class ClosedPort {
@@ -73,6 +86,10 @@ struct ConnectCase {
     int nError;
     uint32_t dwCode;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const ConnectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConnectFailure : public testing::TestWithParam<ConnectCase> {};
 

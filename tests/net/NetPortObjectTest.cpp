@@ -26,6 +26,10 @@ struct FarCase {
     Far far;
     const char* scheme;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const FarCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NetPortObjectTest : public testing::TestWithParam<FarCase> {
   protected:
@@ -177,6 +181,10 @@ struct OpenFailureCase {
     std::string device;
     uint32_t dwError;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const OpenFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NetPortOpenFailure : public testing::TestWithParam<OpenFailureCase> {};
 

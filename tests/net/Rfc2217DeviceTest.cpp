@@ -58,6 +58,10 @@ struct LineCase {
     uint32_t dwLinesAfter;
     uint32_t LineCounters::*pCounter;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Rfc2217LineSwitch : public Rfc2217DeviceTest, public testing::WithParamInterface<LineCase> {};
 
@@ -109,6 +113,10 @@ struct SettingCase {
     uint8_t nSize, nParity, nStop;
     bool bCts, bXon;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const SettingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Rfc2217Settings : public Rfc2217DeviceTest,
                         public testing::WithParamInterface<SettingCase> {};

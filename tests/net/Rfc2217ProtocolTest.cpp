@@ -53,6 +53,10 @@ struct WireCase {
     void (*change)(CommSettings&);
     std::vector<std::string> expected;  // sub-command and value, as sent
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const WireCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Rfc2217OpenWire : public testing::TestWithParam<WireCase> {};
 
@@ -109,6 +113,10 @@ struct OpenFailureCase {
     uint32_t nConfirmRate;
     int nError;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const OpenFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Rfc2217OpenFailure : public testing::TestWithParam<OpenFailureCase> {};
 

@@ -127,6 +127,10 @@ struct OpenFailureCase {
     std::string device;
     int nError;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const OpenFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TcpOpenFailure : public testing::TestWithParam<OpenFailureCase> {};
 

@@ -35,6 +35,10 @@ struct DecodeCase {
     std::string data;
     std::string events;
 };
+// The case is named by its name, in the test name and where its parameter is printed.
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TelnetDecode : public testing::TestWithParam<DecodeCase> {};
 

@@ -158,7 +158,9 @@ class NetworkRuns(unittest.TestCase):
     def test_refused_connection_is_error_1225(self):
         code, out, err = self.start(os.path.join(HERE, "sequences", "open_refused.seq"),
                                     "tcp://127.0.0.1:1")
-        self.assertEqual(code, 0, out + err)
+        # The sequence goes on to its end, but a port that cannot be opened
+        # is the run's failure.
+        self.assertEqual(code, 4, out + err)
         log = "\n".join(self.log())
         self.assertIn("[1225]", log)
         self.assertIn("NOT OPENED", log)

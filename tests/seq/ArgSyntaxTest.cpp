@@ -66,10 +66,15 @@ TEST(Keywords, MatchIgnoresAsciiCaseOfTheLineOnly) {
 }
 
 struct SplitCase {
+    const char* name;
     std::string line;
     int count;
     std::vector<std::string> args;  // the counted slots
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParseArgsTest : public testing::TestWithParam<SplitCase> {};
 
@@ -88,44 +93,73 @@ TEST_P(ParseArgsTest, SplitsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, ParseArgsTest,
     testing::Values(
-        SplitCase{"OPEN", 0, {}}, SplitCase{"OPEN()", 0, {}}, SplitCase{"X( \t )", 0, {}},
-        SplitCase{"  PORT( 2 )  ", 1, {"2"}}, SplitCase{"X(1 2)", 1, {"12"}},
-        SplitCase{"X(a,b , c)", 3, {"a", "b", "c"}}, SplitCase{"X(a,)", 1, {"a"}},
-        SplitCase{"X(\"a,b\")", 1, {"\"a,b\""}}, SplitCase{"X(\" a \")", 1, {"\" a \""}},
-        SplitCase{"X(\"\", \"x\")", 2, {"\"\"", "\"x\""}}, SplitCase{"X(\"a)b\")", 1, {"\"a)b\""}},
-        SplitCase{"X(\"A\\r\\n\")", 1, {"\"A\r\n\""}},
-        SplitCase{"X(\"\\a\\b\\f\\t\\v\\'\\?\\\\\")", 1, {"\"\a\b\f\t\v'?\\\""}},
-        SplitCase{"X(\"\\\"\")", 1, {"\"\"\""}},
+        SplitCase{"NoList", "OPEN", 0, {}}, SplitCase{"EmptyList", "OPEN()", 0, {}},
+        SplitCase{"BlanksOnlyList", "X( \t )", 0, {}},
+        SplitCase{"BlanksAroundTheList", "  PORT( 2 )  ", 1, {"2"}},
+        SplitCase{"BlanksInsideAnArgumentGo", "X(1 2)", 1, {"12"}},
+        SplitCase{"ThreeArguments", "X(a,b , c)", 3, {"a", "b", "c"}},
+        SplitCase{"TrailingCommaEndsTheList", "X(a,)", 1, {"a"}},
+        SplitCase{"CommaInsideQuotes", "X(\"a,b\")", 1, {"\"a,b\""}},
+        SplitCase{"BlanksInsideQuotesKept", "X(\" a \")", 1, {"\" a \""}},
+        SplitCase{"EmptyQuotedArgument", "X(\"\", \"x\")", 2, {"\"\"", "\"x\""}},
+        SplitCase{"ParenthesisInsideQuotes", "X(\"a)b\")", 1, {"\"a)b\""}},
+        SplitCase{"CrLfEscapes", "X(\"A\\r\\n\")", 1, {"\"A\r\n\""}},
+        SplitCase{
+            "EveryOtherEscape", "X(\"\\a\\b\\f\\t\\v\\'\\?\\\\\")", 1, {"\"\a\b\f\t\v'?\\\""}},
+        SplitCase{"EscapedQuote", "X(\"\\\"\")", 1, {"\"\"\""}},
         // Full-width blanks outside quotes are trimmed from each argument.
-        SplitCase{"X(\x81\x40"
+        SplitCase{"FullWidthBlanksTrimmed",
+                  "X(\x81\x40"
                   "a\x81\x40)",
                   1,
                   {"a"}},
         // 0x95 0x5C is one character; its second byte is no backslash.
-        SplitCase{"X(\"\x95\x5C\")", 1, {"\"\x95\x5C\""}},
-        SplitCase{"X(\x95\x5C)", 1, {"\x95\x5C"}},
-        SplitCase{"X(\"\x95\x5Cn\")", 1, {"\"\x95\x5Cn\""}},
+        SplitCase{"TrailBackslashInQuotes", "X(\"\x95\x5C\")", 1, {"\"\x95\x5C\""}},
+        SplitCase{"TrailBackslashBare", "X(\x95\x5C)", 1, {"\x95\x5C"}},
+        SplitCase{"TrailBackslashBeforeN", "X(\"\x95\x5Cn\")", 1, {"\"\x95\x5Cn\""}},
         // The same at the ends of both lead-byte ranges.
-        SplitCase{"X(\"\x81\x5C\")", 1, {"\"\x81\x5C\""}},
-        SplitCase{"X(\"\x9F\x5C\")", 1, {"\"\x9F\x5C\""}},
-        SplitCase{"X(\"\xE0\x5C\",\xE0\x5C)", 2, {"\"\xE0\x5C\"", "\xE0\x5C"}},
-        SplitCase{"X(\xFC\x5C,\"\xFC\x5C\")", 2, {"\xFC\x5C", "\"\xFC\x5C\""}},
-        SplitCase{
-            "X(1,2,3,4,5,6,7,8,9,10)", 10, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
-        SplitCase{
-            "X(1,2,3,4,5,6,7,8,9,10,)", 10, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+        SplitCase{"TrailBackslashLowestLead", "X(\"\x81\x5C\")", 1, {"\"\x81\x5C\""}},
+        SplitCase{"TrailBackslashEndOfFirstLeadRange", "X(\"\x9F\x5C\")", 1, {"\"\x9F\x5C\""}},
+        SplitCase{"TrailBackslashSecondLeadRange",
+                  "X(\"\xE0\x5C\",\xE0\x5C)",
+                  2,
+                  {"\"\xE0\x5C\"", "\xE0\x5C"}},
+        SplitCase{"TrailBackslashHighestLead",
+                  "X(\xFC\x5C,\"\xFC\x5C\")",
+                  2,
+                  {"\xFC\x5C", "\"\xFC\x5C\""}},
+        SplitCase{"TenArguments",
+                  "X(1,2,3,4,5,6,7,8,9,10)",
+                  10,
+                  {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+        SplitCase{"TenArgumentsTrailingComma",
+                  "X(1,2,3,4,5,6,7,8,9,10,)",
+                  10,
+                  {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
         // Malformed lists.
-        SplitCase{"X(a,,b)", -1, {}}, SplitCase{"X(,a)", -1, {}}, SplitCase{"X(a", -1, {}},
-        SplitCase{"X(a) b", -1, {}}, SplitCase{"X(a)*", -1, {}}, SplitCase{"X)(", -1, {}},
-        SplitCase{"X(\"abc)", -1, {}}, SplitCase{"X(\"a\\q\")", -1, {}},
-        SplitCase{"X(a\\b)", -1, {}}, SplitCase{"X(\"a\\)", -1, {}}, SplitCase{"X(\"a\"b)", -1, {}},
-        SplitCase{"X(\"a\"\"b\")", -1, {}},
+        SplitCase{"EmptyArgumentBetweenCommas", "X(a,,b)", -1, {}},
+        SplitCase{"LeadingComma", "X(,a)", -1, {}},
+        SplitCase{"NoClosingParenthesis", "X(a", -1, {}},
+        SplitCase{"TextAfterTheList", "X(a) b", -1, {}},
+        SplitCase{"StarAfterTheList", "X(a)*", -1, {}},
+        SplitCase{"ParenthesesReversed", "X)(", -1, {}},
+        SplitCase{"UnclosedQuote", "X(\"abc)", -1, {}},
+        SplitCase{"UnknownEscape", "X(\"a\\q\")", -1, {}},
+        SplitCase{"BackslashOutsideQuotes", "X(a\\b)", -1, {}},
+        SplitCase{"EscapedClosingQuote", "X(\"a\\)", -1, {}},
+        SplitCase{"TextAfterAQuote", "X(\"a\"b)", -1, {}},
+        SplitCase{"TwoQuotedStringsTogether", "X(\"a\"\"b\")", -1, {}},
         // Just outside the lead-byte ranges 0x5C is a backslash: it escapes the quote.
-        SplitCase{"X(\"\x80\x5C\")", -1, {}}, SplitCase{"X(\"\xA0\x5C\")", -1, {}},
-        SplitCase{"X(\"\xDF\x5C\")", -1, {}}, SplitCase{"X(\"\xFD\x5C\")", -1, {}},
-        SplitCase{"X(1,2,3,4,5,6,7,8,9,10,11)", -1, {}},
-        SplitCase{
-            "X(\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\")", -1, {}}));
+        SplitCase{"BackslashAfter0x80", "X(\"\x80\x5C\")", -1, {}},
+        SplitCase{"BackslashAfter0xA0", "X(\"\xA0\x5C\")", -1, {}},
+        SplitCase{"BackslashAfter0xDF", "X(\"\xDF\x5C\")", -1, {}},
+        SplitCase{"BackslashAfter0xFD", "X(\"\xFD\x5C\")", -1, {}},
+        SplitCase{"ElevenArguments", "X(1,2,3,4,5,6,7,8,9,10,11)", -1, {}},
+        SplitCase{"ElevenQuotedArguments",
+                  "X(\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\")",
+                  -1,
+                  {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseArgs, RefusesAnArgumentTooLongForItsSlot) {
     ArgSlots slots;

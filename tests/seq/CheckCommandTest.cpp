@@ -98,6 +98,23 @@ TEST_F(CheckCommand, DumpsOneLineOfElevenWordsPerSourceLine) {
     EXPECT_EQ(Run({path, "--dump"}).out, r.out);  // the option may also follow the file
 }
 
+// The constant pool follows the records: each constant of each line in the
+// form the engine uses (escapes resolved, names trimmed, digits as bytes).
+TEST_F(CheckCommand, DumpsTheConstantPoolAfterTheRecords) {
+    const std::string path = WriteSequence(
+        "pool.seq",
+        "SENDS(\"A\\\"\")\n%  表\nIF_FILEX(\" f \", 2, \" 0d0A \", \"\", \"E\")\nEND\n:E\n");
+    Outcome r = Run({"--dump", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string pool = r.out.substr(r.out.find("\nC ") + 1);
+    EXPECT_EQ(pool,
+              "C 0 1 4122\n"
+              "C 0 0 53454E44532822415C222229\n"  // the line itself, for the journal
+              "C 1 0 955C\n"
+              "C 2 1 66\n"
+              "C 2 3 0D0A\n");
+}
+
 TEST_F(CheckCommand, WritesTheFirstMessageInUtf8AndExitsOne) {
     const std::string bytes = "* \x95\x5C\r\nEND\r\nGOTO(\"NOWHERE\")\r\nHELLO\r\n";
     Outcome r = Run({"--dump", WriteSequence("bad.seq", bytes)});
