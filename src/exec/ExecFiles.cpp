@@ -7,6 +7,7 @@
 
 #include "seq/ArgSyntax.h"
 #include "text/Cp932.h"
+#include "util/SafeRead.h"
 
 namespace pelnor {
 
@@ -16,13 +17,11 @@ std::string FileSystemName(const std::string& nameCp932) {
 
 std::FILE* OpenFileForRead(const std::string& name) {
     if (name.empty()) return nullptr;
-    std::FILE* f = std::fopen(FileSystemName(name).c_str(), "rb");
-    if (!f) return nullptr;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
+    // A regular file only: a FIFO would hold the run in its open, a device never ends.
+    const int fd = OpenRegularForRead(FileSystemName(name));
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
     return f;
 }
 
