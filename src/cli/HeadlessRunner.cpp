@@ -31,6 +31,7 @@
 #include "profile/Profile.h"
 #include "seq/SeqCompiler.h"
 #include "text/Cp932.h"
+#include "util/SafeFile.h"
 
 namespace pelnor {
 
@@ -47,7 +48,8 @@ struct RunOutcome {
     bool bStoppedFirst = false;  // --limit or a signal stopped it before the port failed
     bool bLimitHit = false;      // --limit stopped it
     int nSignal = 0;             // the signal that stopped it, or 0
-    bool bSaveFailed = false;    // a --save file could not be written
+    bool bSaveFailed = false;    // a --save file or the --timeline picture could not be written
+    std::string saveFailure;     // which, for the report
     std::string message;         // the error message box, UTF-8
 };
 
@@ -105,7 +107,7 @@ bool SaveWindows(CSeqEngine& engine, const std::string& prefix) {
         const std::string path = prefix + o.ext;
         if (!o.text.SaveDataFile(path)) {
             std::fprintf(stderr, "pelnor --run: cannot write %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+                         OutputErrorText(errno, path).c_str());
             bOk = false;
         }
     }
@@ -181,10 +183,12 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         return outcome;
     }
     CPortMap ports = run.ports;  // this run's, with its journal
-    if (!run.journalPath.empty() && !StartRunJournal(ports, run.journalPath)) {
-        outcome.bFileError = true;
-        outcome.message = "cannot write the journal " + run.journalPath;
-        return outcome;
+    if (!run.journalPath.empty()) {
+        outcome.message = StartRunJournal(ports, run.journalPath);
+        if (!outcome.message.empty()) {
+            outcome.bFileError = true;
+            return outcome;
+        }
     }
     RunTimeline timeline;
     if (!run.timelinePath.empty()) timeline.Listen(ports);
@@ -235,12 +239,11 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     outcome.bFatal = engine.EndedByFatalError();
     outcome.message = host.LastStopMessage();
     // The port is closed by now, so the timeline holds the whole run; a
-    // picture that cannot be written is the run's failure, named in its message.
+    // picture that cannot be written is an output that cannot be written.
     if (!run.timelinePath.empty() &&
         !timeline.Write(ports, run.timelinePath, run.options.nTimelineWidth)) {
-        outcome.bFatal = true;
-        if (!outcome.message.empty()) outcome.message += "\n";
-        outcome.message += "the timeline " + run.timelinePath + " could not be written";
+        outcome.bSaveFailed = true;
+        outcome.saveFailure = "the timeline " + run.timelinePath + " could not be written";
     }
     if (!FinishRunJournal(ports)) {
         // The port error the failure caused says nothing of the journal: name it.
@@ -248,8 +251,11 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         if (!outcome.message.empty()) outcome.message += "\n";
         outcome.message += "the journal " + run.journalPath + " could not be written";
     }
-    if (!run.savePrefix.empty() && !outcome.bCompileError)
-        outcome.bSaveFailed = !SaveWindows(engine, run.savePrefix);
+    if (!run.savePrefix.empty() && !outcome.bCompileError && !SaveWindows(engine, run.savePrefix)) {
+        outcome.bSaveFailed = true;
+        if (!outcome.saveFailure.empty()) outcome.saveFailure += "; ";
+        outcome.saveFailure += "the --save files could not be written";
+    }
     *pLog = LogText(engine);
     return outcome;
 }
@@ -290,7 +296,7 @@ JunitCase ReportCase(const std::string& file, const RunOutcome& o, double dSecon
     else if (o.bLimitHit)
         fail("limit", limit);
     else if (o.bSaveFailed)
-        fail("save", "the --save files could not be written");
+        fail("save", o.saveFailure);
     return c;
 }
 
@@ -338,7 +344,8 @@ int RunHeadless(const RunOptions& options, char* argv0) {
         if (!ports.ApplyOverride(o)) return RefuseRun("--port takes N=DEVICE, not " + o);
     // A report that cannot be written is known before the runs, not after them.
     if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, {}, ""))
-        return RefuseRun("cannot write " + options.junitPath + ": " + std::strerror(errno));
+        return RefuseRun("cannot write " + options.junitPath + ": " +
+                         OutputErrorText(errno, options.junitPath));
     if (std::string clash; !SavePrefixesAreDistinct(options, &clash))
         return RefuseRun("two sequence files are named " + clash +
                          "; --save, --record and --timeline need distinct names");
@@ -365,7 +372,7 @@ int RunHeadless(const RunOptions& options, char* argv0) {
         if (!run.savePrefix.empty() && options.files.size() > 1) run.savePrefix += "-" + Stem(file);
         run.journalPath = options.journalPath;
         if (!run.journalPath.empty() && options.files.size() > 1)
-            run.journalPath += "-" + Stem(file);
+            run.journalPath = PathForFile(run.journalPath, file);
         if (!run.timelinePath.empty() && options.files.size() > 1)
             run.timelinePath = PathForFile(run.timelinePath, file);
         const auto started = std::chrono::steady_clock::now();
@@ -380,7 +387,7 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     if (!FinishOutput()) nWorst = std::max<int>(nWorst, kExitUsage);
     if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, cases, timestamp)) {
         std::fprintf(stderr, "pelnor --run: cannot write %s: %s\n", options.junitPath.c_str(),
-                     std::strerror(errno));
+                     OutputErrorText(errno, options.junitPath).c_str());
         nWorst = std::max<int>(nWorst, kExitUsage);
     }
     return nWorst;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "comm/CommDlg.h"
+#include "util/SafeFile.h"
 #include "util/SafeRead.h"
 
 namespace pelnor {
@@ -501,7 +502,7 @@ int CJournalWriter::Open(const std::string& path, Existing existing) {
     std::string created = path;
     const int fd = existing == Existing::Keep
                        ? CreateNew(path, created)
-                       : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                       : OpenOutputFile(path);  // the link rules of util/SafeFile
     if (fd < 0) return errno;
     {
         std::lock_guard lock(m_mutex);
@@ -648,17 +649,7 @@ int CJournalWriter::Flush() {
     }
     FormatBatch(batch, m_text);
     batch.swap(m_text);
-    size_t done = 0;
-    int err = 0;
-    while (done < batch.size()) {
-        const ssize_t n = ::write(fd, batch.data() + done, batch.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    const int err = WriteAllTo(fd, batch);  // a pipe that would block is waited for
     std::function<void()> onFailure;
     {
         std::lock_guard lock(m_mutex);

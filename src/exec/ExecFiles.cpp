@@ -7,6 +7,7 @@
 
 #include "seq/ArgSyntax.h"
 #include "text/Cp932.h"
+#include "util/SafeFile.h"
 #include "util/SafeRead.h"
 
 namespace pelnor {
@@ -33,7 +34,12 @@ int64_t FileLength(std::FILE* f) {
 
 std::FILE* OpenFileForAppend(const std::string& name) {
     if (name.empty()) return nullptr;
-    return std::fopen(FileSystemName(name).c_str(), "ab");
+    // A regular file of the user's (util/SafeFile): never a planted link, a FIFO or a device.
+    const int fd = OpenFileToAppend(FileSystemName(name));
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "ab");
+    if (!f) ::close(fd);
+    return f;
 }
 
 bool AppendToFile(const std::string& name, const uint8_t* pData, size_t nCount) {

@@ -4,6 +4,7 @@ the session journal of --record (also after SIGKILL), and replay:JOURNAL of a
 run recorded against a pyserial responder over a socat pair."""
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -364,13 +365,21 @@ class UnwritableJournal(unittest.TestCase):
             seq = write_seq(tmp, "send.seq",
                             "OPEN\n:A\nSENDS(\"X\")\nRECEZ(1)\nGOTO(\"A\")\n")
             report = os.path.join(tmp, "r.xml")
-            cases = [("/dev/full", 4, "the journal /dev/full could not be written"),
+            journal = os.path.join(tmp, "j.journal")
+            # A journal that fills up during the run (a file-size limit stands in
+            # for a full disk) ends it with 4; one that cannot be opened is refused.
+            cases = [(journal, 4, f"the journal {journal} could not be written"),
+                     ("/dev/full", 2, "cannot write the journal /dev/full: is a character device"),
                      (os.path.join(tmp, "no", "j"), 2, "cannot write the journal")]
+            def small_files():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
             for path, status, message in cases:
                 with self.subTest(path=path):
                     run = subprocess.run([PELNOR, "--run", seq, "--port", "1=loop", "--record",
                                           path, "--limit", "20", "--junit", report], cwd=tmp,
-                                         capture_output=True, timeout=30)
+                                         capture_output=True, timeout=30,
+                                         preexec_fn=small_files if path == journal else None)
                     self.assertEqual(run.returncode, status)
                     self.assertIn(message, run.stderr.decode())
                     # The report names the journal as the cause too.
