@@ -32,6 +32,7 @@
 #include "seq/SeqCompiler.h"
 #include "text/Cp932.h"
 #include "util/SafeFile.h"
+#include "util/TerminatingSignals.h"
 
 namespace pelnor {
 
@@ -64,7 +65,8 @@ int ExitStatusOf(const RunOutcome& o) {
     return o.bSaveFailed ? kExitUsage : kExitEnd;
 }
 
-// SIGINT, SIGTERM and SIGHUP reach the event loop through a pipe. The run
+// The terminating signals (util/TerminatingSignals.h: SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1 ...) reach the event loop through a pipe. The run
 // never holds the loop (a write the line holds off waits across ticks), so a
 // second signal needs nothing of its own: the first stops the run and the
 // --save files are still written. Only when something outside the run holds
@@ -74,7 +76,6 @@ int ExitStatusOf(const RunOutcome& o) {
 int g_signalPipe[2] = {-1, -1};
 volatile sig_atomic_t g_nSignal = 0;
 volatile sig_atomic_t g_nSignalsNotTaken = 0;
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int nSignal) {
     if (!g_nSignal) g_nSignal = nSignal;
@@ -91,7 +92,7 @@ void CatchStopSignals(bool bCatch) {
     struct sigaction sa {};
     sa.sa_handler = bCatch ? OnSignal : SIG_DFL;
     sigemptyset(&sa.sa_mask);
-    for (int nSignal : kStopSignals) sigaction(nSignal, &sa, nullptr);
+    for (int nSignal : TerminatingSignals()) sigaction(nSignal, &sa, nullptr);
 }
 
 bool SaveWindows(CSeqEngine& engine, const std::string& prefix) {
@@ -260,17 +261,11 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     return outcome;
 }
 
-const char* SignalName(int nSignal) {
-    switch (nSignal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "a signal";
-    }
+std::string SignalName(int nSignal) {
+    if (nSignal >= SIGRTMIN && nSignal <= SIGRTMAX)
+        return "SIGRTMIN+" + std::to_string(nSignal - SIGRTMIN);
+    const char* pName = sigabbrev_np(nSignal);
+    return pName ? std::string("SIG") + pName : "signal " + std::to_string(nSignal);
 }
 
 // The report's entry for a run; a failure for anything but a clean end.

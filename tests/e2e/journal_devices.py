@@ -86,6 +86,14 @@ port.close()
 """
 
 
+# Every catchable signal whose default action ends the process (but SIGPIPE
+# and SIGXFSZ, which the programs ignore) ends a run as SIGTERM does.
+STOP_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT, signal.SIGXCPU,
+                signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
+                signal.SIGRTMIN, signal.SIGRTMAX]
+
+
 class PtyDevice(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -116,9 +124,9 @@ class PtyDevice(unittest.TestCase):
 
     def test_the_link_goes_and_the_journal_closes_after_a_stopping_signal(self):
         seq = write_seq(self.dir, "wait.seq", "OPEN\n%開いた\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        for sig in STOP_SIGNALS:
             with self.subTest(sig=sig):
-                journal = os.path.join(self.dir, f"{sig.name}.journal")
+                journal = os.path.join(self.dir, f"{int(sig)}.journal")
                 proc = subprocess.Popen([PELNOR, "--run", seq, "--port", f"1=pty:{self.link}",
                                          "--record", journal],
                                         cwd=self.dir, stdout=subprocess.PIPE,
@@ -139,10 +147,10 @@ class PtyDevice(unittest.TestCase):
         seq = write_seq(self.dir, "desk.seq", "OPEN\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
         records = os.path.join(self.dir, "records")
         os.mkdir(records)
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        for sig in STOP_SIGNALS:
             with self.subTest(sig=sig):
-                profile = os.path.join(self.dir, f"{sig.name}.ini")
-                folder = os.path.join(records, sig.name)
+                profile = os.path.join(self.dir, f"{int(sig)}.ini")
+                folder = os.path.join(records, str(int(sig)))
                 os.mkdir(folder)
                 with open(profile, "w", encoding="utf-8") as f:
                     f.write(f"[通信ポート]\nCOM1=pty:{self.link}\n[システム環境]\nComp=0\n"
