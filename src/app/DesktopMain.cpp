@@ -2,6 +2,7 @@
 #include "app/DesktopMain.h"
 
 #include <QApplication>
+#include <csignal>
 
 #include "app/MainFrame.h"
 #include "app/PelnorApp.h"
@@ -21,6 +22,7 @@ int RunDesktop(int argc, char** argv) {
     // A logout, kill or Ctrl+C in the terminal ends the program as closing it
     // would, so pty links and journals do not outlive it.
     int nSignal = 0;
+    std::signal(SIGXFSZ, SIG_IGN);  // a file past the size limit fails its save (EFBIG)
     CStopSignals stopSignals([&](int n) {
         if (nSignal) return;
         nSignal = n;

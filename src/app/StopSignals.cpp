@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include "comm/PtyDevice.h"
+#include "util/TerminatingSignals.h"
 
 namespace pelnor {
 
@@ -14,7 +15,6 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_nPending = 0;
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int nSignal) {
     if (g_nPending) {
@@ -31,7 +31,7 @@ void SetHandlers(void (*handler)(int)) {
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int nSignal : kStopSignals) sigaction(nSignal, &sa, nullptr);
+    for (int nSignal : TerminatingSignals()) sigaction(nSignal, &sa, nullptr);
 }
 
 }  // namespace

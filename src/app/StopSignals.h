@@ -1,4 +1,5 @@
-// SIGINT, SIGTERM and SIGHUP for the desktop program: the handler only writes
+// The terminating signals (util/TerminatingSignals.h: SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1 ...) for the desktop program: the handler only writes
 // to a pipe, and a socket notifier on the event loop's thread hands the signal
 // on, so what follows (Stop, closing the port, quitting) runs as ordinary Qt
 // code. A second signal while the first still waits (the loop is held) removes

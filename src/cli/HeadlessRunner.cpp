@@ -31,6 +31,8 @@
 #include "profile/Profile.h"
 #include "seq/SeqCompiler.h"
 #include "text/Cp932.h"
+#include "util/SafeFile.h"
+#include "util/TerminatingSignals.h"
 
 namespace pelnor {
 
@@ -48,7 +50,8 @@ struct RunOutcome {
     bool bStoppedFirst = false;  // --limit or a signal stopped it before the port failed
     bool bLimitHit = false;      // --limit stopped it
     int nSignal = 0;             // the signal that stopped it, or 0
-    bool bSaveFailed = false;    // a --save file could not be written
+    bool bSaveFailed = false;    // a --save file or the --timeline picture could not be written
+    std::string saveFailure;     // which, for the report
     std::string message;         // the error message box, UTF-8
 };
 
@@ -63,7 +66,8 @@ int ExitStatusOf(const RunOutcome& o) {
     return o.bSaveFailed ? kExitUsage : kExitEnd;
 }
 
-// SIGINT, SIGTERM and SIGHUP reach the event loop through a pipe. The run
+// The terminating signals (util/TerminatingSignals.h: SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1 ...) reach the event loop through a pipe. The run
 // never holds the loop (a write the line holds off waits across ticks), so a
 // second signal needs nothing of its own: the first stops the run and the
 // --save files are still written. Only when something outside the run holds
@@ -73,7 +77,6 @@ int ExitStatusOf(const RunOutcome& o) {
 int g_signalPipe[2] = {-1, -1};
 volatile sig_atomic_t g_nSignal = 0;
 volatile sig_atomic_t g_nSignalsNotTaken = 0;
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int nSignal) {
     if (!g_nSignal) g_nSignal = nSignal;
@@ -90,7 +93,7 @@ void CatchStopSignals(bool bCatch) {
     struct sigaction sa {};
     sa.sa_handler = bCatch ? OnSignal : SIG_DFL;
     sigemptyset(&sa.sa_mask);
-    for (int nSignal : kStopSignals) sigaction(nSignal, &sa, nullptr);
+    for (int nSignal : TerminatingSignals()) sigaction(nSignal, &sa, nullptr);
 }
 
 bool SaveWindows(CSeqEngine& engine, const std::string& prefix) {
@@ -106,7 +109,7 @@ bool SaveWindows(CSeqEngine& engine, const std::string& prefix) {
         const std::string path = prefix + o.ext;
         if (!o.text.SaveDataFile(path)) {
             std::fprintf(stderr, "pelnor --run: cannot write %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+                         OutputErrorText(errno, path).c_str());
             bOk = false;
         }
     }
@@ -182,10 +185,12 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         return outcome;
     }
     CPortMap ports = run.ports;  // this run's, with its journal
-    if (!run.journalPath.empty() && !StartRunJournal(ports, run.journalPath)) {
-        outcome.bFileError = true;
-        outcome.message = "cannot write the journal " + run.journalPath;
-        return outcome;
+    if (!run.journalPath.empty()) {
+        outcome.message = StartRunJournal(ports, run.journalPath);
+        if (!outcome.message.empty()) {
+            outcome.bFileError = true;
+            return outcome;
+        }
     }
     RunTimeline timeline;
     if (!run.timelinePath.empty()) timeline.Listen(ports);
@@ -236,12 +241,11 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     outcome.bFatal = engine.EndedByFatalError();
     outcome.message = host.LastStopMessage();
     // The port is closed by now, so the timeline holds the whole run; a
-    // picture that cannot be written is the run's failure, named in its message.
+    // picture that cannot be written is an output that cannot be written.
     if (!run.timelinePath.empty() &&
         !timeline.Write(ports, run.timelinePath, run.options.nTimelineWidth)) {
-        outcome.bFatal = true;
-        if (!outcome.message.empty()) outcome.message += "\n";
-        outcome.message += "the timeline " + run.timelinePath + " could not be written";
+        outcome.bSaveFailed = true;
+        outcome.saveFailure = "the timeline " + run.timelinePath + " could not be written";
     }
     if (!FinishRunJournal(ports)) {
         // The port error the failure caused says nothing of the journal: name it.
@@ -249,23 +253,20 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         if (!outcome.message.empty()) outcome.message += "\n";
         outcome.message += "the journal " + run.journalPath + " could not be written";
     }
-    if (!run.savePrefix.empty() && !outcome.bCompileError)
-        outcome.bSaveFailed = !SaveWindows(engine, run.savePrefix);
+    if (!run.savePrefix.empty() && !outcome.bCompileError && !SaveWindows(engine, run.savePrefix)) {
+        outcome.bSaveFailed = true;
+        if (!outcome.saveFailure.empty()) outcome.saveFailure += "; ";
+        outcome.saveFailure += "the --save files could not be written";
+    }
     *pLog = LogText(engine);
     return outcome;
 }
 
-const char* SignalName(int nSignal) {
-    switch (nSignal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "a signal";
-    }
+std::string SignalName(int nSignal) {
+    if (nSignal >= SIGRTMIN && nSignal <= SIGRTMAX)
+        return "SIGRTMIN+" + std::to_string(nSignal - SIGRTMIN);
+    const char* pName = sigabbrev_np(nSignal);
+    return pName ? std::string("SIG") + pName : "signal " + std::to_string(nSignal);
 }
 
 // The report's entry for a run; a failure for anything but a clean end.
@@ -292,7 +293,7 @@ JunitCase ReportCase(const std::string& file, const RunOutcome& o, double dSecon
     else if (o.bLimitHit)
         fail("limit", limit);
     else if (o.bSaveFailed)
-        fail("save", "the --save files could not be written");
+        fail("save", o.saveFailure);
     return c;
 }
 
@@ -340,7 +341,8 @@ int RunHeadless(const RunOptions& options, char* argv0) {
         if (!ports.ApplyOverride(o)) return RefuseRun("--port takes N=DEVICE, not " + o);
     // A report that cannot be written is known before the runs, not after them.
     if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, {}, ""))
-        return RefuseRun("cannot write " + options.junitPath + ": " + std::strerror(errno));
+        return RefuseRun("cannot write " + options.junitPath + ": " +
+                         OutputErrorText(errno, options.junitPath));
     if (std::string clash; !SavePrefixesAreDistinct(options, &clash))
         return RefuseRun("two sequence files are named " + clash +
                          "; --save, --record and --timeline need distinct names");
@@ -367,7 +369,7 @@ int RunHeadless(const RunOptions& options, char* argv0) {
         if (!run.savePrefix.empty() && options.files.size() > 1) run.savePrefix += "-" + Stem(file);
         run.journalPath = options.journalPath;
         if (!run.journalPath.empty() && options.files.size() > 1)
-            run.journalPath += "-" + Stem(file);
+            run.journalPath = PathForFile(run.journalPath, file);
         if (!run.timelinePath.empty() && options.files.size() > 1)
             run.timelinePath = PathForFile(run.timelinePath, file);
         const auto started = std::chrono::steady_clock::now();
@@ -382,7 +384,7 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     if (!FinishOutput()) nWorst = std::max<int>(nWorst, kExitUsage);
     if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, cases, timestamp)) {
         std::fprintf(stderr, "pelnor --run: cannot write %s: %s\n", options.junitPath.c_str(),
-                     std::strerror(errno));
+                     OutputErrorText(errno, options.junitPath).c_str());
         nWorst = std::max<int>(nWorst, kExitUsage);
     }
     return nWorst;

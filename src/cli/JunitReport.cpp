@@ -1,8 +1,10 @@
 #include "cli/JunitReport.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "text/XmlText.h"
+#include "util/SafeFile.h"
 
 namespace pelnor {
 namespace {
@@ -65,11 +67,12 @@ std::string JunitXml(const std::vector<JunitCase>& cases, const std::string& tim
 
 bool WriteJunitReport(const std::string& path, const std::vector<JunitCase>& cases,
                       const std::string& timestamp) {
-    const std::string xml = JunitXml(cases, timestamp);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool bWritten = std::fwrite(xml.data(), 1, xml.size(), f) == xml.size();
-    return (std::fclose(f) == 0) && bWritten;
+    // Whole, through a temporary file: a full disk keeps the earlier report.
+    if (const int err = SaveFileWhole(path, JunitXml(cases, timestamp))) {
+        errno = err;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace pelnor

@@ -4,17 +4,19 @@
 #include <cstring>
 
 #include "comm/PortMap.h"
+#include "util/SafeFile.h"
 
 namespace pelnor {
 
-bool StartRunJournal(CPortMap& ports, const std::string& path) {
+std::string StartRunJournal(CPortMap& ports, const std::string& path) {
     std::string created = path;  // --record FILE: the file named is replaced
     if (const int err = ports.StartJournal(created, false)) {
-        std::fprintf(stderr, "pelnor --run: cannot write the journal %s: %s\n", path.c_str(),
-                     std::strerror(err));
-        return false;
+        const std::string failure =
+            "cannot write the journal " + path + ": " + OutputErrorText(err, path);
+        std::fprintf(stderr, "pelnor --run: %s\n", failure.c_str());
+        return failure;
     }
-    return true;
+    return {};
 }
 
 bool FinishRunJournal(CPortMap& ports) {

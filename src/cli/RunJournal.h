@@ -8,8 +8,9 @@ namespace pelnor {
 
 class CPortMap;
 
-// Creates FILE and attaches it: false, with the message printed, when it cannot be created.
-bool StartRunJournal(CPortMap& ports, const std::string& path);
+// Creates FILE and attaches it: "" or, when it cannot be created, the failure
+// ("cannot write the journal FILE: REASON"), printed too.
+std::string StartRunJournal(CPortMap& ports, const std::string& path);
 // Closes the journal: false, with the message printed, when any of it could not be written.
 bool FinishRunJournal(CPortMap& ports);
 

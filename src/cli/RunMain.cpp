@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
         return pelnor::kExitUsageError;
     }
     std::signal(SIGPIPE, SIG_IGN);  // a reader that goes away ends the output only
+    std::signal(SIGXFSZ, SIG_IGN);  // a file past the size limit fails its write (EFBIG)
     return pelnor::RunHeadless(line.run, argv[0]);
 }

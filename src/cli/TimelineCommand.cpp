@@ -8,13 +8,13 @@
 #include "comm/Journal.h"
 #include "comm/PortMap.h"
 #include "timeline/TimelineSvg.h"
+#include "util/SafeFile.h"
 
 namespace pelnor {
 
 namespace {
 
-constexpr int kExitUsage = 2;
-constexpr int kExitWrite = 4;
+constexpr int kExitUsage = 2;  // also an output that cannot be written
 }  // namespace
 
 bool WriteRunTimeline(const std::vector<JournalEvent>& events, const std::string& outPath,
@@ -24,7 +24,7 @@ bool WriteRunTimeline(const std::vector<JournalEvent>& events, const std::string
     const TimelineScene scene = LayoutTimeline(model, WholeRunView(model, nPlotWidth));
     if (const int err = WriteTimelineSvg(outPath, model, scene)) {
         std::fprintf(stderr, "%s: cannot write the timeline %s: %s\n", pCommand, outPath.c_str(),
-                     std::strerror(err));
+                     OutputErrorText(err, outPath).c_str());
         return false;
     }
     return true;
@@ -60,7 +60,7 @@ int RunTimelineCommand(const TimelineOptions& options) {
     }
     return WriteRunTimeline(events, options.outPath, options.nWidth, "pelnor --timeline")
                ? 0
-               : kExitWrite;
+               : kExitUsage;
 }
 
 }  // namespace pelnor

@@ -115,6 +115,7 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     m_dwLineFailure = 0;
     m_openDcb = m_dcb;
     m_nInQueueAtOpen = m_dwInQueue;
+    m_sOpenNoteText = device->TakeOpenNoteText();
 
     m_pDevice = device;
     if ((nErrno = StartWatchThread(device)) != 0) {

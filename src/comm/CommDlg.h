@@ -155,6 +155,8 @@ class CCommDlg {
     std::string TakeLineErrorText() { return std::exchange(m_sLineErrorText, {}); }
     // The device's reason (CP932) for the last failed Open, taken once; empty when it gave none.
     std::string TakeOpenErrorText() { return std::exchange(m_sOpenErrorText, {}); }
+    // The device's note (CP932) on the last Open that succeeded, taken once; empty when none.
+    std::string TakeOpenNoteText() { return std::exchange(m_sOpenNoteText, {}); }
     // Where the sends come from, for the journal: the 0-based line of the
     // sequence that sends now, and the CP932 text of a line.
     void SetSourceOfSends(std::function<int()> currentLine,
@@ -234,6 +236,7 @@ class CCommDlg {
     std::string m_sDevice;
     std::string m_sLineErrorText;
     std::string m_sOpenErrorText;
+    std::string m_sOpenNoteText;
     std::shared_ptr<CJournalWriter> m_pJournal;
     bool m_bJournalFlushPosted = false;
     int m_nNotedLine = -1;  // the sequence line of the last journaled send

@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include "comm/CommDlg.h"
+#include "util/SafeFile.h"
+#include "util/SafeRead.h"
 
 namespace pelnor {
 
@@ -234,7 +235,7 @@ bool ParseJournalTime(std::string_view text, int64_t& nTimeUs, int32_t& nUtcOffs
         const int sign = text[i++] == '-' ? -1 : 1;
         int64_t oh, om;
         if (!TakeNumber(text, i, 2, oh) || !TakeChar(text, i, ':') || !TakeNumber(text, i, 2, om) ||
-            om > 59)
+            oh > 23 || om > 59)
             return false;
         offset = sign * (oh * 3600 + om * 60);
     }
@@ -270,6 +271,12 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
     const size_t timeEnd = line.find(' ');
     if (!ParseJournalTime(line.substr(0, timeEnd), event.nTimeUs, event.nUtcOffsetSec)) {
         sWhy = "no time stamp";
+        return false;
+    }
+    // Four-digit years end at 9999; before 1970 no recording was made, and
+    // times on from the epoch keep every difference of two in microseconds.
+    if (event.nTimeUs < 0) {
+        sWhy = "time stamp before 1970";
         return false;
     }
     if (timeEnd == std::string_view::npos) {
@@ -394,30 +401,70 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8) {
     return "line " + std::to_string(nLine) + ": " + std::string(sourceUtf8);
 }
 
+namespace {
+
+// One line of a journal file into events: false with sError set when it is not an event.
+bool TakeJournalLine(std::string_view line, int nLine, const std::string& path,
+                     std::vector<JournalEvent>& events, std::string& sError) {
+    if (line.empty() || line == "\r") return true;
+    JournalEvent event;
+    std::string sWhy;
+    if (!ParseJournalLine(line, event, sWhy)) {
+        sError = path + ":" + std::to_string(nLine) + ": " + sWhy;
+        return false;
+    }
+    event.nLine = nLine;
+    events.push_back(std::move(event));
+    return true;
+}
+
+}  // namespace
+
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
     events.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int nErrno = errno ? errno : ENOENT;
-        sError = path + ": " + std::strerror(nErrno);
+    std::string sWhy;
+    const int fd = OpenRegularForRead(path, &sWhy);
+    if (fd < 0) {
+        const int nErrno = errno;
+        sError = path + ": " + sWhy;
         return nErrno;
     }
-    std::string line, sWhy;
-    int nLine = 0;
-    while (std::getline(in, line)) {
-        ++nLine;
-        if (line.empty() || line == "\r") continue;
-        JournalEvent event;
-        if (!ParseJournalLine(line, event, sWhy)) {
-            // A last event without its line feed was cut off by a kill in
-            // the middle of a write: the journal holds everything before it.
-            if (in.eof()) break;
-            sError = path + ":" + std::to_string(nLine) + ": " + sWhy;
-            return EINVAL;
+    // Read in chunks and parsed line by line, so that only the events are held.
+    std::string text;
+    size_t nTotal = 0;
+    int nLine = 0, nErrno = 0;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ReadSome(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            nErrno = errno;
+            sError = path + ": " + std::strerror(nErrno);
+            break;
         }
-        event.nLine = nLine;
-        events.push_back(std::move(event));
+        nTotal += static_cast<size_t>(got);
+        if (nTotal > kMaxJournalBytes) {
+            nErrno = EFBIG;
+            sError = path + ": " + TooLargeText(kMaxJournalBytes);
+            break;
+        }
+        text.append(chunk, static_cast<size_t>(got));
+        size_t at = 0;
+        for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            if (!TakeJournalLine(std::string_view(text).substr(at, end - at), ++nLine, path, events,
+                                 sError)) {
+                ::close(fd);
+                return EINVAL;
+            }
+        }
+        text.erase(0, at);
+        if (got == 0) break;
     }
+    ::close(fd);
+    if (nErrno) return nErrno;
+    // A last event without its line feed that does not read was cut off by
+    // a kill in the middle of a write: the journal holds everything before it.
+    std::string sLast;
+    if (!text.empty()) TakeJournalLine(text, ++nLine, path, events, sLast);
     return 0;
 }
 
@@ -455,7 +502,7 @@ int CJournalWriter::Open(const std::string& path, Existing existing) {
     std::string created = path;
     const int fd = existing == Existing::Keep
                        ? CreateNew(path, created)
-                       : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                       : OpenOutputFile(path);  // the link rules of util/SafeFile
     if (fd < 0) return errno;
     {
         std::lock_guard lock(m_mutex);
@@ -602,17 +649,7 @@ int CJournalWriter::Flush() {
     }
     FormatBatch(batch, m_text);
     batch.swap(m_text);
-    size_t done = 0;
-    int err = 0;
-    while (done < batch.size()) {
-        const ssize_t n = ::write(fd, batch.data() + done, batch.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    const int err = WriteAllTo(fd, batch);  // a pipe that would block is waited for
     std::function<void()> onFailure;
     {
         std::lock_guard lock(m_mutex);

@@ -70,10 +70,16 @@ std::string JournalErrorText(uint32_t dwErrors, std::string_view description = {
 // NOTE of the sequence line that caused the sends after it: "line 12: SEND ..." (UTF-8).
 std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
 
-// Reads a whole journal: 0, or an errno value; a line that is not an event
-// gives EINVAL with sError naming the file, the line and what is wrong. A
-// last line without its line feed that does not read (a run killed while it
-// wrote) is left out.
+// The most of a journal file that is read: a day of a 9600-baud line busy in
+// both directions is about 900 MB of journal.
+constexpr size_t kMaxJournalBytes = size_t{1} << 30;
+
+// Reads a whole journal: 0, or an errno value with sError naming the file and
+// the reason (EISDIR, EINVAL: not a regular file; EFBIG: past kMaxJournalBytes);
+// a line that is not an event (its time stamp before 1970 too) gives EINVAL
+// with sError naming the file, the line and what is wrong. A last line
+// without its line feed that does not read (a run killed while it wrote) is
+// left out.
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
 
 // Writes events as they happen. Record may be called from any thread; it only

@@ -60,6 +60,9 @@ class CPortDevice {
     // Why the last Open failed (CP932), taken once, where the device can say
     // more than the error code; empty otherwise.
     virtual std::string TakeOpenErrorText() { return {}; }
+    // What the last Open that succeeded changed of what was asked (CP932), for
+    // the log, taken once; empty otherwise.
+    virtual std::string TakeOpenNoteText() { return {}; }
 };
 
 // Applies SETDTR, CLRDTR, SETRTS or CLRRTS to emulated DTR and RTS lines:

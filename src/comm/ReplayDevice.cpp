@@ -122,7 +122,8 @@ int CReplayDevice::Open(const CommSettings& settings) {
     if (int err = ReadJournal(file, all, sError)) {
         // A file that cannot be opened gets the Japanese text of its error;
         // a line that does not read keeps the reader's "FILE:LINE: reason".
-        if (const FixedText* pText = err != EINVAL ? FindSystemErrorText(err) : nullptr)
+        if (const FixedText* pText =
+                err != EINVAL && err != EFBIG ? FindSystemErrorText(err) : nullptr)
             sError = file + ": " + pText->utf8;
         m_openErrorText = FormatText(kReplayCannotRead, cp932::FromUtf8(sError).c_str());
         return err;
@@ -132,6 +133,7 @@ int CReplayDevice::Open(const CommSettings& settings) {
     m_nAnchorUs = session.nStartUs;
     m_nEndLine = session.nEndLine;
     m_bEndsAtClose = session.bClosed;
+    m_openNoteText = CutPausesNote(m_nAnchorUs);
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return errno;
     m_readFd = fds[0];
@@ -191,8 +193,25 @@ void CReplayDevice::Play() {
 }
 
 CReplayDevice::Clock::duration CReplayDevice::PauseBefore(const JournalEvent& event) const {
+    const double dPauseUs =
+        static_cast<double>(std::max<int64_t>(0, event.nTimeUs - m_nAnchorUs)) / m_dSpeed;
     return std::chrono::microseconds(
-        static_cast<int64_t>(std::max<int64_t>(0, event.nTimeUs - m_nAnchorUs) / m_dSpeed));
+        static_cast<int64_t>(std::min(dPauseUs, static_cast<double>(kMaxPauseUs))));
+}
+
+// The log line of the pauses of the session that are cut to kMaxPauseUs, or "".
+std::string CReplayDevice::CutPausesNote(int64_t nStartUs) const {
+    int nCut = 0, nFirstLine = 0;
+    int64_t nBeforeUs = nStartUs;
+    for (const JournalEvent& event : m_events) {
+        const double dPauseUs =
+            static_cast<double>(std::max<int64_t>(0, event.nTimeUs - nBeforeUs)) / m_dSpeed;
+        if (dPauseUs > static_cast<double>(kMaxPauseUs) && nCut++ == 0) nFirstLine = event.nLine;
+        nBeforeUs = event.nTimeUs;
+    }
+    if (nCut == 0) return {};
+    const int nMaxSeconds = static_cast<int>(kMaxPauseUs / 1000000);
+    return FormatText(kReplayPauseCut, nMaxSeconds, nMaxSeconds, nFirstLine, nCut - 1);
 }
 
 bool CReplayDevice::Step() {

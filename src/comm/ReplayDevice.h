@@ -54,6 +54,11 @@ class CReplayDevice : public CPortDevice {
     std::string TakeLineErrorText() override;
     // The file and line that did not read, or the bad speed.
     std::string TakeOpenErrorText() override { return std::exchange(m_openErrorText, {}); }
+    std::string TakeOpenNoteText() override { return std::exchange(m_openNoteText, {}); }
+
+    // The longest pause played: a longer one in the journal (a recording left
+    // running overnight, a time stamp far off) is cut to this, with a log line.
+    static constexpr int64_t kMaxPauseUs = int64_t{3600} * 1000000;
 
     // "FILE?speed=N" into the file and the speed: false for a bad speed.
     static bool ParseForm(const std::string& form, std::string& file, double& dSpeed);
@@ -70,6 +75,7 @@ class CReplayDevice : public CPortDevice {
     bool Step();
     // The recorded pause before the event, scaled by the speed.
     Clock::duration PauseBefore(const JournalEvent& event) const;
+    std::string CutPausesNote(int64_t nStartUs) const;
     bool MatchSent(const JournalEvent& event);
     void Deliver(const JournalEvent& event);
     void Diverge(std::string text);
@@ -99,6 +105,7 @@ class CReplayDevice : public CPortDevice {
     LineCounters m_counters;
     std::string m_errorText;
     std::string m_openErrorText;
+    std::string m_openNoteText;
 };
 
 }  // namespace pelnor

@@ -1,5 +1,6 @@
 #include "doc/TimelinePaint.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "timeline/TimelineSvg.h"
+#include "util/SafeFile.h"
 
 namespace pelnor {
 
@@ -152,13 +154,18 @@ QImage TimelineImage(const CTimelineModel& model, const TimelineScene& scene) {
 QString ExportTimeline(const QString& path, const CTimelineModel& model,
                        const TimelineScene& scene) {
     if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        QImage image = TimelineImage(model, scene);
-        if (image.save(path, "PNG")) return {};
-        QFile probe(path);
-        return probe.open(QIODevice::WriteOnly) ? QStringLiteral("PNG") : probe.errorString();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!TimelineImage(model, scene).save(&buffer, "PNG")) return QStringLiteral("PNG");
+        const int err = SaveFileWhole(QFile::encodeName(path).toStdString(),
+                                      std::string_view(png.constData(), png.size()));
+        return err ? QString::fromLocal8Bit(
+                         OutputErrorText(err, QFile::encodeName(path).toStdString()))
+                   : QString();
     }
     if (const int err = WriteTimelineSvg(QFile::encodeName(path).toStdString(), model, scene))
-        return QString::fromLocal8Bit(std::strerror(err));
+        return QString::fromLocal8Bit(OutputErrorText(err, QFile::encodeName(path).toStdString()));
     return {};
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "text/Cp932.h"
+#include "util/SafeFile.h"
+#include "util/SafeRead.h"
 
 namespace pelnor {
 
@@ -15,13 +17,11 @@ std::string FileSystemName(const std::string& nameCp932) {
 
 std::FILE* OpenFileForRead(const std::string& name) {
     if (name.empty()) return nullptr;
-    std::FILE* f = std::fopen(FileSystemName(name).c_str(), "rb");
-    if (!f) return nullptr;
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
+    // A regular file only: a FIFO would hold the run in its open, a device never ends.
+    const int fd = OpenRegularForRead(FileSystemName(name));
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
     return f;
 }
 
@@ -33,7 +33,12 @@ int64_t FileLength(std::FILE* f) {
 
 std::FILE* OpenFileForAppend(const std::string& name) {
     if (name.empty()) return nullptr;
-    return std::fopen(FileSystemName(name).c_str(), "ab");
+    // A regular file of the user's (util/SafeFile): never a planted link, a FIFO or a device.
+    const int fd = OpenFileToAppend(FileSystemName(name));
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "ab");
+    if (!f) ::close(fd);
+    return f;
 }
 
 bool AppendToFile(const std::string& name, const uint8_t* pData, size_t nCount) {

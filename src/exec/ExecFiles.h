@@ -12,8 +12,8 @@ namespace pelnor {
 // A name from the sequence (CP932) as the file system spells it (UTF-8). A
 // name that is not valid CP932 is passed on unchanged.
 std::string FileSystemName(const std::string& nameCp932);
-// Opens a regular file for reading as raw bytes; null when it cannot be opened
-// (also when the name is a directory).
+// Opens a regular file for reading as raw bytes, without waiting in the open;
+// null when it cannot be opened or is not a regular file (a folder, a FIFO, a device).
 std::FILE* OpenFileForRead(const std::string& name);
 // Opens a file for appending raw bytes, created when missing; null when it cannot be opened.
 std::FILE* OpenFileForAppend(const std::string& name);

@@ -91,6 +91,8 @@ CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
             m_host.OnOpenFailure(reason);
         }
         TellPermissionOnce();
+    } else if (std::string note = m_pCommDlg->TakeOpenNoteText(); !note.empty()) {
+        LogLine(note);
     }
     ++m_nPC;
     return Flow::Next;

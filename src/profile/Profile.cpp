@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "util/SafeFile.h"
+#include "util/SafeRead.h"
 
 namespace pelnor {
 
@@ -95,31 +96,19 @@ std::string CProfile::DefaultPath() {
 // Reads a profile file whole: only a regular file (a FIFO would block, a
 // device never end) of at most kMaxProfileBytes.
 CProfile::LoadProblem CProfile::ReadWhole(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? LoadProblem::None : LoadProblem::Unreadable;
-    LoadProblem problem = LoadProblem::None;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        problem = LoadProblem::Unreadable;
-    else if (!S_ISREG(st.st_mode))
-        problem = LoadProblem::NotRegular;
-    else if (st.st_size > kMaxProfileBytes)
-        problem = LoadProblem::TooLarge;
-    char chunk[65536];
-    while (problem == LoadProblem::None) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) break;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0)
-            problem = LoadProblem::Unreadable;
-        else if (text.size() + static_cast<size_t>(got) > kMaxProfileBytes)
-            problem = LoadProblem::TooLarge;  // it grew meanwhile
-        else
-            text.append(chunk, static_cast<size_t>(got));
+    switch (ReadRegularFile(path, kMaxProfileBytes, text)) {
+        case 0:
+        case ENOENT:
+        case ENOTDIR:
+            return LoadProblem::None;
+        case EISDIR:
+        case EINVAL:
+            return LoadProblem::NotRegular;
+        case EFBIG:
+            return LoadProblem::TooLarge;
+        default:
+            return LoadProblem::Unreadable;
     }
-    ::close(fd);
-    return problem;
 }
 
 bool CProfile::Load(const std::string& path) {

@@ -27,5 +27,10 @@ inline const FixedText kReplayPastClose{
 // Shown in the log after the OPEN error of a replay whose journal does not
 // read. Placeholder: "FILE:LINE: reason", or "FILE: reason".
 inline const FixedText kReplayCannotRead{"【リプレイ】ジャーナルを読めません: %s"};
+// Logged after an OPEN whose session holds pauses longer than the replay
+// plays. Placeholders: the longest pause in seconds, the journal line after
+// the first such pause, how many more there are.
+inline const FixedText kReplayPauseCut{
+    "【リプレイ】%d 秒を超える待ちは %d 秒に縮めます: ジャーナル %d 行目の前（ほか %d か所）"};
 
 }  // namespace pelnor

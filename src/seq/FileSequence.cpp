@@ -1,12 +1,10 @@
 #include "seq/FileSequence.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "util/SafeRead.h"
 
 namespace pelnor {
 namespace {
@@ -18,35 +16,11 @@ constexpr size_t kMaxFileBytes = 64u << 20;
 }  // namespace
 
 bool FileSequence::LoadFile(const std::string& path, std::string* pError) {
-    auto fail = [pError](int error) {
-        if (pError) *pError = std::strerror(error);
+    std::string bytes, why;
+    if (ReadRegularFile(path, kMaxFileBytes, bytes, &why) != 0) {
+        if (pError) *pError = why;
         return false;
-    };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return fail(EISDIR);
     }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            return fail(error);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-        if (bytes.size() > kMaxFileBytes) {
-            ::close(fd);
-            return fail(EFBIG);
-        }
-    }
-    ::close(fd);
     LoadFileBytes(bytes);
     return true;
 }

@@ -1,11 +1,13 @@
 #include "timeline/TimelineModel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 #include "comm/CommDlg.h"
+#include "util/SafeRead.h"
 
 namespace pelnor {
 
@@ -38,9 +40,17 @@ double FrameBits(std::string_view frame) {
 }  // namespace
 
 bool LooksLikeJournal(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line, sWhy;
-    for (int n = 0; n < 3 && std::getline(in, line); ++n) {
+    const int fd = OpenRegularForRead(path);
+    if (fd < 0) return false;
+    char head[4096];
+    const ssize_t got = ReadSome(fd, head, sizeof head);
+    ::close(fd);
+    std::string_view text(head, got > 0 ? static_cast<size_t>(got) : 0);
+    std::string sWhy;
+    for (int n = 0; n < 3 && !text.empty(); ++n) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.empty() || line == "\r") continue;
         JournalEvent event;
         return ParseJournalLine(line, event, sWhy);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "text/XmlText.h"
+#include "util/SafeFile.h"
 
 namespace pelnor {
 
@@ -175,13 +176,7 @@ std::string TimelineSvg(const CTimelineModel& model, const TimelineScene& scene)
 
 int WriteTimelineSvg(const std::string& path, const CTimelineModel& model,
                      const TimelineScene& scene) {
-    const std::string svg = TimelineSvg(model, scene);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return errno;
-    const bool bWritten = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-    const int nErr = bWritten ? 0 : (errno ? errno : EIO);
-    if (std::fclose(f) != 0 && nErr == 0) return errno ? errno : EIO;
-    return nErr;
+    return SaveFileWhole(path, TimelineSvg(model, scene));
 }
 
 }  // namespace pelnor

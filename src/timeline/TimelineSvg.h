@@ -11,7 +11,7 @@ namespace pelnor {
 // data-us, its time in microseconds since the epoch, and a title with its
 // details, so that a reader can find every event again.
 std::string TimelineSvg(const CTimelineModel& model, const TimelineScene& scene);
-// Writes it to path: 0 or an errno value.
+// Writes it to path whole (util/SafeFile): 0 or an errno value.
 int WriteTimelineSvg(const std::string& path, const CTimelineModel& model,
                      const TimelineScene& scene);
 

@@ -10,6 +10,7 @@
 
 #include "comm/CommDlg.h"
 #include "comm/Journal.h"
+#include "FileSizeLimit.h"
 
 namespace pelnor {
 namespace {
@@ -243,17 +244,20 @@ TEST_F(JournalWriterTest, AHandedOverBatchIsWrittenInOrderWithTheFlushedOnes) {
 
 TEST_F(JournalWriterTest, AFailedWriteIsKeptAndNothingIsWrittenAfterIt) {
     CJournalWriter writer;
-    ASSERT_EQ(writer.Open("/dev/full"), 0);
+    ASSERT_EQ(writer.Open(m_path), 0);
     int nFailures = 0;
     writer.SetFailureHandler([&] { ++nFailures; });
-    writer.RecordText(JournalKind::Note, "x");
-    EXPECT_EQ(writer.Flush(), ENOSPC);
-    EXPECT_EQ(writer.Flush(), ENOSPC);
-    EXPECT_EQ(nFailures, 1);  // told once
-    writer.RecordText(JournalKind::Note, "y");
-    EXPECT_FALSE(writer.HasPending());
-    EXPECT_EQ(writer.Error(), ENOSPC);
-    EXPECT_EQ(writer.Close(), ENOSPC);
+    {
+        test::CFileSizeLimit full(8);
+        writer.RecordText(JournalKind::Note, "x");
+        EXPECT_EQ(writer.Flush(), EFBIG);
+        EXPECT_EQ(writer.Flush(), EFBIG);
+        EXPECT_EQ(nFailures, 1);  // told once
+        writer.RecordText(JournalKind::Note, "y");
+        EXPECT_FALSE(writer.HasPending());
+        EXPECT_EQ(writer.Error(), EFBIG);
+    }
+    EXPECT_EQ(writer.Close(), EFBIG);
 
     EXPECT_EQ(writer.Open("/nonexistent-folder/journal.txt"), ENOENT);
     EXPECT_FALSE(writer.IsOpen());

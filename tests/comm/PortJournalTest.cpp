@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommTestSupport.h"
+#include "FileSizeLimit.h"
 #include "comm/CommDlg.h"
 #include "comm/ErrorCodes.h"
 #include "comm/Journal.h"
@@ -206,15 +207,21 @@ TEST_F(PortJournalTest, ReceivedBytesAreRecordedOnceAsTheyAreTaken) {
 }
 
 TEST_F(PortJournalTest, AJournalThatCannotBeWrittenEndsThePort) {
-    ASSERT_EQ(m_journal->Open("/dev/full"), 0);
+    char path[] = "/tmp/pelnor_journal_XXXXXX";
+    ::close(::mkstemp(path));
+    ASSERT_EQ(m_journal->Open(path), 0);
+    ::unlink(path);
     m_port->m_nPort = 1;
     ASSERT_EQ(m_port->Open(&m_handler), 1);
-    Write("x");
-    ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_port->IsOpen(); }));
+    {
+        CFileSizeLimit full(8);
+        Write("x");
+        ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_port->IsOpen(); }));
+    }
     ASSERT_EQ(m_handler.calls.size(), 1u);
     EXPECT_EQ(m_handler.calls[0].wParam, 0u);
-    EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(ENOSPC));
-    EXPECT_EQ(m_journal->Error(), ENOSPC);
+    EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(EFBIG));
+    EXPECT_EQ(m_journal->Error(), EFBIG);
 }
 
 }  // namespace

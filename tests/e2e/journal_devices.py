@@ -4,6 +4,7 @@ the session journal of --record (also after SIGKILL), and replay:JOURNAL of a
 run recorded against a pyserial responder over a socat pair."""
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -85,6 +86,14 @@ port.close()
 """
 
 
+# Every catchable signal whose default action ends the process (but SIGPIPE
+# and SIGXFSZ, which the programs ignore) ends a run as SIGTERM does.
+STOP_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT, signal.SIGXCPU,
+                signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
+                signal.SIGRTMIN, signal.SIGRTMAX]
+
+
 class PtyDevice(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -115,9 +124,9 @@ class PtyDevice(unittest.TestCase):
 
     def test_the_link_goes_and_the_journal_closes_after_a_stopping_signal(self):
         seq = write_seq(self.dir, "wait.seq", "OPEN\n%開いた\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        for sig in STOP_SIGNALS:
             with self.subTest(sig=sig):
-                journal = os.path.join(self.dir, f"{sig.name}.journal")
+                journal = os.path.join(self.dir, f"{int(sig)}.journal")
                 proc = subprocess.Popen([PELNOR, "--run", seq, "--port", f"1=pty:{self.link}",
                                          "--record", journal],
                                         cwd=self.dir, stdout=subprocess.PIPE,
@@ -138,10 +147,10 @@ class PtyDevice(unittest.TestCase):
         seq = write_seq(self.dir, "desk.seq", "OPEN\n:A\nSLEEP(0)\nGOTO(\"A\")\n")
         records = os.path.join(self.dir, "records")
         os.mkdir(records)
-        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        for sig in STOP_SIGNALS:
             with self.subTest(sig=sig):
-                profile = os.path.join(self.dir, f"{sig.name}.ini")
-                folder = os.path.join(records, sig.name)
+                profile = os.path.join(self.dir, f"{int(sig)}.ini")
+                folder = os.path.join(records, str(int(sig)))
                 os.mkdir(folder)
                 with open(profile, "w", encoding="utf-8") as f:
                     f.write(f"[通信ポート]\nCOM1=pty:{self.link}\n[システム環境]\nComp=0\n"
@@ -364,13 +373,21 @@ class UnwritableJournal(unittest.TestCase):
             seq = write_seq(tmp, "send.seq",
                             "OPEN\n:A\nSENDS(\"X\")\nRECEZ(1)\nGOTO(\"A\")\n")
             report = os.path.join(tmp, "r.xml")
-            cases = [("/dev/full", 4, "the journal /dev/full could not be written"),
+            journal = os.path.join(tmp, "j.journal")
+            # A journal that fills up during the run (a file-size limit stands in
+            # for a full disk) ends it with 4; one that cannot be opened is refused.
+            cases = [(journal, 4, f"the journal {journal} could not be written"),
+                     ("/dev/full", 2, "cannot write the journal /dev/full: is a character device"),
                      (os.path.join(tmp, "no", "j"), 2, "cannot write the journal")]
+            def small_files():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
             for path, status, message in cases:
                 with self.subTest(path=path):
                     run = subprocess.run([PELNOR, "--run", seq, "--port", "1=loop", "--record",
                                           path, "--limit", "20", "--junit", report], cwd=tmp,
-                                         capture_output=True, timeout=30)
+                                         capture_output=True, timeout=30,
+                                         preexec_fn=small_files if path == journal else None)
                     self.assertEqual(run.returncode, status)
                     self.assertIn(message, run.stderr.decode())
                     # The report names the journal as the cause too.

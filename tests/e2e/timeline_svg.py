@@ -145,7 +145,7 @@ def check_refusals(pelnor, tmp):
         assert text in r.stderr, (args, r.stderr)
     good = os.path.join(tmp, "small.journal")
     r = run(pelnor, good, os.path.join(tmp, "no", "such", "dir.svg"))
-    assert r.returncode == 4 and "dir.svg" in r.stderr, (r.returncode, r.stderr)
+    assert r.returncode == 2 and "dir.svg" in r.stderr, (r.returncode, r.stderr)
     # An empty journal is a picture of no events, not a failure.
     empty = os.path.join(tmp, "empty.journal")
     open(empty, "w").close()
@@ -172,14 +172,14 @@ def check_run_options(pelnor, tmp):
     for name in ("a", "b"):
         pic = Picture(os.path.join(tmp, f"t-{name}.svg"))
         assert pic.width == 500
-        evs = events(open(os.path.join(tmp, f"j.journal-{name}")).read())
+        evs = events(open(os.path.join(tmp, f"j-{name}.journal")).read())
         assert pic.start < evs[0][0] and evs[-1][0] < pic.start + pic.span, name
     assert len(Picture(os.path.join(tmp, "t-a.svg")).groups("tx")) == 1
     assert len(Picture(os.path.join(tmp, "t-a.svg")).groups("gap")) == 1
     assert any(e.get("data-line") == "RTS" and e.get("data-level") == "0"
                for e in Picture(os.path.join(tmp, "t-b.svg")).edges())
     r = pelnor_run("a.seq", "--timeline", os.path.join(tmp, "no", "t.svg"))
-    assert r.returncode == 4 and "t.svg" in r.stderr, (r.returncode, r.stderr)
+    assert r.returncode == 2 and "t.svg" in r.stderr, (r.returncode, r.stderr)
     r = pelnor_run("a.seq", "--width", "5")
     assert r.returncode == 2 and "--width" in r.stderr, (r.returncode, r.stderr)
 
