@@ -354,7 +354,7 @@ CCommDlg::WriteState CCommDlg::ContinueWrite() {
 }
 
 CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
-    m_bWriteHeld = DsrHoldsOutput();
+    m_bWriteHeld = DsrHoldsOutput() || m_pDevice->OutputHeld();
     if (!m_bWriteHeld) {
         size_t nWritten = 0;
         const size_t n = m_writeData.size();
@@ -505,7 +505,14 @@ int CCommDlg::Purge(uint32_t dwFlags) {
 void CCommDlg::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
     if (wParam == CCommWatchThread::kEvents) {
         std::shared_ptr<CommDlgShared> shared = m_pShared;
-        if (m_hNotifyWnd) m_hNotifyWnd->OnCommNotify(m_hPort, lParam);
+        // The far end's settings go to the journal before the data they came with.
+        if (lParam & EV_SETTINGS) ShowPeerSettings();
+        lParam &= ~EV_SETTINGS;
+        // Output the device holds itself goes on at a character that arrives
+        // as data does (an XON): its arrival is a chance of room.
+        if ((lParam & EV_RXCHAR) && m_bWriting && m_bWriteHeld && !DsrHoldsOutput())
+            lParam |= EV_TXEMPTY;
+        if (m_hNotifyWnd && lParam) m_hNotifyWnd->OnCommNotify(m_hPort, lParam);
         // The handler may have stopped the run, which deletes this object.
         if (!shared->pOwner) return;
         RefreshLamps();

@@ -54,6 +54,12 @@ class CPortDevice {
     // The settings the program at the far end chose, where the device can see
     // them (a pseudo terminal's slave); false otherwise.
     virtual bool PeerSettings(CommSettings&) { return false; }
+    // Whether those settings changed since the last call; the watch thread
+    // asks at each wake-up and every StatusIntervalMs.
+    virtual bool PeerSettingsChanged() { return false; }
+    // Whether the device holds output itself (a pseudo terminal after the
+    // program's XOFF), where the kernel does not; its Write then takes nothing.
+    virtual bool OutputHeld() { return false; }
     // A description (CP932) of the line error last counted, taken once; empty
     // when the device has none.
     virtual std::string TakeLineErrorText() { return {}; }
