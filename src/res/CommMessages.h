@@ -27,5 +27,10 @@ inline const FixedText kReplayPastClose{
 // Shown in the log after the OPEN error of a replay whose journal does not
 // read. Placeholder: "FILE:LINE: reason", or "FILE: reason".
 inline const FixedText kReplayCannotRead{"【リプレイ】ジャーナルを読めません: %s"};
+// Shown after the OPEN error of a replay that must play sessions of its own
+// port (the equipment's side of a tap) in a journal that has none.
+// Placeholders: the file, the port number.
+inline const FixedText kReplayNoSessionOfPort{
+    "【リプレイ】ジャーナル %s に COM%d のセッションがありません"};
 
 }  // namespace pelnor
