@@ -12,6 +12,7 @@ import tempfile
 import threading
 import time
 import unittest
+import xml.etree.ElementTree as ET
 
 import serial
 
@@ -225,8 +226,8 @@ class FaultTest(Fixture):
     """Each fault kind on a short exchange through a loopback B: what the
     program under test gets back is what went out, faults and all."""
 
-    def through_loop(self, fault, data, seed="1", read_for=1.0):
-        tap = self.start_tap("loop", "--fault", fault, "--seed", seed)
+    def through_loop(self, fault, data, seed="1", read_for=1.0, extra=()):
+        tap = self.start_tap("loop", "--fault", fault, "--seed", seed, *extra)
         try:
             with serial.Serial(self.link, 115200, timeout=0.2) as client:
                 started = time.monotonic()
@@ -273,6 +274,21 @@ class FaultTest(Fixture):
                     self.assertLess(times[2], 0.3)
                 if "delay" in fault:
                     self.assertGreaterEqual(times[0], 0.2)
+
+    def test_the_timeline_shows_both_directions_and_marks_the_faults(self):
+        svg = os.path.join(self.dir, "tap.svg")
+        self.through_loop("a>b:drop@2", b"XYZ", read_for=0.5, extra=("--timeline", svg))
+        again = os.path.join(self.dir, "again.svg")
+        subprocess.run([PELNOR, "--timeline", self.journal, again], check=True)
+        for path in (svg, again):
+            with self.subTest(svg=path):
+                root = ET.parse(path).getroot()
+                texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
+                self.assertIn("A→B", texts)
+                self.assertIn("B→A", texts)
+                faults = [g for g in root.iter("{http://www.w3.org/2000/svg}g")
+                          if g.get("class") == "mark fault"]
+                self.assertEqual(len(faults), 1)
 
     def test_the_same_seed_gives_the_same_faults(self):
         data = bytes(range(200))
