@@ -15,6 +15,10 @@ Rows (goal in brackets):
   recezf-on/off 10 MB RECEZF( likewise, against ref_sink [same goals]
   stmts-1/64    statements per second without speed mode, one instance and
                 the slowest of 64 at once (absolute) [>= 990]
+  tap           PING/PONG exchanges through pelnor --tap pty:APP DEV against a
+                socat bridge between the same two pseudo terminals [>= 0.8],
+                and the round trip each exchange gains through the tap,
+                median and 99th percentile (microseconds)
 """
 import argparse
 import os
@@ -236,6 +240,53 @@ def statement_rate(b, instances):
     return 2 * (2500 - 500) / (long_ - short)
 
 
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * p / 100))]
+
+
+def tap_round(b, n):
+    """One round: the client on APP, the responder behind a socat pair whose
+    first end the bridge opens: socat, then the tap. (ratio, round trips of
+    socat, round trips of the tap)."""
+    near, far = b.pair("t")
+    app = os.path.join(b.tmp, "tap-app")
+    resp = subprocess.Popen([b.tool("ref_responder"), far])
+
+    def exchanges(bridge):
+        for _ in range(500):
+            if os.path.exists(app):
+                break
+            time.sleep(0.01)
+        times = os.path.join(b.tmp, "times.txt")
+        t = timed(lambda: [subprocess.Popen([b.tool("ref_client"), app, str(n), times])])
+        bridge.terminate()
+        bridge.wait()
+        with open(times) as f:
+            return t, [int(line) for line in f]
+
+    t_ref, rtt_ref = exchanges(subprocess.Popen(
+        ["socat", "pty,raw,echo=0,link=" + app, "FILE:%s,raw,echo=0" % near],
+        stderr=subprocess.DEVNULL))
+    t_tap, rtt_tap = exchanges(subprocess.Popen(
+        [b.pelnor, "--tap", "pty:" + app, near], stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, env=b.env))
+    resp.kill()
+    resp.wait()
+    b.close_pairs()
+    return t_ref / t_tap, rtt_ref, rtt_tap
+
+
+def tap_row(b, rounds, n=20000):
+    got = [tap_round(b, n) for _ in range(rounds)]
+    ratios = [g[0] for g in got]
+    ref = [t for g in got for t in g[1]]
+    tap = [t for g in got for t in g[2]]
+    return "ratio %.2f  (rounds %s)  added round trip: median %d us, p99 %d us" % (
+        statistics.median(ratios), " ".join("%.2f" % r for r in ratios),
+        percentile(tap, 50) - percentile(ref, 50), percentile(tap, 99) - percentile(ref, 99))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
@@ -272,6 +323,8 @@ def main():
             if want(name):
                 got = [statement_rate(b, n) for _ in range(max(1, args.rounds // 2))]
                 rows.append((name, "%.0f statements/s" % statistics.median(got)))
+        if want("tap"):
+            rows.append(("tap", tap_row(b, args.rounds)))
         for name, text in rows:
             print("%-12s %s" % (name, text))
         sys.stdout.flush()
