@@ -30,6 +30,10 @@ What is left of SENDF('s gap is the line, not Pelnor: a file goes to the pty in
 one write per room the line has (a few KB), the same writes the C sender makes;
 with the windows on, the rest is formatting 4 lines of dump text per 16 bytes
 and writing them to standard output (about 45 bytes of text per byte sent).
+  tap           PING/PONG exchanges through pelnor --tap pty:APP DEV against a
+                socat bridge between the same two pseudo terminals [>= 0.8],
+                and the round trip each exchange gains through the tap,
+                median and 99th percentile (microseconds)
 """
 import argparse
 import os
@@ -352,6 +356,51 @@ def soak(b, seconds, rate=300000, chunk=300000):
     # Memory after the first tenth of the run, when the buffers have filled.
     settled = samples[len(samples) // 10:] or [0]
     return (p.returncode, lost_copy, total - shown, total - rx, min(settled), max(settled))
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * p / 100))]
+
+
+def tap_round(b, n):
+    """One round: the client on APP, the responder behind a socat pair whose
+    first end the bridge opens: socat, then the tap. (ratio, round trips of
+    socat, round trips of the tap)."""
+    near, far = b.pair("t")
+    app = os.path.join(b.tmp, "tap-app")
+    resp = subprocess.Popen([b.tool("ref_responder"), far])
+
+    def exchanges(bridge):
+        for _ in range(500):
+            if os.path.exists(app):
+                break
+            time.sleep(0.01)
+        times = os.path.join(b.tmp, "times.txt")
+        t = timed(lambda: [subprocess.Popen([b.tool("ref_client"), app, str(n), times])])
+        bridge.terminate()
+        bridge.wait()
+        with open(times) as f:
+            return t, [int(line) for line in f]
+
+    t_ref, rtt_ref = exchanges(subprocess.Popen(
+        ["socat", "pty,raw,echo=0,link=" + app, "FILE:%s,raw,echo=0" % near],
+        stderr=subprocess.DEVNULL))
+    t_tap, rtt_tap = exchanges(subprocess.Popen(
+        [b.pelnor, "--tap", "pty:" + app, near], stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, env=b.env))
+    resp.kill()
+    resp.wait()
+    b.close_pairs()
+    return t_ref / t_tap, rtt_ref, rtt_tap
+
+
+def tap_row(b, rounds, n=20000):
+    got = [tap_round(b, n) for _ in range(rounds)]
+    ratios = [g[0] for g in got]
+    ref = [t for g in got for t in g[1]]
+    tap = [t for g in got for t in g[2]]
+    return "ratio %.2f  (rounds %s)  added round trip: median %d us, p99 %d us" % (
+        statistics.median(ratios), " ".join("%.2f" % r for r in ratios),
+        percentile(tap, 50) - percentile(ref, 50), percentile(tap, 99) - percentile(ref, 99))
 
 
 def main():
@@ -407,6 +456,8 @@ def main():
             rows.append(("soak-300k", "%d s: exit %d, lost %d in the copy file, %d in the window, "
                          "%d in the journal; memory %d to %d KB" %
                          (args.soak, status, copy, shown, journaled, low, high)))
+        if want("tap"):
+            rows.append(("tap", tap_row(b, args.rounds)))
         for name, text in rows:
             print("%-12s %s" % (name, text))
         sys.stdout.flush()

@@ -310,8 +310,11 @@ UTF-8 のテキストで、1 行が 1 つの出来事です。画面では「ｵ
 <li>プログラムが PATH を閉じても回線の切断にはならず、実行は続きます。プログラムはまた開けます。
 その間に送ったバイトは上と同じく次に開いたときに読めます。ログには何も書きません。</li>
 <li>プログラムが選んだ速度とストップビットは、通信情報画面に表示し、セッション記録に <code>NOTE far end settings:</code> として
-書きます (次にポートで出来事があったとき)。疑似端末にはデータ長とパリティがないので、いつも 8 ビット・パリティなしです。
+書きます。Pelnor は 20 ms ごとと受信のたびに設定を見るので、受信するだけのプログラムの設定も記録に残り、
+設定のすぐあとに送ったバイトより前に書かれます。疑似端末にはデータ長とパリティがないので、いつも 8 ビット・パリティなしです。
 シーケンスの速度・パリティなどの設定はすべて受け付けます。</li>
+<li><code>XOUT_CTRL(1)</code> のときは、tty と同じように、プログラムが送った XOFF (<code>XOFF_CHAR(</code> の文字) で送信を止め、
+XON (<code>XON_CHAR(</code> の文字) で続けます。この 2 つの文字はデータとして受信しません。</li>
 <li>制御線と回線エラーはありません。ほかの疑似端末と同じく、制御線の操作と判断はエラー番号 1 です。</li>
 </ul>
 <h2>replay:JOURNAL: 記録した相手を再生する</h2>
@@ -339,6 +342,60 @@ OPEN の設定 (速度・データ長など) は記録と比べません。比�
 </ul>
 <p>実機を相手に <code>--record</code> で記録したシーケンスを、机上や CI で <code>--port 1=replay:記録ファイル</code> として
 もう一度実行できます。</p>
+<h2>2 つのポートの記録 (タップ)</h2>
+<p><a href="tap.html">タップ</a> (<code>pelnor --tap</code>) の記録は 2 つのポートを 1 つのファイルに書くので、
+各行の種類の前にポートを書きます。COM1 は試験するプログラムの側 (A)、COM2 は装置の側 (B) です。</p>
+<pre>2027-01-03T10:26:31.577090+09:00 COM1 RX 02 41
+2027-01-03T10:26:31.577097+09:00 COM2 TX 02 41
+2027-01-03T10:26:31.601230+09:00 COM2 RX 06
+2027-01-03T10:26:31.601236+09:00 COM1 TX 06</pre>
+<p>COM2 の <code>TX</code> は装置へ送ったバイト、<code>RX</code> は装置から来たバイト、COM1 の <code>RX</code> はプログラムが送ったバイト、
+<code>TX</code> はプログラムに渡したバイトです。ポートを書かない行 (1 つのポートの記録の形) もそのまま読めます。
+<code>replay:</code> とタイムラインは両方の形を読みます。2 つのポートの記録のセッションは、そのポートの行だけでできています。</p>
+"""),
+    "tap.html": ("タップ (試験するプログラムと装置の間に入る)", """
+<p><code>pelnor --tap A B</code> は、試験するプログラム (A) と装置 (B) の間に入り、両方向のバイトを届いたその場で
+反対側へ書きます (待ちを加えません)。やりとりはすべて<a href="journal.html">セッション記録</a>に残り、
+あとで装置の代わりに再生できます。わざと回線を乱すこともできます。</p>
+<pre>pelnor --tap pty:/tmp/ttyAPP /dev/ttyUSB0 --record dev.journal
+pelnor --tap pty:/tmp/ttyAPP replay:dev.journal
+pelnor --tap pty:/tmp/ttyAPP /dev/ttyUSB0 --fault 'a&gt;b:drop%2' --fault 'b&gt;a:delay:20+10' --seed 7</pre>
+<ul>
+<li>A はふつう <code>pty:PATH</code> で、プログラムは PATH をシリアルポートとして開きます。B は装置の側で、
+<code>--port</code> と同じ装置 (tty、<code>usb:</code>、<code>tcp://</code>、<code>rfc2217://</code>、<code>pty:</code>、<code>replay:</code>) です。</li>
+<li>A が <code>pty:</code> のときは、プログラムが選んだ速度・ストップビット・CTS フロー制御を変わるたびに B に設定します。
+疑似端末にはパリティ・データ長・DTR/RTS がないので、B はいつも 8 ビット・パリティなしで、DTR と RTS は ON のままです
+(最初に一度ログと記録に書きます)。XON/XOFF はデータとしてそのまま通し、両端のドライバがそれぞれ働きます。
+設定を持たない B (<code>tcp://</code>・<code>replay:</code> など) は一度だけそう書きます。</li>
+<li>両側に制御線があるときは、一方の CTS をもう一方の RTS に、DSR を DTR につなぎます (ヌルモデムと同じ)。
+B の CTS・DSR・RI・DCD の変化はログと記録 (<code>COM2 LINES</code>) に書きます。</li>
+<li><code>--limit</code> の時間で終わり (終了コード 0)、SIGINT・SIGTERM・SIGHUP でも終わります (0、ふつうの終わり方で、すべて書き終えます)。
+どちらかの側が切れたり壊れたりすると終了コード 4 で終わり、どちらの側か (A/B) と理由を標準エラーに書きます。
+どの場合も <code>pty:</code> のリンクは消えます。</li>
+<li>標準出力には、送信データ画面として A から B へのバイト (<code>SND </code>)、受信データ画面として B から A へのバイト
+(<code>RCV </code>)、ログ (<code>LOG </code>) を書きます。<code>--record</code>・<code>--save</code>・<code>--junit</code>・<code>--timeline</code>
+は <code>--run</code> と同じです。タイムラインでは送信の行が A→B、受信の行が B→A になり、入れた障害は印になります。</li>
+<li><code>pelnor --tap pty:PATH replay:記録ファイル</code> は、記録の COM2 のセッションを装置として再生します
+(送られたバイトを比べてから、記録の待ち時間を守って返します)。記録に COM2 のセッションがないときは
+「【リプレイ】ジャーナル FILE に COM2 のセッションがありません」と書いて終了コード 4 で終わります。</li>
+</ul>
+<h2>障害を入れる (--fault)</h2>
+<p><code>--fault 方向:種類[@N|%P][:値]</code> を何度でも書けます。方向は <code>a&gt;b</code> (プログラムから装置へ) か
+<code>b&gt;a</code>。<code>@N</code> はその方向の N バイト目 (1 から)、<code>%P</code> は各バイトを P パーセントの確率で選びます。</p>
+<table><tr><th>種類</th><th>すること</th></tr>
+<tr><td><code>drop</code></td><td>選んだバイトを捨てる (<code>@N</code> か <code>%P</code> が必要)</td></tr>
+<tr><td><code>dup</code></td><td>選んだバイトを 2 回送る (同じ)</td></tr>
+<tr><td><code>flip[:BIT]</code></td><td>選んだバイトの 1 ビットを反転する (同じ)。BIT (0～7) がなければ乱数で選ぶ</td></tr>
+<tr><td><code>delay:MS[+JITTER]</code></td><td>バイトを MS ミリ秒 (と 0～JITTER ミリ秒の乱数) 遅らせる。選ばなければすべてのバイト</td></tr>
+<tr><td><code>split</code></td><td>読んだバイトを 1 バイトずつ別々に書く。<code>@N</code> なら N バイト目を含む読み取りだけ</td></tr>
+<tr><td><code>break[:MS]</code></td><td>選んだバイトの前にブレークを送る (既定 250 ms、<code>@N</code> か <code>%P</code> が必要)。ブレークを送れない側 (疑似端末) は一度だけそう書く</td></tr>
+<tr><td><code>hold:MS</code></td><td>選んだバイトを MS ミリ秒止める (<code>@N</code> か <code>%P</code> が必要)。あとのバイトもそのあとに続く</td></tr>
+</table>
+<p>バイトが追い越すことはありません。遅らせたバイトのあとのバイトは、そのあとに届きます。
+入れた障害は 1 つずつ、そのバイトが向かう側のポートの <code>NOTE fault: a&gt;b drop byte 5 (41)</code> として記録に書きます。
+乱数は <code>--seed N</code> から引くので、同じ種と同じバイトなら、バイトがどう区切られて届いても同じ障害になります。
+種を書かなければ時刻から選び、記録の <code>NOTE faults seed N</code> に残します。書き方が違うと、違う部分を示して終了コード 2 で終わります
+(例: <code>option --fault 'a&gt;b:drop': drop needs @N or %P: which bytes</code>)。</p>
 """),
     "debugger.html": ("デバッガ (ブレークポイント・一時停止・ステップ)", """
 <p>実行中のシーケンスを止めて、どこを実行しているか、スタック・割り込み・タイマー・受信バッファがどうなっているかを
@@ -389,6 +446,7 @@ pelnor --check [オプション] FILE...   検査だけ
 pelnor --run [オプション] FILE...     画面なしで順に実行
 pelnor --list-ports                  いまあるシリアル装置の一覧
 pelnor --timeline JOURNAL OUT.svg    セッション記録のタイムラインを SVG に書く
+pelnor --tap [オプション] A B          試験するプログラム (A) と装置 (B) の間に入る (<a href="tap.html">タップ</a>)
 pelnor --help | --version</pre>
 <p>オプションは <code>--limit=5</code> とも <code>--limit 5</code> とも書けます。ファイル名の前後どちらに書いてもよく、
 <code>--</code> のあとはすべてファイル名です。知らないオプションや値のないオプションは、そのオプションの名前を

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "tap/TapFaults.h"
+
 namespace pelnor {
 
 const char kUsageText[] =
@@ -18,6 +20,7 @@ const char kUsageText[] =
     "  pelnor --run [OPTIONS] FILE...      run the sequences headless, one after another\n"
     "  pelnor --list-ports                 the serial devices present, one a line\n"
     "  pelnor --timeline JOURNAL OUT.svg   the timeline of a session journal as SVG\n"
+    "  pelnor --tap [OPTIONS] A B          stand between a program (A) and its equipment (B)\n"
     "  pelnor --help | --version           this text, or the version\n"
     "\n"
     "Options:\n"
@@ -49,6 +52,18 @@ const char kUsageText[] =
     "                        when there are several)\n"
     "  --                    end of the options: what follows are file names\n"
     "\n"
+    "Options of --tap (A: the program under test's side, usually pty:PATH; B: the\n"
+    "equipment's, any DEVICE of --port; --record, --save, --limit, --junit and\n"
+    "--timeline as for --run):\n"
+    "  --fault SPEC          put a fault on the line, repeatable; SPEC is\n"
+    "                        DIR:KIND[@N|%P][:VALUE], DIR a>b or b>a, KIND drop, dup,\n"
+    "                        flip[:BIT], delay:MS[+JITTER], split, break[:MS], hold:MS;\n"
+    "                        @N the N-th byte of that direction, %P each byte with P\n"
+    "                        percent (drop, dup, flip, break and hold need one)\n"
+    "  --seed N              draw the faults' chances from N (the journal names the seed)\n"
+    "The tap ends with 0 at --limit and at SIGINT, SIGTERM or SIGHUP, with 4 when a\n"
+    "side fails (the side and the reason on standard error).\n"
+    "\n"
     "Options of --timeline and of --run --timeline:\n"
     "  --width PIXELS        the width of the timeline's plot (default 1600)\n"
     "\n"
@@ -63,7 +78,7 @@ const char kUsageText[] =
 
 namespace {
 
-constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4;  // OptionSpec::modes
+constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4, kForTap = 8;  // OptionSpec::modes
 
 // One option: its name, whether it takes a value, the front ends it belongs
 // to (0 for the options that choose the front end), and what it sets.
@@ -159,6 +174,24 @@ bool SetLimit(CommandLine& c, const char* v, std::string* pWhy) {
     return true;
 }
 
+bool AddFault(CommandLine& c, const char* v, std::string* pWhy) {
+    TapFaultSpec spec;
+    if (!ParseTapFault(v, spec, *pWhy)) return false;
+    c.tap.faults.emplace_back(v);
+    return true;
+}
+
+bool SetSeed(CommandLine& c, const char* v, std::string* pWhy) {
+    char* pEnd = nullptr;
+    errno = 0;
+    const unsigned long long n = std::strtoull(v, &pEnd, 10);
+    if (pEnd == v || *pEnd != '\0' || errno || *v == '-')
+        return *pWhy = "takes a whole number", false;
+    c.tap.nSeed = n;
+    c.tap.bSeedGiven = true;
+    return true;
+}
+
 // A new option is one line here (and its field in CommandLine).
 const OptionSpec kOptions[] = {
     {"help", no_argument, 0, CliMode::Help, NoValue},
@@ -166,17 +199,21 @@ const OptionSpec kOptions[] = {
     {"check", no_argument, 0, CliMode::Check, NoValue},
     {"run", no_argument, 0, CliMode::Run, NoValue},
     {"list-ports", no_argument, 0, CliMode::ListPorts, NoValue},
+    {"tap", no_argument, 0, CliMode::Tap, NoValue},
+    {"fault", required_argument, kForTap, CliMode::Tap, AddFault},
+    {"seed", required_argument, kForTap, CliMode::Tap, SetSeed},
     {"dump", no_argument, kForCheck, CliMode::Check, SetDump},
     {"format", required_argument, kForCheck, CliMode::Check, SetFormat},
     {"port", required_argument, kForRun, CliMode::Run, AddPort},
-    {"save", required_argument, kForRun, CliMode::Run, SetSave},
+    {"save", required_argument, kForRun | kForTap, CliMode::Run, SetSave},
     {"answer", required_argument, kForRun, CliMode::Run, SetAnswer},
-    {"limit", required_argument, kForRun, CliMode::Run, SetLimit},
-    {"junit", required_argument, kForRun, CliMode::Run, SetJunit},
-    {"record", required_argument, kForRun, CliMode::Run, SetRecord},
+    {"limit", required_argument, kForRun | kForTap, CliMode::Run, SetLimit},
+    {"junit", required_argument, kForRun | kForTap, CliMode::Run, SetJunit},
+    {"record", required_argument, kForRun | kForTap, CliMode::Run, SetRecord},
     {"trace", no_argument, kForRun, CliMode::Run, SetTrace},
-    {"timeline", required_argument, kForRun | kForTimeline, CliMode::Timeline, SetTimeline},
-    {"width", required_argument, kForRun | kForTimeline, CliMode::Timeline, SetWidth},
+    {"timeline", required_argument, kForRun | kForTimeline | kForTap, CliMode::Timeline,
+     SetTimeline},
+    {"width", required_argument, kForRun | kForTimeline | kForTap, CliMode::Timeline, SetWidth},
 };
 constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -195,6 +232,8 @@ const char* ModeName(CliMode mode) {
             return "--list-ports";
         case CliMode::Timeline:
             return "--timeline";
+        case CliMode::Tap:
+            return "--tap";
         default:
             return "";
     }
@@ -229,6 +268,7 @@ bool CheckModeFits(const CommandLine& c, const std::vector<const OptionSpec*>& u
         const unsigned bit = c.mode == CliMode::Check      ? kForCheck
                              : c.mode == CliMode::Run      ? kForRun
                              : c.mode == CliMode::Timeline ? kForTimeline
+                             : c.mode == CliMode::Tap      ? kForTap
                                                            : 0u;
         if ((o->modes & bit) == 0)
             return Refuse(std::string("option --") + o->name + " belongs to " +
@@ -255,6 +295,14 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
             if (files.size() != 1)
                 return Refuse("--timeline JOURNAL takes one file to write, the SVG");
             c.timeline.outPath = files.front();
+            return true;
+        case CliMode::Tap:
+            if (files.size() != 2)
+                return Refuse(
+                    "--tap takes two devices, A (the program's side) and B (the "
+                    "equipment's)");
+            c.tap.deviceA = files[0];
+            c.tap.deviceB = files[1];
             return true;
         case CliMode::Desktop:
             if (files.size() > 1) return Refuse("the desktop program opens one file: " + files[1]);
@@ -298,9 +346,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* pLine) {
             continue;
         }
         std::string why;
-        if (!o->apply(c, optarg ? optarg : "", &why))
+        if (!o->apply(c, optarg ? optarg : "", &why)) {
+            // A fault is refused with the part of it that is wrong.
+            if (o->apply == AddFault)
+                return Refuse(std::string("option --fault '") + optarg + "': " + why);
             return Refuse(std::string("option --") + o->name + " " + why + ", not '" +
                           (optarg ? optarg : "") + "'");
+        }
         used.push_back(o);
     }
     if (bHelp || bVersion) {

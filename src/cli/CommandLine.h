@@ -8,7 +8,7 @@
 
 namespace pelnor {
 
-enum class CliMode { Desktop, Check, Run, ListPorts, Timeline, Help, Version };
+enum class CliMode { Desktop, Check, Run, ListPorts, Timeline, Tap, Help, Version };
 enum class CheckFormat { Message, Gcc };
 
 struct CheckOptions {
@@ -36,11 +36,21 @@ struct TimelineOptions {
     int nWidth = 1600;
 };
 
+// pelnor --tap A B: the devices, the faults and their seed. --record, --save,
+// --limit, --junit and --timeline are those of RunOptions.
+struct TapOptions {
+    std::string deviceA, deviceB;
+    std::vector<std::string> faults;  // each --fault SPEC, checked
+    unsigned long long nSeed = 0;
+    bool bSeedGiven = false;
+};
+
 struct CommandLine {
     CliMode mode = CliMode::Desktop;
     CheckOptions check;
     RunOptions run;
     TimelineOptions timeline;
+    TapOptions tap;
     std::vector<std::string> files;  // the desktop program's file, at most one
 };
 

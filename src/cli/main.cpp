@@ -1,4 +1,4 @@
-// pelnor: the compile check and the port listing run here, without Qt, so
+// pelnor: the compile check, the port listing and the tap run here, without Qt, so
 // that they start at once; the headless runner (pelnor-run, Qt Core) and the
 // desktop program (pelnor-desktop, Qt Widgets) are binaries of their own,
 // started in this process's place.
@@ -14,6 +14,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/TapCommand.h"
 #include "cli/TimelineCommand.h"
 
 #ifndef PELNOR_HELPER_RELATIVE_DIR
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
             return pelnor::RunListPorts();
         case pelnor::CliMode::Timeline:
             return pelnor::RunTimelineCommand(line.timeline);
+        case pelnor::CliMode::Tap:
+            return pelnor::RunTapCommand(line.tap, line.run);
         case pelnor::CliMode::Desktop:
             break;
     }

@@ -367,7 +367,7 @@ CCommDlg::WriteState CCommDlg::ContinueWrite() {
 
 CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
     if (m_dwBehindFailure) return FailWrite(TakeBehindFailure());
-    m_bWriteHeld = DsrHoldsOutput();
+    m_bWriteHeld = DsrHoldsOutput() || m_pDevice->OutputHeld();
     // Bytes held behind go first; while the line has no room for them the
     // write waits as for its own bytes.
     if (!m_bWriteHeld && FlushBehind()) {
@@ -408,7 +408,7 @@ bool CCommDlg::FlushBehind() {
         m_behind.Clear();
         return true;
     }
-    if (DsrHoldsOutput()) return false;
+    if (DsrHoldsOutput() || m_pDevice->OutputHeld()) return false;
     size_t nWritten = 0;
     if (int err = m_pDevice->Write(m_behind.Data(), m_behind.Size(), nWritten)) {
         m_dwBehindFailure = ErrorCodeFromErrno(err);
@@ -557,7 +557,14 @@ int CCommDlg::Purge(uint32_t dwFlags) {
 void CCommDlg::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
     if (wParam == CCommWatchThread::kEvents) {
         std::shared_ptr<CommDlgShared> shared = m_pShared;
-        if (m_hNotifyWnd) m_hNotifyWnd->OnCommNotify(m_hPort, lParam);
+        // The far end's settings go to the journal before the data they came with.
+        if (lParam & EV_SETTINGS) ShowPeerSettings();
+        lParam &= ~EV_SETTINGS;
+        // Output the device holds itself goes on at a character that arrives
+        // as data does (an XON): its arrival is a chance of room.
+        if ((lParam & EV_RXCHAR) && m_bWriting && m_bWriteHeld && !DsrHoldsOutput())
+            lParam |= EV_TXEMPTY;
+        if (m_hNotifyWnd && lParam) m_hNotifyWnd->OnCommNotify(m_hPort, lParam);
         // The handler may have stopped the run, which deletes this object.
         if (!shared->pOwner) return;
         RefreshLamps();

@@ -33,6 +33,9 @@ constexpr uint32_t MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLS
 // Events reported by the watch thread.
 constexpr uint32_t EV_RXCHAR = 0x0001, EV_TXEMPTY = 0x0004, EV_CTS = 0x0008, EV_DSR = 0x0010,
                    EV_ERR = 0x0080;
+// The program at the far end chose other settings (a pseudo terminal's);
+// taken by the port object, never handed on.
+constexpr uint32_t EV_SETTINGS = 0x10000;
 // Line-error bits reported by ClearError.
 constexpr uint32_t CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004, CE_FRAME = 0x0008,
                    CE_BREAK = 0x0010, CE_TXFULL = 0x0100, CE_IOE = 0x0400, CE_MODE = 0x8000;

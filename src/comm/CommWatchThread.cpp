@@ -166,6 +166,7 @@ int CCommWatchThread::Wait(int epollFd, uint32_t& dwMask) {
         dwMask |= SampleLines(nErrno);
         if (nErrno) return nErrno;
     }
+    if (bSample && m_pDevice->PeerSettingsChanged()) dwMask |= EV_SETTINGS;
     if ((dwMask & EV_RXCHAR) && m_hooks.onReceived) m_hooks.onReceived();
     return 0;
 }

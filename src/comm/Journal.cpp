@@ -532,23 +532,27 @@ struct RawHeader {
     int64_t nTimeUs;
     uint32_t nSize;
     uint8_t kind;
+    uint8_t port;  // 0: a single-port journal's line, which names no port
 };
-constexpr size_t kRawHeaderSize = sizeof(int64_t) + sizeof(uint32_t) + 1;
+constexpr size_t kRawHeaderSize = sizeof(int64_t) + sizeof(uint32_t) + 2;
 
-void AppendRaw(std::string& raw, JournalKind kind, int64_t nTimeUs, const void* pData, size_t n) {
-    const RawHeader h{nTimeUs, static_cast<uint32_t>(n), static_cast<uint8_t>(kind)};
+void AppendRaw(std::string& raw, JournalKind kind, int nPort, int64_t nTimeUs, const void* pData,
+               size_t n) {
+    const RawHeader h{nTimeUs, static_cast<uint32_t>(n), static_cast<uint8_t>(kind),
+                      static_cast<uint8_t>(nPort)};
     const size_t at = raw.size();
     raw.resize(at + kRawHeaderSize + n);
     char* dst = raw.data() + at;
     std::memcpy(dst, &h.nTimeUs, sizeof h.nTimeUs);
     std::memcpy(dst + 8, &h.nSize, sizeof h.nSize);
     dst[12] = static_cast<char>(h.kind);
+    dst[13] = static_cast<char>(h.port);
     if (n) std::memcpy(dst + kRawHeaderSize, pData, n);
 }
 
 }  // namespace
 
-void CJournalWriter::AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind kind) {
+void CJournalWriter::AppendPrefix(std::string& out, int64_t nTimeUs, int nPort, JournalKind kind) {
     const int64_t second = FloorDiv(nTimeUs, 1000000);
     if (second != m_nCachedSecond) {
         const int32_t offset = LocalUtcOffset(nTimeUs);
@@ -560,6 +564,11 @@ void CJournalWriter::AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind
     AppendMicros(out, nTimeUs - second * 1000000);
     out += m_sCachedOffset;
     out += ' ';
+    if (nPort > 0) {
+        out += "COM";
+        out += static_cast<char>('0' + nPort);
+        out += ' ';
+    }
     out += JournalKindName(kind);
 }
 
@@ -572,9 +581,10 @@ void CJournalWriter::FormatBatch(const std::string& raw, std::string& text) {
         std::memcpy(&h.nTimeUs, raw.data() + at, sizeof h.nTimeUs);
         std::memcpy(&h.nSize, raw.data() + at + 8, sizeof h.nSize);
         h.kind = static_cast<uint8_t>(raw[at + 12]);
+        h.port = static_cast<uint8_t>(raw[at + 13]);
         const char* pData = raw.data() + at + kRawHeaderSize;
         const auto kind = static_cast<JournalKind>(h.kind);
-        AppendPrefix(text, h.nTimeUs, kind);
+        AppendPrefix(text, h.nTimeUs, h.port, kind);
         if (kind == JournalKind::Tx || kind == JournalKind::Rx) {
             AppendHex(text, reinterpret_cast<const uint8_t*>(pData), h.nSize);
         } else if (h.nSize) {
@@ -591,8 +601,10 @@ void CJournalWriter::SetListener(Listener listener) {
     m_listener = std::move(listener);
 }
 
-void CJournalWriter::Tell(JournalKind kind, int64_t nTimeUs, const void* pData, size_t n) {
+void CJournalWriter::Tell(JournalKind kind, int nPort, int64_t nTimeUs, const void* pData,
+                          size_t n) {
     JournalEvent event;
+    event.nPort = nPort;
     event.nTimeUs = nTimeUs;
     if (const int64_t second = FloorDiv(nTimeUs, 1000000); second != m_nListenerSecond) {
         m_nListenerOffset = LocalUtcOffset(nTimeUs);
@@ -608,25 +620,27 @@ void CJournalWriter::Tell(JournalKind kind, int64_t nTimeUs, const void* pData, 
     m_listener(event);
 }
 
-void CJournalWriter::Record(JournalKind kind, const void* pData, size_t n) {
+void CJournalWriter::Record(JournalKind kind, int nPort, const void* pData, size_t n) {
+    // A port is one digit on the line; anything else would not read back.
+    if (nPort < 0 || nPort > 9) nPort = 0;
     {
         std::lock_guard lock(m_mutex);
         if ((m_fd < 0 && !m_listener) || m_nError) return;
         const int64_t now = NowMicros();
-        if (m_listener) Tell(kind, now, pData, n);
+        if (m_listener) Tell(kind, nPort, now, pData, n);
         if (m_fd < 0) return;
-        AppendRaw(m_pending, kind, now, pData, n);
+        AppendRaw(m_pending, kind, nPort, now, pData, n);
         if (m_pending.size() < kFlushAt) return;
     }
     HandOver();
 }
 
-void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
-    Record(kind, pBytes, n);
+void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n, int nPort) {
+    Record(kind, nPort, pBytes, n);
 }
 
-void CJournalWriter::RecordText(JournalKind kind, std::string_view text) {
-    Record(kind, text.data(), text.size());
+void CJournalWriter::RecordText(JournalKind kind, std::string_view text, int nPort) {
+    Record(kind, nPort, text.data(), text.size());
 }
 
 bool CJournalWriter::HasPending() {

@@ -114,8 +114,10 @@ class CJournalWriter {
     using Listener = std::function<void(const JournalEvent&)>;
     void SetListener(Listener listener);
 
-    void RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
-    void RecordText(JournalKind kind, std::string_view text);
+    // nPort 0 writes the line of a single-port journal; 1 to 9 a line that
+    // names its port, as a journal of two ports open at once (a tap) has.
+    void RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n, int nPort = 0);
+    void RecordText(JournalKind kind, std::string_view text, int nPort = 0);
     // Whether events wait to be written.
     bool HasPending();
     // Writes what is pending now: 0 or the errno value of a failed write.
@@ -129,12 +131,12 @@ class CJournalWriter {
     int Close();
 
   private:
-    void Record(JournalKind kind, const void* pData, size_t n);
-    void AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind kind);
+    void Record(JournalKind kind, int nPort, const void* pData, size_t n);
+    void AppendPrefix(std::string& out, int64_t nTimeUs, int nPort, JournalKind kind);
     void FormatBatch(const std::string& raw, std::string& text);
     void WriteHandedOver();
     // Under m_mutex: hands an event to the listener.
-    void Tell(JournalKind kind, int64_t nTimeUs, const void* pData, size_t n);
+    void Tell(JournalKind kind, int nPort, int64_t nTimeUs, const void* pData, size_t n);
 
     std::mutex m_mutex;       // the fields below but m_writer
     std::mutex m_writeMutex;  // keeps batches in their order

@@ -4,6 +4,7 @@
 // (ENOTTY), as on a pseudo terminal.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,6 +55,18 @@ class CPortDevice {
     // The settings the program at the far end chose, where the device can see
     // them (a pseudo terminal's slave); false otherwise.
     virtual bool PeerSettings(CommSettings&) { return false; }
+    // Whether those settings changed since the last call; the watch thread
+    // asks at each wake-up and every StatusIntervalMs.
+    virtual bool PeerSettingsChanged() { return false; }
+    // Whether the device holds output itself (a pseudo terminal after the
+    // program's XOFF), where the kernel does not; its Write then takes nothing.
+    virtual bool OutputHeld() { return false; }
+    // Changes the line settings of the open device (rate, frame, flow):
+    // 0, or ENOTTY where the device has none to change.
+    virtual int Reconfigure(const CommSettings&) { return ENOTTY; }
+    // Holds the line in the break state for nMs, then releases it (blocks
+    // that long): 0, or ENOTTY where the device cannot send a break.
+    virtual int SendBreak(int /*nMs*/) { return ENOTTY; }
     // A description (CP932) of the line error last counted, taken once; empty
     // when the device has none.
     virtual std::string TakeLineErrorText() { return {}; }

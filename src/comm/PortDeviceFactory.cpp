@@ -29,7 +29,7 @@ std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno
         return std::make_shared<CPtyDevice>(std::string(device.substr(4)));
     if (device.starts_with("replay:"))
         return std::make_shared<CReplayDevice>(std::string(device.substr(7)), opening.nPort,
-                                               opening.nSession);
+                                               opening.nSession, opening.bOwnSessionsOnly);
     if (device.starts_with("test:")) {  // a test device that was not attached
         nErrno = ENOENT;
         return nullptr;

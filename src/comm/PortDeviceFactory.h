@@ -16,6 +16,8 @@ class CPortDevice;
 struct PortOpening {
     int nPort = 0;     // COM n; 0 for no port in particular
     int nSession = 1;  // 1 for the run's first open of that port, 2 for the next ...
+    // A recorded far end plays only sessions of nPort (a tap's equipment side).
+    bool bOwnSessionsOnly = false;
 };
 
 // Null with an errno in nErrno when the string names no device.

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -116,8 +117,17 @@ int CPtyDevice::Open(const CommSettings& settings) {
         }
         err = MakeLink();
     }
-    if (err) Close();
-    return err;
+    if (err) {
+        Close();
+        return err;
+    }
+    m_bSoftFlow = settings.fOutX;
+    m_cXon = settings.XonChar;
+    m_cXoff = settings.XoffChar;
+    m_bHeld = false;
+    m_input.clear();
+    PeerSettingsChanged();  // what the program finds is no change
+    return 0;
 }
 
 int CPtyDevice::MakeLink() {
@@ -156,6 +166,14 @@ int CPtyDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
     nRead = 0;
     if (m_masterFd < 0) return EBADF;
     if (n == 0) return 0;
+    if (m_bSoftFlow) {
+        if (int err = TakeInput()) return err;
+        std::lock_guard lock(m_inputMutex);
+        nRead = std::min(n, m_input.size());
+        std::memcpy(pBuffer, m_input.data(), nRead);
+        m_input.erase(m_input.begin(), m_input.begin() + static_cast<ptrdiff_t>(nRead));
+        return 0;
+    }
     const ssize_t got = ::read(m_masterFd, pBuffer, n);
     if (got > 0)
         nRead = static_cast<size_t>(got);
@@ -166,9 +184,43 @@ int CPtyDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
     return 0;
 }
 
+int CPtyDevice::TakeInput() {
+    uint8_t buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(m_masterFd, buffer, sizeof buffer);
+        if (got == 0) return EIO;
+        if (got < 0) return errno == EAGAIN || errno == EINTR ? 0 : errno;
+        size_t n = static_cast<size_t>(got);
+        FollowFlowCharacters(buffer, n);
+        std::lock_guard lock(m_inputMutex);
+        m_input.insert(m_input.end(), buffer, buffer + n);
+    }
+}
+
+// As the driver does with IXON: XOFF holds, XON releases, both are taken out.
+void CPtyDevice::FollowFlowCharacters(uint8_t* pBytes, size_t& n) {
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (pBytes[i] == m_cXoff)
+            m_bHeld = true;
+        else if (pBytes[i] == m_cXon)
+            m_bHeld = false;
+        else
+            pBytes[kept++] = pBytes[i];
+    }
+    n = kept;
+}
+
+bool CPtyDevice::OutputHeld() {
+    if (!m_bSoftFlow || m_masterFd < 0) return false;
+    TakeInput();  // a failed read is reported by the next Read
+    return m_bHeld;
+}
+
 int CPtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
     nWritten = 0;
     if (m_masterFd < 0) return EBADF;
+    if (OutputHeld()) return 0;
     const ssize_t put = ::write(m_masterFd, pBuffer, n);
     if (put < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : errno;
     nWritten = static_cast<size_t>(put);
@@ -176,7 +228,10 @@ int CPtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
 }
 
 int CPtyDevice::BytesWaiting(size_t& n) {
-    return BytesQueuedOn(m_masterFd, n);
+    const int err = BytesQueuedOn(m_masterFd, n);
+    std::lock_guard lock(m_inputMutex);
+    n += m_input.size();
+    return err;
 }
 
 int CPtyDevice::Purge(bool bReceive, bool bTransmit) {
@@ -184,6 +239,10 @@ int CPtyDevice::Purge(bool bReceive, bool bTransmit) {
     if (!bReceive && !bTransmit) return 0;
     // On the master, input is what the program wrote and output what waits for it.
     const int queue = bReceive && bTransmit ? TCIOFLUSH : bReceive ? TCIFLUSH : TCOFLUSH;
+    if (bReceive) {
+        std::lock_guard lock(m_inputMutex);
+        m_input.clear();
+    }
     return tcflush(m_masterFd, queue) == 0 ? 0 : errno;
 }
 
@@ -216,6 +275,17 @@ bool CPtyDevice::PeerSettings(CommSettings& settings) {
     settings.fInX = (tio.c_iflag & IXOFF) ? 1 : 0;
     settings.XonChar = tio.c_cc[VSTART];
     settings.XoffChar = tio.c_cc[VSTOP];
+    return true;
+}
+
+bool CPtyDevice::PeerSettingsChanged() {
+    CommSettings now;
+    if (!PeerSettings(now)) return false;
+    const uint64_t key = uint64_t{now.BaudRate} << 32 | uint64_t{now.StopBits} << 24 |
+                         uint64_t{now.fOutxCtsFlow} << 18 | uint64_t{now.fOutX} << 17 |
+                         uint64_t{now.fInX} << 16 | uint64_t{now.XonChar} << 8 | now.XoffChar;
+    if (key == m_nSettingsKey) return false;
+    m_nSettingsKey = key;
     return true;
 }
 

@@ -38,18 +38,36 @@ class CPtyDevice : public CPortDevice {
     int GetCounters(LineCounters& counters) override;
     int EventFd() const override { return m_masterFd; }
     int WriteWaitFd() const override { return m_masterFd; }
+    int StatusIntervalMs() const override { return kSettingsPollMs; }
     bool PeerSettings(CommSettings& settings) override;
+    bool PeerSettingsChanged() override;
+    bool OutputHeld() override;
+
+    // How often the program's settings are looked at when nothing arrives: a
+    // look is two system calls, some 2 us.
+    static constexpr int kSettingsPollMs = 20;
 
     const std::string& SlavePath() const { return m_slavePath; }
 
   private:
     int MakeLink();
+    // Reads what the program sent into m_input, acting on and dropping the
+    // flow characters (m_bSoftFlow only): 0 or the errno of the read.
+    int TakeInput();
+    void FollowFlowCharacters(uint8_t* pBytes, size_t& n);
 
     std::string m_linkPath;
     std::string m_slavePath;
     int m_masterFd = -1;
     int m_slaveFd = -1;  // held so that the program's close is no hang-up
     bool m_bLinked = false;
+    // XOUT_CTRL(1): the characters that hold and release the sends.
+    bool m_bSoftFlow = false;
+    uint8_t m_cXon = 0x11, m_cXoff = 0x13;
+    std::atomic<bool> m_bHeld{false};
+    std::mutex m_inputMutex;       // m_input, counted by the watch thread too
+    std::vector<uint8_t> m_input;  // received while looking for XON, not yet read
+    uint64_t m_nSettingsKey = 0;   // the watch thread's last look at the settings
 };
 
 // Removes every link that open pty devices of this process have made. Safe

@@ -31,17 +31,31 @@ bool IsPlayed(const JournalEvent& e) {
 // sessions of a port are those whose OPEN names it; when none does (a journal
 // recorded on another port number, or nPort 0) every session counts. A
 // journal without OPEN is one session from its first event.
+// A journal of two ports open at once (a tap's) names the port on each line:
+// a session is made of its own port's lines only.
+bool IsOfPort(const JournalEvent& e, int nPort) {
+    return e.nPort == 0 || nPort == 0 || e.nPort == nPort;
+}
+
+// Whether some session's OPEN names COM nPort.
+bool HasSessionOf(const std::vector<JournalEvent>& all, int nPort) {
+    for (const JournalEvent& e : all)
+        if (e.kind == JournalKind::Open && nPort != 0 && JournalOpenPort(e.sText) == nPort)
+            return true;
+    return false;
+}
+
 size_t SessionStart(const std::vector<JournalEvent>& all, int nPort, int nSession) {
     bool bAnyOpen = false, bNamesPort = false;
     for (const JournalEvent& e : all)
-        if (e.kind == JournalKind::Open) {
+        if (e.kind == JournalKind::Open && IsOfPort(e, nPort)) {
             bAnyOpen = true;
             bNamesPort |= nPort != 0 && JournalOpenPort(e.sText) == nPort;
         }
     if (!bAnyOpen) return nSession == 1 ? 0 : all.size();
     int nSeen = 0;
     for (size_t i = 0; i < all.size(); ++i)
-        if (all[i].kind == JournalKind::Open &&
+        if (all[i].kind == JournalKind::Open && IsOfPort(all[i], nPort) &&
             (!bNamesPort || JournalOpenPort(all[i].sText) == nPort) && ++nSeen == nSession)
             return i;
     return all.size();
@@ -63,17 +77,20 @@ Session SessionOf(std::vector<JournalEvent>& all, int nPort, int nSession) {
     if (i == all.size()) return session;
     session.nStartUs = all[i].nTimeUs;
     if (all[i].kind == JournalKind::Open) ++i;
+    size_t nLastOwn = i;
     for (; i < all.size(); ++i) {
         JournalEvent& e = all[i];
+        if (!IsOfPort(e, nPort)) continue;
         if (e.kind == JournalKind::Close) {
             session.nEndLine = e.nLine;
             session.bClosed = true;
             break;
         }
         if (e.kind == JournalKind::Open) {
-            session.nEndLine = all[i - 1].nLine;
+            session.nEndLine = all[nLastOwn].nLine;
             break;
         }
+        nLastOwn = i;
         if (IsPlayed(e)) session.events.push_back(std::move(e));
     }
     return session;
@@ -127,6 +144,11 @@ int CReplayDevice::Open(const CommSettings& settings) {
             sError = file + ": " + pText->utf8;
         m_openErrorText = FormatText(kReplayCannotRead, cp932::FromUtf8(sError).c_str());
         return err;
+    }
+    if (m_bOwnSessionsOnly && !HasSessionOf(all, m_nPort)) {
+        m_openErrorText =
+            FormatText(kReplayNoSessionOfPort, cp932::FromUtf8(file).c_str(), m_nPort);
+        return ENOENT;
     }
     Session session = SessionOf(all, m_nPort, m_nSession);
     m_events = std::move(session.events);

@@ -34,8 +34,14 @@ class CReplayDevice : public CPortDevice {
   public:
     // form: the part after "replay:"; the session to play: the nSession-th
     // (from 1) of COM nPort (0: of any port).
-    explicit CReplayDevice(std::string form, int nPort = 0, int nSession = 1)
-        : m_form(std::move(form)), m_nPort(nPort), m_nSession(nSession) {}
+    // bOwnSessionsOnly: a journal without a session of COM nPort fails the
+    // open (ENOENT, with a text saying so) instead of playing other sessions.
+    explicit CReplayDevice(std::string form, int nPort = 0, int nSession = 1,
+                           bool bOwnSessionsOnly = false)
+        : m_form(std::move(form)),
+          m_nPort(nPort),
+          m_nSession(nSession),
+          m_bOwnSessionsOnly(bOwnSessionsOnly) {}
     ~CReplayDevice() override { Close(); }
 
     // ENOENT for a missing journal, EINVAL for one that does not read or a bad speed.
@@ -83,6 +89,7 @@ class CReplayDevice : public CPortDevice {
 
     std::string m_form;
     int m_nPort, m_nSession;
+    bool m_bOwnSessionsOnly;
     double m_dSpeed = 1;
     std::vector<JournalEvent> m_events;  // the session: TX, RX, LINES and ERROR only
     int m_nEndLine = 0;                  // the session's CLOSE, or the journal's last line

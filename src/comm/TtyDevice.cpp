@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,18 @@ int CTtyDevice::Open(const CommSettings& settings) {
     ApplyInitialLines(settings);
     tcflush(m_fd, TCIOFLUSH);
     return 0;
+}
+
+int CTtyDevice::Reconfigure(const CommSettings& settings) {
+    return m_fd < 0 ? EBADF : ApplySettings(settings);
+}
+
+int CTtyDevice::SendBreak(int nMs) {
+    if (m_fd < 0) return EBADF;
+    if (ioctl(m_fd, TIOCSBRK) != 0) return errno;
+    const timespec wait{nMs / 1000, static_cast<long>(nMs % 1000) * 1000000L};
+    nanosleep(&wait, nullptr);
+    return ioctl(m_fd, TIOCCBRK) == 0 ? 0 : errno;
 }
 
 int CTtyDevice::OpenExclusive() {

@@ -25,6 +25,8 @@ class CTtyDevice : public CPortDevice {
     int EventFd() const override { return m_fd; }
     int StatusIntervalMs() const override;
     int WriteWaitFd() const override { return m_fd; }
+    int Reconfigure(const CommSettings& settings) override;
+    int SendBreak(int nMs) override;
 
     const std::string& Path() const { return m_path; }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,14 @@ class CMonitorText {
     size_t m_nHeadLine = 0;
     IMonitorListener* m_pListener = nullptr;
 };
+
+struct TimeOfDay;
+
+// One entry of a data window as the engine writes it: "HH:MM.SS [LINE] "
+// then a dump of nCount bytes, five to a line, each named under the seven
+// control characters pCtrl (see ByteNames.h); or, for nCount 0, the CP932
+// text that pData points at (NUL-terminated).
+void AppendMonitorEntry(CMonitorText& view, const TimeOfDay& time, int nLine, const uint8_t* pCtrl,
+                        int nCount, const void* pData);
 
 }  // namespace pelnor

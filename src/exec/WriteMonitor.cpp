@@ -95,12 +95,10 @@ int FormatEntries(char* pLine, const CByteNames::Table& entries, const uint8_t* 
 
 }  // namespace
 
-void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData) {
-    if ((&view == &m_sendMonitor && !m_bSendOut) || (&view == &m_recvMonitor && !m_bRecvOut) ||
-        (&view == &m_logMonitor && !m_bLogOut))
-        return;
+void AppendMonitorEntry(CMonitorText& view, const TimeOfDay& time, int nLine, const uint8_t* pCtrl,
+                        int nCount, const void* pData) {
     char prefix[kPrefixLen + 8];
-    FormatPrefix(prefix, m_host.LocalTime(), m_nPC + 1);
+    FormatPrefix(prefix, time, nLine);
     if (nCount <= 0) {
         const char* pText = static_cast<const char*>(pData);
         std::string line(prefix, kPrefixLen);
@@ -110,7 +108,7 @@ void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData)
     }
     const uint8_t* pBytes = static_cast<const uint8_t*>(pData);
     thread_local CByteNames names;
-    const CByteNames::Table& entries = names.For(m_cCtrl);
+    const CByteNames::Table& entries = names.For(pCtrl);
     char line[kPrefixLen + kBytesPerLine * kEntryLen];
     std::memcpy(line, prefix, kPrefixLen);
     for (int nDone = 0; nDone < nCount; nDone += kBytesPerLine) {
@@ -120,6 +118,13 @@ void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData)
             FormatEntries(line, entries, pBytes + nDone, std::min(kBytesPerLine, nCount - nDone));
         view.AppendLine(std::string_view(line, static_cast<size_t>(nLen)));
     }
+}
+
+void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData) {
+    if ((&view == &m_sendMonitor && !m_bSendOut) || (&view == &m_recvMonitor && !m_bRecvOut) ||
+        (&view == &m_logMonitor && !m_bLogOut))
+        return;
+    AppendMonitorEntry(view, m_host.LocalTime(), m_nPC + 1, m_cCtrl, nCount, pData);
 }
 
 void CSeqEngine::WriteMonitorText(CMonitorText& view, std::string_view textCp932) {

@@ -32,5 +32,10 @@ inline const FixedText kReplayCannotRead{"【リプレイ】ジャーナルを�
 // the first such pause, how many more there are.
 inline const FixedText kReplayPauseCut{
     "【リプレイ】%d 秒を超える待ちは %d 秒に縮めます: ジャーナル %d 行目の前（ほか %d か所）"};
+// Shown after the OPEN error of a replay that must play sessions of its own
+// port (the equipment's side of a tap) in a journal that has none.
+// Placeholders: the file, the port number.
+inline const FixedText kReplayNoSessionOfPort{
+    "【リプレイ】ジャーナル %s に COM%d のセッションがありません"};
 
 }  // namespace pelnor

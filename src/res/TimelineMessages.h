@@ -7,6 +7,9 @@ namespace pelnor::tl {
 
 inline const FixedText kSentLane{"送信"};
 inline const FixedText kRecvLane{"受信"};
+// The same rows of a tap's journal: the program under test (A) to the equipment (B) and back.
+inline const FixedText kTapSentLane{"A→B"};
+inline const FixedText kTapRecvLane{"B→A"};
 inline const FixedText kGapLane{"応答"};
 inline const FixedText kErrorLane{"エラー"};
 inline const FixedText kTitle{"タイムライン"};

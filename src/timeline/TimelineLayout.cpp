@@ -266,6 +266,14 @@ const char* TimelineRowName(int nRow) {
     return "";
 }
 
+const char* TimelineRowName(const CTimelineModel& model, int nRow) {
+    if (model.IsTap() && static_cast<TimelineRow>(nRow) == TimelineRow::Sent)
+        return tl::kTapSentLane.utf8;
+    if (model.IsTap() && static_cast<TimelineRow>(nRow) == TimelineRow::Recv)
+        return tl::kTapRecvLane.utf8;
+    return TimelineRowName(nRow);
+}
+
 std::string BurstLabel(const CTimelineModel& model, bool bSent, const TimelineBurst& burst,
                        size_t nMaxChars) {
     if (nMaxChars < 2) return {};

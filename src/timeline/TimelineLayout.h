@@ -34,6 +34,7 @@ constexpr const char* kGapColor = "#8e24aa";
 constexpr const char* kLineColor = "#37474f";
 constexpr const char* kErrorColor = "#e53935";
 constexpr const char* kBreakColor = "#fb8c00";
+constexpr const char* kFaultColor = "#8e24aa";  // a fault a tap put on the line
 constexpr const char* kGridColor = "#e0e0e0";
 constexpr const char* kTextColor = "#212121";
 constexpr const char* kCursorColor = "#d81b60";
@@ -106,6 +107,8 @@ TimelineScene LayoutTimeline(const CTimelineModel& model, const TimelineView& vi
 
 // The names of the rows as the lane column shows them (UTF-8).
 const char* TimelineRowName(int nRow);
+// The row's name for this model: a tap's data rows are A→B and B→A.
+const char* TimelineRowName(const CTimelineModel& model, int nRow);
 // A burst's bytes as a label of at most nMaxChars characters: the dumps'
 // names in parentheses for control characters, text where printable, the
 // hex code in parentheses for other bytes, "…" where it is cut.

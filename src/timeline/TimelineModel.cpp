@@ -76,6 +76,15 @@ void CTimelineModel::Append(const JournalEvent& event) {
         m_nSeqLine = std::atoi(event.sText.c_str() + 5);
     ref.nSeqLine = m_nSeqLine;
     m_events.push_back(ref);
+    if (event.nPort != 0) m_bTap = true;
+    if (event.kind == JournalKind::Note && event.sText.starts_with("fault: ")) {
+        TimelineMark mark{ref.nTimeUs, event.sText.substr(7), false, nEvent, true};
+        mark.bBreak = mark.sNames.find(" break ") != std::string::npos;
+        m_marks.push_back(std::move(mark));
+        return;
+    }
+    // The program's side of a tap mirrors the equipment's, which is drawn.
+    if (event.nPort != 0 && event.nPort != 2) return;
     switch (event.kind) {
         case JournalKind::Tx:
         case JournalKind::Rx:

@@ -41,12 +41,13 @@ struct TimelineEdge {
     uint32_t nEvent = 0;
 };
 
-// A line error (or break) reported at a time.
+// A line error (or break) reported at a time, or a fault a tap put on the line.
 struct TimelineMark {
     int64_t nTimeUs = 0;
-    std::string sNames;  // "PARITY FRAME", "BREAK"
+    std::string sNames;  // "PARITY FRAME", "BREAK", "a>b drop byte 3 (43)"
     bool bBreak = false;
     uint32_t nEvent = 0;
+    bool bFault = false;  // a tap's "NOTE fault: ..."
 };
 
 // The time from the last event of a send to the first of the receive after it.
@@ -69,6 +70,10 @@ class CTimelineModel {
     int64_t BeginUs() const { return m_events.empty() ? 0 : m_events.front().nTimeUs; }
     int64_t EndUs() const { return m_events.empty() ? 0 : m_events.back().nTimeUs; }
     int32_t UtcOffset() const { return m_nUtcOffset; }
+    // A tap's journal (its lines name COM1 and COM2): the sent row is what
+    // went from A to the equipment (COM2 TX), the received row what came back
+    // (COM2 RX); COM1's lines repeat them and are not drawn again.
+    bool IsTap() const { return m_bTap; }
 
     const std::vector<TimelineEventRef>& Events() const { return m_events; }
     const std::vector<TimelineBurst>& Bursts(bool bSent) const { return m_bursts[bSent ? 0 : 1]; }
@@ -96,6 +101,7 @@ class CTimelineModel {
     int m_nLastData = -1;     // 0 sent, 1 received: the direction of the last burst
     bool m_bGapOpen = false;  // the last burst is a send no receive has answered yet
     int m_nSeqLine = 0;
+    bool m_bTap = false;
     int32_t m_nUtcOffset = 0;
     int64_t m_nBurstGapUs = 2000;
 };

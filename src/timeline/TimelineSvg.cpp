@@ -43,7 +43,7 @@ std::string Us(int64_t t) {
     return " data-us=\"" + std::to_string(t) + "\"";
 }
 
-void WriteFrame(std::string& out, const TimelineScene& scene) {
+void WriteFrame(std::string& out, const CTimelineModel& model, const TimelineScene& scene) {
     out += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(scene.nWidth) + "\" height=\"" +
            std::to_string(scene.nHeight) + "\" fill=\"#ffffff\"/>\n";
     Text(out, 4, 13, scene.sStartText, kTextColor);
@@ -59,7 +59,7 @@ void WriteFrame(std::string& out, const TimelineScene& scene) {
         out += "<line x1=\"0\" y1=\"" + std::to_string(y) + "\" x2=\"" +
                std::to_string(scene.nWidth) + "\" y2=\"" + std::to_string(y) + "\" stroke=\"" +
                kGridColor + "\"/>\n";
-        Text(out, 4, y + kRowHeight / 2 + 4, TimelineRowName(nRow), kTextColor);
+        Text(out, 4, y + kRowHeight / 2 + 4, TimelineRowName(model, nRow), kTextColor);
     }
 }
 
@@ -136,8 +136,9 @@ void WriteMarks(std::string& out, const CTimelineModel& model, const TimelineSce
     const int y = RowTop(static_cast<int>(TimelineRow::Errors));
     for (const auto& mark : scene.marks) {
         const TimelineMark& m = model.Marks()[mark.nFirstMark];
-        const char* pColor = mark.bBreak ? kBreakColor : kErrorColor;
-        out += "<g class=\"mark\"" + Us(m.nTimeUs) + ">";
+        const char* pColor = m.bFault ? kFaultColor : mark.bBreak ? kBreakColor : kErrorColor;
+        out += std::string("<g class=\"") + (m.bFault ? "mark fault" : "mark") + "\"" +
+               Us(m.nTimeUs) + ">";
         out += Title(model, m.nEvent, m.sNames);
         out += "<path d=\"M" + Num(mark.x) + " " + std::to_string(y + 4) +
                " l5 8 l-5 8 l-5 -8 z\" fill=\"" + pColor + "\"/>";
@@ -161,7 +162,7 @@ std::string TimelineSvg(const CTimelineModel& model, const TimelineScene& scene)
            "\" data-span-us=\"" + std::to_string(scene.view.nSpanUs) + "\" data-plot-x=\"" +
            std::to_string(kNameWidth) + "\" data-plot-width=\"" +
            std::to_string(scene.view.nPlotWidth) + "\">\n";
-    WriteFrame(out, scene);
+    WriteFrame(out, model, scene);
     // The lanes' content is clipped to the plot, so that clusters cut at the edges stay inside.
     out += "<clipPath id=\"plot\"><rect x=\"" + std::to_string(kNameWidth) + "\" y=\"0\" width=\"" +
            std::to_string(scene.view.nPlotWidth) + "\" height=\"" + std::to_string(scene.nHeight) +

@@ -284,6 +284,37 @@ TEST_F(JournalWriterTest, TheReaderNamesTheFileAndLineOfABadEvent) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+// A tap records both its ports in one file: each line names its port, the
+// listener is told it too, and lines without a port keep the single-port form.
+TEST_F(JournalWriterTest, EventsOfTwoPortsNameTheirPortAndReadBack) {
+    CJournalWriter writer;
+    ASSERT_EQ(writer.Open(m_path), 0);
+    std::vector<int> heard;
+    writer.SetListener([&](const JournalEvent& e) { heard.push_back(e.nPort); });
+    const uint8_t request[] = {0x02, 0x41}, reply[] = {0x06};
+    writer.RecordBytes(JournalKind::Rx, request, 2, 1);
+    writer.RecordBytes(JournalKind::Tx, request, 2, 2);
+    writer.RecordBytes(JournalKind::Rx, reply, 1, 2);
+    writer.RecordText(JournalKind::Note, "fault: drop", 2);
+    writer.RecordText(JournalKind::Note, "no port");
+    writer.RecordText(JournalKind::Note, "out of range", 12);
+    ASSERT_EQ(writer.Close(), 0);
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 2, 2, 0, 0}));
+
+    const std::string text = ReadAll(m_path);
+    EXPECT_NE(text.find(" COM1 RX 02 41\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" COM2 TX 02 41\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" COM2 NOTE fault: drop\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" NOTE no port\n"), std::string::npos) << text;
+    std::vector<JournalEvent> events;
+    std::string sError;
+    ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+    ASSERT_EQ(events.size(), 6u);
+    const int ports[] = {1, 2, 2, 2, 0, 0};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(events[i].nPort, ports[i]) << i;
+    EXPECT_EQ(events[2].bytes, (std::vector<uint8_t>{0x06}));
+}
+
 // The listener sees each event as the file gets it, at the same time; without
 // a file it still sees them, and a listener taken away sees no more.
 TEST_F(JournalWriterTest, TheListenerSeesWhatTheFileGetsWithOrWithoutAFile) {

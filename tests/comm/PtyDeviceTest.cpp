@@ -18,6 +18,7 @@
 
 #include "CommTestSupport.h"
 #include "comm/CommDlg.h"
+#include "comm/Journal.h"
 #include "comm/PortMap.h"
 #include "comm/PtyDevice.h"
 
@@ -264,6 +265,121 @@ TEST_F(PtyDeviceTest, TheInformationWindowShowsTheProgramsSettings) {
     EXPECT_EQ(info.shown.ByteSize, 8);
     EXPECT_EQ(info.shown.StopBits, 0);
     ::close(program);
+}
+
+// XOUT_CTRL(1) on a pseudo terminal holds the sends while the program under
+// test has sent XOFF and lets them go at XON, as a tty's driver does; the two
+// characters are the driver's, not data. Without it they are data like any other.
+TEST_F(PtyDeviceTest, TheProgramsXoffHoldsTheSendsUntilItsXon) {
+    for (const bool bSoftFlow : {true, false}) {
+        SCOPED_TRACE(bSoftFlow ? "XOUT_CTRL(1)" : "XOUT_CTRL(0)");
+        CPortMap ports;
+        ports.SetDevice(1, "pty:" + m_link);
+        test::QueueDispatcher ui;
+        test::RecordingHandler handler;
+        CCommDlg port(ports, ui, nullptr);
+        port.m_dcb.fOutxCtsFlow = port.m_dcb.fOutxDsrFlow = port.m_dcb.fDsrSensitivity = 0;
+        port.m_dcb.fOutX = bSoftFlow;
+        port.m_dcb.XonChar = 0x11;
+        port.m_dcb.XoffChar = 0x13;
+        ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
+        const int program = OpenAsProgram();
+        ASSERT_GE(program, 0);
+        ASSERT_EQ(::write(program,
+                          "a\x13"
+                          "b",
+                          3),
+                  3);
+        ASSERT_TRUE(port.WaitForInput(2000000));
+
+        const uint8_t data[] = {'X', 'Y', 'Z'};
+        const CCommDlg::WriteState state = port.StartWrite(3, data);
+        if (!bSoftFlow) {
+            EXPECT_EQ(state, CCommDlg::WriteState::Done);
+            EXPECT_EQ(ReadFd(program, 3), "XYZ");
+            uint8_t got[8] = {};
+            ASSERT_TRUE(ui.PumpUntil([&] { return port.WaitForInput(0); }));
+            EXPECT_EQ(port.Read(sizeof got, got), 3);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 3),
+                      "a\x13"
+                      "b");
+            ::close(program);
+            continue;
+        }
+        ASSERT_EQ(state, CCommDlg::WriteState::Pending);
+        port.NotifyWhenWritable();
+        ui.Pump(100ms);
+        EXPECT_EQ(port.ContinueWrite(), CCommDlg::WriteState::Pending);
+        EXPECT_EQ(ReadFd(program, 1), "");  // held: nothing reaches the program
+
+        // The XON comes as data does: its arrival wakes the held send.
+        handler.calls.clear();
+        ASSERT_EQ(::write(program, "\x11", 1), 1);
+        ASSERT_TRUE(ui.PumpUntil([&] {
+            for (const auto& call : handler.calls)
+                if (call.lParam & EV_TXEMPTY) return true;
+            return false;
+        }));
+        EXPECT_EQ(port.ContinueWrite(), CCommDlg::WriteState::Done);
+        EXPECT_EQ(ReadFd(program, 3), "XYZ");
+        uint8_t got[8] = {};
+        EXPECT_EQ(port.Read(sizeof got, got), 2);  // the data without XOFF and XON
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 2), "ab");
+        ::close(program);
+    }
+}
+
+// The settings the program under test chooses are journaled as it chooses
+// them: a program that only listens leaves them too, and one that sends at
+// once has them before its first bytes.
+TEST_F(PtyDeviceTest, TheProgramsSettingsAreJournaledAsTheyChange) {
+    const std::string path = m_dir + "/settings.journal";
+    CPortMap ports;
+    ports.SetDevice(1, "pty:" + m_link);
+    auto journal = std::make_shared<CJournalWriter>();
+    ASSERT_EQ(journal->Open(path), 0);
+    ports.SetJournal(journal);
+    test::QueueDispatcher ui;
+    test::RecordingHandler handler;
+    {
+        CCommDlg port(ports, ui, nullptr);
+        ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
+        const int program = OpenAsProgram();
+        termios tio{};
+        ASSERT_EQ(tcgetattr(program, &tio), 0);
+        cfmakeraw(&tio);
+        cfsetspeed(&tio, B115200);
+        ASSERT_EQ(tcsetattr(program, TCSANOW, &tio), 0);
+        auto noted = [&](const std::string& text) {
+            journal->Flush();
+            std::ifstream in(path);
+            const std::string all((std::istreambuf_iterator<char>(in)), {});
+            return all.find(text) != std::string::npos;
+        };
+        // The program only listens.
+        EXPECT_TRUE(ui.PumpUntil([&] { return noted("far end settings: 115200 8N1"); }));
+
+        cfsetspeed(&tio, B38400);
+        ASSERT_EQ(tcsetattr(program, TCSANOW, &tio), 0);
+        ASSERT_EQ(::write(program, "!", 1), 1);
+        ASSERT_TRUE(ui.PumpUntil([&] { return port.WaitForInput(0); }));
+        ui.Pump(50ms);
+        uint8_t got[4];
+        ASSERT_EQ(port.Read(sizeof got, got), 1);
+        ::close(program);
+    }
+    ASSERT_EQ(journal->Close(), 0);
+    std::vector<JournalEvent> events;
+    std::string sError;
+    ASSERT_EQ(ReadJournal(path, events, sError), 0) << sError;
+    int nNoteAt = -1, nRxAt = -1;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].sText.starts_with("far end settings: 38400")) nNoteAt = static_cast<int>(i);
+        if (events[i].kind == JournalKind::Rx) nRxAt = static_cast<int>(i);
+    }
+    EXPECT_GE(nNoteAt, 0);
+    EXPECT_LT(nNoteAt, nRxAt);
+    ::unlink(path.c_str());
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct Line {
     int64_t nMs;  // after the start
     JournalKind kind;
     std::string data;  // bytes for TX and RX, text otherwise
+    int nPort = 0;     // the port a two-port journal's line names
 };
 
 class ReplayDeviceTest : public ::testing::Test {
@@ -47,6 +48,7 @@ class ReplayDeviceTest : public ::testing::Test {
             e.nTimeUs = kStart + l.nMs * 1000;
             e.nUtcOffsetSec = 32400;
             e.kind = l.kind;
+            e.nPort = l.nPort;
             if (l.kind == JournalKind::Tx || l.kind == JournalKind::Rx)
                 e.bytes.assign(l.data.begin(), l.data.end());
             else
@@ -303,6 +305,45 @@ TEST_F(ReplayDeviceTest, ARunPlaysTheSessionsInTurnAndTheNextRunStartsOver) {
     }
     CCommDlg nextRun(ports, ui, nullptr);
     EXPECT_EQ(exchange(nextRun, 1, 3), "one");
+}
+
+// A tap's journal: COM1 is the program under test, COM2 the equipment. Opened
+// as COM2 the device plays the equipment: COM2's TX is what it must be sent,
+// COM2's RX what it answers; COM1's lines, its CLOSE among them, are not its own.
+TEST_F(ReplayDeviceTest, AsTheEquipmentOfATapJournalItPlaysTheCom2Session) {
+    using K = JournalKind;
+    WriteJournal({{0, K::Open, "COM1 9600 8N1 device=pty:/tmp/app", 1},
+                  {0, K::Open, "COM2 9600 8N1 device=/dev/ttyUSB0", 2},
+                  {10, K::Rx, "Q1", 1},
+                  {10, K::Tx, "Q1", 2},
+                  {60, K::Rx, "A1", 2},
+                  {60, K::Tx, "A1", 1},
+                  {70, K::Close, "COM1", 1},
+                  {80, K::Note, "fault: a>b drop byte 3 (51)", 2},
+                  {90, K::Tx, "Q2", 2},
+                  {100, K::Rx, "A2", 2},
+                  {120, K::Close, "COM2", 2}});
+    for (const bool bOwnOnly : {false, true}) {
+        SCOPED_TRACE(bOwnOnly ? "own sessions only" : "any session");
+        CReplayDevice device(m_path, 2, 1, bOwnOnly);
+        ASSERT_EQ(device.Open(CommSettings{}), 0);
+        Send(device, "Q1");
+        EXPECT_EQ(Receive(device, 2, 2000ms), "A1");
+        Send(device, "Q2");
+        EXPECT_EQ(Receive(device, 2, 2000ms), "A2");
+        EXPECT_EQ(IoErrors(device), 0u);
+        device.Close();
+    }
+    // The equipment's side of a tap needs a session of COM2 and says so.
+    WriteJournal({{0, K::Open, "COM1 9600 8N1 device=loop"}, {5, K::Tx, "Q"}, {9, K::Rx, "A"}});
+    CReplayDevice plain(m_path, 2, 1, false);
+    EXPECT_EQ(plain.Open(CommSettings{}), 0);  // a sequence's replay plays what there is
+    plain.Close();
+    CReplayDevice own(m_path, 2, 1, true);
+    EXPECT_EQ(own.Open(CommSettings{}), ENOENT);
+    const std::string text = cp932::ToUtf8(own.TakeOpenErrorText());
+    EXPECT_NE(text.find("COM2 のセッションがありません"), std::string::npos) << text;
+    EXPECT_NE(text.find(m_path), std::string::npos) << text;
 }
 
 TEST_F(ReplayDeviceTest, TheDeviceStringAndTheJournalMustBeGood) {

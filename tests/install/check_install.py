@@ -131,6 +131,9 @@ class Installed(unittest.TestCase):
             (["--port", "2=p"], ["2=pty:"]),
             (["--port", "3=us"], ["3=usb:"]),
             (["--port", "3"], ["3="]),
+            (["--tap", "--fa"], ["--fault"]),
+            (["--tap", "pt"], ["pty:"]),
+            (["--tap", "pty:/tmp/app", "rep"], ["replay:"]),
         ]
         for words, expected in cases:
             with self.subTest(words=words):

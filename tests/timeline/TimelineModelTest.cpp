@@ -17,12 +17,14 @@ struct Ev {
     int64_t nUs;  // after kT0
     JournalKind kind;
     std::string text;  // the hex bytes of TX and RX, else the text
+    int nPort = 0;     // the port a tap journal's line names
 };
 
 JournalEvent Make(const Ev& e) {
     JournalEvent out;
     std::string sWhy;
     const std::string line = FormatJournalTime(kT0 + e.nUs, 0) + " " +
+                             (e.nPort ? "COM" + std::to_string(e.nPort) + " " : "") +
                              std::string(JournalKindName(e.kind)) +
                              (e.text.empty() ? "" : " " + e.text);
     EXPECT_TRUE(ParseJournalLine(line, out, sWhy)) << line << ": " << sWhy;
@@ -159,6 +161,40 @@ TEST(TimelineModel, ErrorsBreaksNotedLinesAndLateEvents) {
     EXPECT_EQ(model.Events()[0].nSeqLine, 0);
     EXPECT_EQ(model.Events()[2].nSeqLine, 7);
     EXPECT_EQ(model.Events()[5].nSeqLine, 7);
+}
+
+// A tap's journal: the rows show A to B and B to A once, from the equipment's
+// side (COM2), whatever COM1 mirrors and when its CLOSE comes; each fault is a mark.
+TEST(TimelineModel, ATapJournalIsDrawnFromTheEquipmentsSideWithItsFaults) {
+    const std::string open2 = "COM2" + kOpen9600.substr(4);
+    const CTimelineModel model =
+        Model({{0, OPEN, kOpen9600, 1},
+               {0, OPEN, open2, 2},
+               {10, RX, "41 42 43", 1},
+               {11, JournalKind::Note, "fault: a>b drop byte 2 (42)", 2},
+               {12, TX, "41 43", 2},
+               {30000, RX, "06", 2},
+               {30001, TX, "06", 1},
+               {30002, CLOSE, "COM1", 1},
+               {30010, JournalKind::Note, "fault: b>a break 250 ms before byte 2 (15)", 1},
+               {30020, RX, "15", 2},
+               {40000, CLOSE, "COM2", 2}});
+    EXPECT_TRUE(model.IsTap());
+    EXPECT_EQ(model.Bytes(true), (std::vector<uint8_t>{0x41, 0x43}));
+    EXPECT_EQ(model.Bytes(false), (std::vector<uint8_t>{0x06, 0x15}));
+    ASSERT_EQ(model.Gaps().size(), 1u);
+    EXPECT_EQ(model.Gaps()[0].nFromUs, kT0 + 12);
+    ASSERT_EQ(model.Marks().size(), 2u);
+    EXPECT_TRUE(model.Marks()[0].bFault);
+    EXPECT_EQ(model.Marks()[0].sNames, "a>b drop byte 2 (42)");
+    EXPECT_FALSE(model.Marks()[0].bBreak);
+    EXPECT_TRUE(model.Marks()[1].bBreak);
+    // COM1's CLOSE leaves the equipment's lines as they were.
+    EXPECT_EQ(model.Edges(TimelineLine::Dtr).back().nTimeUs, kT0 + 40000);
+    EXPECT_STREQ(TimelineRowName(model, static_cast<int>(TimelineRow::Sent)), "A→B");
+    EXPECT_STREQ(TimelineRowName(model, static_cast<int>(TimelineRow::Recv)), "B→A");
+    EXPECT_STREQ(TimelineRowName(Model({{0, TX, "41"}}), static_cast<int>(TimelineRow::Sent)),
+                 "送信");
 }
 
 TEST(TimelineLayout, BurstLabelsAreCutToTheRoom) {

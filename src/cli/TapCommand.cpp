@@ -1,0 +1,242 @@
+#include "cli/TapCommand.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+#include "cli/JunitReport.h"
+#include "cli/Output.h"
+#include "cli/TimelineCommand.h"
+#include "comm/Journal.h"
+#include "comm/PtyDevice.h"
+#include "exec/ByteNames.h"
+#include "exec/ExecHost.h"
+#include "exec/MonitorText.h"
+#include "tap/TapEngine.h"
+#include "text/Cp932.h"
+
+namespace pelnor {
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 4;
+
+int g_stopWriteFd = -1;
+
+void OnStopSignal(int) {
+    const char c = 's';
+    (void)!::write(g_stopWriteFd, &c, 1);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the tap as its normal end: they make the
+// read end of the pipe readable, which the tap's poll watches.
+int InstallStopSignals(int fds[2]) {
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return errno;
+    g_stopWriteFd = fds[1];
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    return 0;
+}
+
+TimeOfDay Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return TimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+// Prints every line a data window gets behind its prefix, in UTF-8.
+class CLinePrinter : public IMonitorListener {
+  public:
+    explicit CLinePrinter(const char* prefix) : m_prefix(prefix) {}
+    void OnAppendLine(std::string_view lineCp932) override {
+        WriteOutLine(m_prefix,
+                     cp932::IsAscii(lineCp932) ? std::string(lineCp932) : cp932::ToUtf8(lineCp932));
+    }
+    void OnRemoveHeadLines(int) override {}
+    void OnClear() override {}
+
+  private:
+    const char* m_prefix;
+};
+
+// The tap's three data windows: A to B in the send window, B to A in the
+// receive window, what happened in the log.
+class CTapWindows : public ITapListener {
+  public:
+    CTapWindows() {
+        m_send.SetListener(&m_sendPrinter);
+        m_recv.SetListener(&m_recvPrinter);
+        m_log.SetListener(&m_logPrinter);
+    }
+    void OnTapData(int nDirection, const uint8_t* pBytes, size_t n) override {
+        AppendMonitorEntry(nDirection == 0 ? m_send : m_recv, Now(), 0, kDefaultCtrlChars,
+                           static_cast<int>(n), pBytes);
+        m_bDirty = true;
+    }
+    void OnTapLog(std::string_view text) override {
+        const std::string cp932 = cp932::FromUtf8(text);
+        AppendMonitorEntry(m_log, Now(), 0, kDefaultCtrlChars, 0, cp932.c_str());
+        m_logText.append(text).append("\n");
+        m_bDirty = true;
+    }
+    void OnTapBatchEnd() override {
+        if (m_bDirty) FlushOut();
+        m_bDirty = false;
+    }
+    bool Save(const std::string& prefix) const {
+        const std::pair<const char*, const CMonitorText*> outs[] = {
+            {".snd", &m_send}, {".rcv", &m_recv}, {".log", &m_log}};
+        for (const auto& [ext, text] : outs)
+            if (!text->SaveDataFile(prefix + ext)) {
+                std::fprintf(stderr, "pelnor --tap: cannot write %s%s: %s\n", prefix.c_str(), ext,
+                             std::strerror(errno));
+                return false;
+            }
+        return true;
+    }
+    const std::string& LogText() const { return m_logText; }
+
+  private:
+    CLinePrinter m_sendPrinter{"SND "}, m_recvPrinter{"RCV "}, m_logPrinter{"LOG "};
+    CMonitorText m_send, m_recv, m_log;
+    std::string m_logText;  // UTF-8, for the report
+    bool m_bDirty = false;
+};
+
+std::string LocalTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+// The journal (with --record) and the events of the timeline (with --timeline).
+struct TapRecording {
+    std::shared_ptr<CJournalWriter> journal;
+    std::mutex mutex;
+    std::vector<JournalEvent> events;
+};
+
+bool StartRecording(const RunOptions& run, TapRecording& rec) {
+    if (run.journalPath.empty() && run.timelinePath.empty()) return true;
+    rec.journal = std::make_shared<CJournalWriter>();
+    if (!run.journalPath.empty()) {
+        if (const int err = rec.journal->Open(run.journalPath)) {
+            std::fprintf(stderr, "pelnor --tap: cannot create the journal %s: %s\n",
+                         run.journalPath.c_str(), std::strerror(err));
+            return false;
+        }
+    }
+    if (!run.timelinePath.empty())
+        rec.journal->SetListener([&rec](const JournalEvent& event) {
+            std::lock_guard lock(rec.mutex);
+            rec.events.push_back(event);
+        });
+    return true;
+}
+
+// Everything written after the tap: false when something could not be.
+bool FinishRecording(const RunOptions& run, TapRecording& rec) {
+    bool bOk = true;
+    if (rec.journal) {
+        rec.journal->SetListener({});
+        if (const int err = rec.journal->Close(); err && !run.journalPath.empty()) {
+            std::fprintf(stderr, "pelnor --tap: the journal %s: %s\n", run.journalPath.c_str(),
+                         std::strerror(err));
+            bOk = false;
+        }
+    }
+    if (!run.timelinePath.empty()) {
+        std::lock_guard lock(rec.mutex);
+        bOk &= WriteRunTimeline(rec.events, run.timelinePath, run.nTimelineWidth, "pelnor --tap");
+    }
+    return bOk;
+}
+
+uint64_t SeedOf(const TapOptions& tap) {
+    if (tap.bSeedGiven) return tap.nSeed;
+    return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() &
+                                 0x7FFFFFFFFFFFFFFF);
+}
+
+}  // namespace
+
+int RunTapCommand(const TapOptions& tap, const RunOptions& run) {
+    TapSettings settings;
+    settings.deviceA = tap.deviceA;
+    settings.deviceB = tap.deviceB;
+    settings.dLimitSeconds = run.dLimitSeconds;
+    settings.nSeed = SeedOf(tap);
+    for (const std::string& text : tap.faults) {
+        TapFaultSpec spec;
+        std::string why;
+        if (ParseTapFault(text, spec, why)) settings.faults.push_back(std::move(spec));
+    }
+    if (!run.junitPath.empty() && !WriteJunitReport(run.junitPath, {}, "")) {
+        std::fprintf(stderr, "pelnor --tap: cannot write %s: %s\n", run.junitPath.c_str(),
+                     std::strerror(errno));
+        return kExitUsage;
+    }
+    int stopFds[2] = {-1, -1};
+    if (const int err = InstallStopSignals(stopFds)) {
+        std::fprintf(stderr, "pelnor --tap: %s\n", std::strerror(err));
+        return kExitFailed;
+    }
+    TapRecording rec;
+    if (!StartRecording(run, rec)) return kExitUsage;
+    const std::string timestamp = LocalTimestamp();
+    const auto started = std::chrono::steady_clock::now();
+    CTapWindows windows;
+    CTapEngine engine(settings, windows, rec.journal);
+    TapEnd end = TapEnd::Failed;
+    if (engine.Open() == 0) {
+        windows.OnTapBatchEnd();
+        end = engine.Run(stopFds[0]);
+    }
+    engine.Close();
+    RemovePtyLinksNow();
+    windows.OnTapBatchEnd();
+    bool bWritten = FinishRecording(run, rec);
+    if (end == TapEnd::Failed)
+        std::fprintf(stderr, "pelnor --tap: %s\n", engine.FailureText().c_str());
+    if (!run.savePrefix.empty()) bWritten &= windows.Save(run.savePrefix);
+    if (!run.junitPath.empty()) {
+        const double dSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        JunitCase c{"tap " + tap.deviceA + " " + tap.deviceB,
+                    "tap",
+                    dSeconds,
+                    false,
+                    "",
+                    "",
+                    windows.LogText()};
+        if (end == TapEnd::Failed) {
+            c.failureType = "port failure";
+            c.failureMessage = engine.FailureText();
+        }
+        if (!WriteJunitReport(run.junitPath, {c}, timestamp)) {
+            std::fprintf(stderr, "pelnor --tap: cannot write %s: %s\n", run.junitPath.c_str(),
+                         std::strerror(errno));
+            bWritten = false;
+        }
+    }
+    if (!FinishOutput()) bWritten = false;
+    if (end == TapEnd::Failed) return kExitFailed;
+    return bWritten ? 0 : kExitUsage;
+}
+
+}  // namespace pelnor
