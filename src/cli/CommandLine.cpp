@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "capture/Capture.h"
+
 namespace pelnor {
 
 const char kUsageText[] =
@@ -18,6 +20,11 @@ const char kUsageText[] =
     "  pelnor --run [OPTIONS] FILE...      run the sequences headless, one after another\n"
     "  pelnor --list-ports                 the serial devices present, one a line\n"
     "  pelnor --timeline JOURNAL OUT.svg   the timeline of a session journal as SVG\n"
+    "  pelnor --export JOURNAL OUT         a session journal as a capture: OUT.pcapng,\n"
+    "                                      OUT.pcap (Wireshark) or OUT.vcd (logic analyser)\n"
+    "  pelnor --make-sequence JOURNAL OUT.seq\n"
+    "                                      a sequence that answers as the far end of the\n"
+    "                                      journal did, on PORT(1)\n"
     "  pelnor --help | --version           this text, or the version\n"
     "\n"
     "Options:\n"
@@ -47,6 +54,9 @@ const char kUsageText[] =
     "  --timeline OUT.svg    write the timeline of the run (data and control lines on\n"
     "                        one time axis) to OUT.svg (OUT-NAME.svg for each FILE\n"
     "                        when there are several)\n"
+    "  --export OUT          write the run as a capture, the format by OUT's extension\n"
+    "                        (.pcapng, .pcap, .vcd; OUT-NAME.EXT for each FILE when\n"
+    "                        there are several)\n"
     "  --                    end of the options: what follows are file names\n"
     "\n"
     "Options of --timeline and of --run --timeline:\n"
@@ -63,7 +73,8 @@ const char kUsageText[] =
 
 namespace {
 
-constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4;  // OptionSpec::modes
+constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4, kForExport = 8,
+                   kForMakeSequence = 16;  // OptionSpec::modes
 
 // One option: its name, whether it takes a value, the front ends it belongs
 // to (0 for the options that choose the front end), and what it sets.
@@ -130,6 +141,19 @@ bool SetTimeline(CommandLine& c, const char* v, std::string* pWhy) {
     return true;
 }
 
+// --export VALUE: with --run the capture to write, alone the journal to read.
+bool SetExport(CommandLine& c, const char* v, std::string* pWhy) {
+    if (*v == '\0') return *pWhy = "takes a file name", false;
+    c.run.exportPath = c.conversion.journalPath = v;
+    return true;
+}
+
+bool SetMakeSequence(CommandLine& c, const char* v, std::string* pWhy) {
+    if (*v == '\0') return *pWhy = "takes the journal's file name", false;
+    c.conversion.journalPath = v;
+    return true;
+}
+
 bool SetWidth(CommandLine& c, const char* v, std::string* pWhy) {
     char* pEnd = nullptr;
     errno = 0;
@@ -177,6 +201,8 @@ const OptionSpec kOptions[] = {
     {"trace", no_argument, kForRun, CliMode::Run, SetTrace},
     {"timeline", required_argument, kForRun | kForTimeline, CliMode::Timeline, SetTimeline},
     {"width", required_argument, kForRun | kForTimeline, CliMode::Timeline, SetWidth},
+    {"export", required_argument, kForRun | kForExport, CliMode::Export, SetExport},
+    {"make-sequence", required_argument, kForMakeSequence, CliMode::MakeSequence, SetMakeSequence},
 };
 constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -195,6 +221,10 @@ const char* ModeName(CliMode mode) {
             return "--list-ports";
         case CliMode::Timeline:
             return "--timeline";
+        case CliMode::Export:
+            return "--export";
+        case CliMode::MakeSequence:
+            return "--make-sequence";
         default:
             return "";
     }
@@ -226,15 +256,24 @@ bool RefuseGetoptError(int code, int nNext, char** argv) {
 bool CheckModeFits(const CommandLine& c, const std::vector<const OptionSpec*>& used) {
     for (const OptionSpec* o : used) {
         if (o->modes == 0) continue;
-        const unsigned bit = c.mode == CliMode::Check      ? kForCheck
-                             : c.mode == CliMode::Run      ? kForRun
-                             : c.mode == CliMode::Timeline ? kForTimeline
-                                                           : 0u;
+        const unsigned bit = c.mode == CliMode::Check          ? kForCheck
+                             : c.mode == CliMode::Run          ? kForRun
+                             : c.mode == CliMode::Timeline     ? kForTimeline
+                             : c.mode == CliMode::Export       ? kForExport
+                             : c.mode == CliMode::MakeSequence ? kForMakeSequence
+                                                               : 0u;
         if ((o->modes & bit) == 0)
             return Refuse(std::string("option --") + o->name + " belongs to " +
                           ModeName(o->selects));
     }
     return true;
+}
+
+bool KnownCaptureName(const std::string& path) {
+    CaptureFormat format;
+    if (CaptureFormatOf(path, format)) return true;
+    return Refuse("--export: " + path +
+                  ": unknown capture format (known: " + KnownCaptureExtensions() + ")");
 }
 
 bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
@@ -246,7 +285,18 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
             return true;
         case CliMode::Run:
             if (files.empty()) return Refuse("--run needs a sequence file");
+            if (!c.run.exportPath.empty() && !KnownCaptureName(c.run.exportPath)) return false;
             c.run.files = std::move(files);
+            return true;
+        case CliMode::Export:
+            if (files.size() != 1)
+                return Refuse("--export JOURNAL takes one file to write, the capture");
+            c.conversion.outPath = files.front();
+            return KnownCaptureName(c.conversion.outPath);
+        case CliMode::MakeSequence:
+            if (files.size() != 1)
+                return Refuse("--make-sequence JOURNAL takes one file to write, the sequence");
+            c.conversion.outPath = files.front();
             return true;
         case CliMode::ListPorts:
             if (!files.empty()) return Refuse("--list-ports takes no file: " + files.front());
@@ -307,10 +357,16 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* pLine) {
         c.mode = bHelp ? CliMode::Help : CliMode::Version;
         return true;
     }
-    // --timeline without a front end of its own draws a journal.
+    // --timeline, --export and --make-sequence without a front end of their
+    // own convert a journal.
     if (c.mode == CliMode::Desktop)
         for (const OptionSpec* o : used)
-            if (o->apply == SetTimeline) c.mode = CliMode::Timeline;
+            if (o->apply == SetTimeline || o->apply == SetExport || o->apply == SetMakeSequence) {
+                if (c.mode != CliMode::Desktop && c.mode != o->selects)
+                    return Refuse(std::string(ModeName(c.mode)) + " and --" + o->name +
+                                  " do not go together");
+                c.mode = o->selects;
+            }
     std::vector<std::string> files(argv + optind, argv + argc);
     return CheckModeFits(c, used) && CheckFiles(c, files);
 }

@@ -13,6 +13,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/ExportCommand.h"
 #include "cli/Output.h"
 #include "cli/TimelineCommand.h"
 
@@ -90,6 +91,10 @@ int main(int argc, char** argv) {
             return pelnor::RunListPorts();
         case pelnor::CliMode::Timeline:
             return pelnor::RunTimelineCommand(line.timeline);
+        case pelnor::CliMode::Export:
+            return pelnor::RunExportCommand(line.conversion);
+        case pelnor::CliMode::MakeSequence:
+            return pelnor::RunMakeSequenceCommand(line.conversion);
         case pelnor::CliMode::Desktop:
             break;
     }

@@ -338,6 +338,57 @@ int JournalOpenPort(std::string_view openText) {
     return err == std::errc{} && pStop == pEnd && nPort > 0 ? nPort : 0;
 }
 
+namespace {
+
+// The number after "name" in text ("dtr=1"), or -1.
+int OpenFieldValue(std::string_view text, std::string_view name) {
+    size_t at = 0;
+    while ((at = text.find(name, at)) != std::string_view::npos) {
+        if (at == 0 || text[at - 1] == ' ') break;
+        ++at;
+    }
+    if (at == std::string_view::npos) return -1;
+    int value = -1;
+    const char* p = text.data() + at + name.size();
+    std::from_chars(p, text.data() + text.size(), value);
+    return value;
+}
+
+}  // namespace
+
+bool ParseJournalOpen(std::string_view text, JournalOpenFields& f) {
+    f = JournalOpenFields{};
+    f.nPort = JournalOpenPort(text);
+    const size_t rateAt = text.find(' ');
+    if (f.nPort == 0 || rateAt == std::string_view::npos) return false;
+    const size_t frameAt = text.find(' ', rateAt + 1);
+    if (frameAt == std::string_view::npos) return false;
+    const char* pRate = text.data() + rateAt + 1;
+    const auto [pStop, err] = std::from_chars(pRate, text.data() + frameAt, f.nRate);
+    if (err != std::errc{} || pStop != text.data() + frameAt || f.nRate == 0) return false;
+    const std::string_view frame =
+        text.substr(frameAt + 1, text.find(' ', frameAt + 1) - frameAt - 1);
+    if (frame.size() < 3 || frame[0] < '5' || frame[0] > '8' ||
+        std::string_view("NOEMS").find(frame[1]) == std::string_view::npos)
+        return false;
+    f.nDataBits = frame[0] - '0';
+    f.cParity = frame[1];
+    const std::string_view stop = frame.substr(2);
+    if (stop == "1")
+        f.nStopHalves = 2;
+    else if (stop == "1.5")
+        f.nStopHalves = 3;
+    else if (stop == "2")
+        f.nStopHalves = 4;
+    else
+        return false;
+    const std::string_view fields = text.substr(0, text.find(" device="));
+    f.nDtr = OpenFieldValue(fields, "dtr=");
+    f.nRts = OpenFieldValue(fields, "rts=");
+    f.sDevice = JournalOpenDevice(text);
+    return true;
+}
+
 std::string JournalLinesText(uint32_t ms) {
     std::string out = "CTS=";
     out += (ms & MS_CTS_ON) ? '1' : '0';
@@ -394,8 +445,8 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8) {
     return "line " + std::to_string(nLine) + ": " + std::string(sourceUtf8);
 }
 
-int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
-    events.clear();
+int ForEachJournalEvent(const std::string& path,
+                        const std::function<int(const JournalEvent&)>& visit, std::string& sError) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         const int nErrno = errno ? errno : ENOENT;
@@ -403,11 +454,11 @@ int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std:
         return nErrno;
     }
     std::string line, sWhy;
+    JournalEvent event;  // reused, so that its buffers are too
     int nLine = 0;
     while (std::getline(in, line)) {
         ++nLine;
         if (line.empty() || line == "\r") continue;
-        JournalEvent event;
         if (!ParseJournalLine(line, event, sWhy)) {
             // A last event without its line feed was cut off by a kill in
             // the middle of a write: the journal holds everything before it.
@@ -416,9 +467,24 @@ int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std:
             return EINVAL;
         }
         event.nLine = nLine;
-        events.push_back(std::move(event));
+        if (const int stop = visit(event)) return stop;
+    }
+    if (in.bad()) {
+        sError = path + ": " + std::strerror(EIO);
+        return EIO;
     }
     return 0;
+}
+
+int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
+    events.clear();
+    return ForEachJournalEvent(
+        path,
+        [&events](const JournalEvent& event) {
+            events.push_back(event);
+            return 0;
+        },
+        sError);
 }
 
 CJournalWriter::~CJournalWriter() {

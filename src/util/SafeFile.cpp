@@ -83,4 +83,35 @@ int SaveFileWhole(const std::string& path, std::string_view bytes) {
     return 0;
 }
 
+int SaveFileStreamed(const std::string& path,
+                     const std::function<int(const FileChunkWriter& write)>& produce) {
+    if (path.empty()) return ENOENT;
+    std::string target;
+    struct stat old {};
+    bool bExists = false;
+    if (int err = ResolveTarget(path, target, old, bExists)) return err;
+
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+    if (!err && bExists) {
+        ::fchmod(fd, old.st_mode & 07777);
+        if (::geteuid() == 0) (void)!::fchown(fd, old.st_uid, old.st_gid);
+    } else if (!err) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(temp.c_str());
+        return err;
+    }
+    SyncFolderOf(target);
+    return 0;
+}
+
 }  // namespace pelnor
