@@ -18,7 +18,10 @@ namespace {
 // Pieces of a reply closer than this are sent as one.
 constexpr int64_t kPieceJoinUs = 2000;
 // The bytes of one SENDX( or IF_RECEX( line, within an argument's room.
-constexpr size_t kBytesPerLine = 100;
+constexpr size_t kBytesPerLine = 64;
+// A comment line stays well within a line's room too.
+constexpr size_t kHexPerComment = 32;
+constexpr size_t kMostCommentText = 120;
 
 // Splits the equipment port's events into exchanges as they come.
 class CConversationReader {
@@ -96,10 +99,11 @@ std::string Hex(const uint8_t* p, size_t n) {
     return out;
 }
 
-std::string SpacedHex(const std::vector<uint8_t>& bytes) {
+// Up to n of the bytes from at, as "02 41 42".
+std::string SpacedHex(const std::vector<uint8_t>& bytes, size_t at, size_t n) {
     std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += ' ';
+    for (size_t i = at; i < bytes.size() && i < at + n; ++i) {
+        if (i > at) out += ' ';
         out += Hex(&bytes[i], 1);
     }
     return out;
@@ -108,8 +112,8 @@ std::string SpacedHex(const std::vector<uint8_t>& bytes) {
 const char* ControlName(uint8_t b) {
     static constexpr const char* kNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
                                              "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
-                                             "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "ETB", "CAN",
-                                             "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+                                             "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                             "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
     return b < 0x20 ? kNames[b] : b == 0x7F ? "DEL" : nullptr;
 }
 
@@ -227,9 +231,13 @@ std::string Millis(int64_t nUs) {
 
 std::string Answer(const RecordedExchange& e, size_t nIndex, const std::string& label) {
     std::string out;
-    Line(out, "* 要求 " + std::to_string(nIndex + 1) + ": " + RequestText(e.request));
-    Line(out, "*   " + SpacedHex(e.request) + " (ジャーナル " + std::to_string(e.nJournalLine) +
-                  " 行目から、" + std::to_string(e.nTimes) + " 回)");
+    std::string text = RequestText(e.request);
+    if (text.size() > kMostCommentText) text = text.substr(0, kMostCommentText) + " ...";
+    Line(out, "* 要求 " + std::to_string(nIndex + 1) + ": " + text);
+    for (size_t at = 0; at < e.request.size(); at += kHexPerComment)
+        Line(out, "*   " + SpacedHex(e.request, at, kHexPerComment));
+    Line(out, "*   (ジャーナル " + std::to_string(e.nJournalLine) + " 行目から、" +
+                  std::to_string(e.nTimes) + " 回)");
     if (e.nOtherReplies)
         Line(out, "*   ほかに " + std::to_string(e.nOtherReplies) +
                       " 回は別の応答でした。ここでは最初の応答を返します");
