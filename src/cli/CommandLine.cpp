@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "capture/Capture.h"
 #include "tap/TapFaults.h"
 
 namespace pelnor {
@@ -21,6 +22,11 @@ const char kUsageText[] =
     "  pelnor --list-ports                 the serial devices present, one a line\n"
     "  pelnor --timeline JOURNAL OUT.svg   the timeline of a session journal as SVG\n"
     "  pelnor --tap [OPTIONS] A B          stand between a program (A) and its equipment (B)\n"
+    "  pelnor --export JOURNAL OUT         a session journal as a capture: OUT.pcapng,\n"
+    "                                      OUT.pcap (Wireshark) or OUT.vcd (logic analyser)\n"
+    "  pelnor --make-sequence JOURNAL OUT.seq\n"
+    "                                      a sequence that answers as the far end of the\n"
+    "                                      journal did, on PORT(1)\n"
     "  pelnor --help | --version           this text, or the version\n"
     "\n"
     "Options:\n"
@@ -50,6 +56,9 @@ const char kUsageText[] =
     "  --timeline OUT.svg    write the timeline of the run (data and control lines on\n"
     "                        one time axis) to OUT.svg (OUT-NAME.svg for each FILE\n"
     "                        when there are several)\n"
+    "  --export OUT          write the run as a capture, the format by OUT's extension\n"
+    "                        (.pcapng, .pcap, .vcd; OUT-NAME.EXT for each FILE when\n"
+    "                        there are several)\n"
     "  --                    end of the options: what follows are file names\n"
     "\n"
     "Options of --tap (A: the program under test's side, usually pty:PATH; B: the\n"
@@ -78,7 +87,8 @@ const char kUsageText[] =
 
 namespace {
 
-constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4, kForTap = 8;  // OptionSpec::modes
+constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4, kForTap = 8, kForExport = 16,
+                   kForMakeSequence = 32;  // OptionSpec::modes
 
 // One option: its name, whether it takes a value, the front ends it belongs
 // to (0 for the options that choose the front end), and what it sets.
@@ -142,6 +152,19 @@ bool SetTrace(CommandLine& c, const char*, std::string*) {
 bool SetTimeline(CommandLine& c, const char* v, std::string* pWhy) {
     if (*v == '\0') return *pWhy = "takes a file name", false;
     c.run.timelinePath = c.timeline.journalPath = v;
+    return true;
+}
+
+// --export VALUE: with --run the capture to write, alone the journal to read.
+bool SetExport(CommandLine& c, const char* v, std::string* pWhy) {
+    if (*v == '\0') return *pWhy = "takes a file name", false;
+    c.run.exportPath = c.conversion.journalPath = v;
+    return true;
+}
+
+bool SetMakeSequence(CommandLine& c, const char* v, std::string* pWhy) {
+    if (*v == '\0') return *pWhy = "takes the journal's file name", false;
+    c.conversion.journalPath = v;
     return true;
 }
 
@@ -214,6 +237,8 @@ const OptionSpec kOptions[] = {
     {"timeline", required_argument, kForRun | kForTimeline | kForTap, CliMode::Timeline,
      SetTimeline},
     {"width", required_argument, kForRun | kForTimeline | kForTap, CliMode::Timeline, SetWidth},
+    {"export", required_argument, kForRun | kForExport, CliMode::Export, SetExport},
+    {"make-sequence", required_argument, kForMakeSequence, CliMode::MakeSequence, SetMakeSequence},
 };
 constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -234,6 +259,10 @@ const char* ModeName(CliMode mode) {
             return "--timeline";
         case CliMode::Tap:
             return "--tap";
+        case CliMode::Export:
+            return "--export";
+        case CliMode::MakeSequence:
+            return "--make-sequence";
         default:
             return "";
     }
@@ -265,16 +294,25 @@ bool RefuseGetoptError(int code, int nNext, char** argv) {
 bool CheckModeFits(const CommandLine& c, const std::vector<const OptionSpec*>& used) {
     for (const OptionSpec* o : used) {
         if (o->modes == 0) continue;
-        const unsigned bit = c.mode == CliMode::Check      ? kForCheck
-                             : c.mode == CliMode::Run      ? kForRun
-                             : c.mode == CliMode::Timeline ? kForTimeline
-                             : c.mode == CliMode::Tap      ? kForTap
-                                                           : 0u;
+        const unsigned bit = c.mode == CliMode::Check          ? kForCheck
+                             : c.mode == CliMode::Run          ? kForRun
+                             : c.mode == CliMode::Timeline     ? kForTimeline
+                             : c.mode == CliMode::Tap          ? kForTap
+                             : c.mode == CliMode::Export       ? kForExport
+                             : c.mode == CliMode::MakeSequence ? kForMakeSequence
+                                                               : 0u;
         if ((o->modes & bit) == 0)
             return Refuse(std::string("option --") + o->name + " belongs to " +
                           ModeName(o->selects));
     }
     return true;
+}
+
+bool KnownCaptureName(const std::string& path) {
+    CaptureFormat format;
+    if (CaptureFormatOf(path, format)) return true;
+    return Refuse("--export: " + path +
+                  ": unknown capture format (known: " + KnownCaptureExtensions() + ")");
 }
 
 bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
@@ -286,7 +324,18 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
             return true;
         case CliMode::Run:
             if (files.empty()) return Refuse("--run needs a sequence file");
+            if (!c.run.exportPath.empty() && !KnownCaptureName(c.run.exportPath)) return false;
             c.run.files = std::move(files);
+            return true;
+        case CliMode::Export:
+            if (files.size() != 1)
+                return Refuse("--export JOURNAL takes one file to write, the capture");
+            c.conversion.outPath = files.front();
+            return KnownCaptureName(c.conversion.outPath);
+        case CliMode::MakeSequence:
+            if (files.size() != 1)
+                return Refuse("--make-sequence JOURNAL takes one file to write, the sequence");
+            c.conversion.outPath = files.front();
             return true;
         case CliMode::ListPorts:
             if (!files.empty()) return Refuse("--list-ports takes no file: " + files.front());
@@ -359,10 +408,16 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* pLine) {
         c.mode = bHelp ? CliMode::Help : CliMode::Version;
         return true;
     }
-    // --timeline without a front end of its own draws a journal.
+    // --timeline, --export and --make-sequence without a front end of their
+    // own convert a journal.
     if (c.mode == CliMode::Desktop)
         for (const OptionSpec* o : used)
-            if (o->apply == SetTimeline) c.mode = CliMode::Timeline;
+            if (o->apply == SetTimeline || o->apply == SetExport || o->apply == SetMakeSequence) {
+                if (c.mode != CliMode::Desktop && c.mode != o->selects)
+                    return Refuse(std::string(ModeName(c.mode)) + " and --" + o->name +
+                                  " do not go together");
+                c.mode = o->selects;
+            }
     std::vector<std::string> files(argv + optind, argv + argc);
     return CheckModeFits(c, used) && CheckFiles(c, files);
 }

@@ -8,7 +8,18 @@
 
 namespace pelnor {
 
-enum class CliMode { Desktop, Check, Run, ListPorts, Timeline, Tap, Help, Version };
+enum class CliMode {
+    Desktop,
+    Check,
+    Run,
+    ListPorts,
+    Timeline,
+    Tap,
+    Export,
+    MakeSequence,
+    Help,
+    Version
+};
 enum class CheckFormat { Message, Gcc };
 
 struct CheckOptions {
@@ -24,6 +35,7 @@ struct RunOptions {
     std::string junitPath;
     std::string journalPath;    // --record: the session journal
     std::string timelinePath;   // --timeline: the run's timeline as SVG
+    std::string exportPath;     // --export: the run as a capture (.pcapng, .pcap, .vcd)
     int nTimelineWidth = 1600;  // --width: pixels of the timeline's plot
     bool bAnswerYes = false;
     bool bTrace = false;       // each statement on standard error as it runs
@@ -45,12 +57,19 @@ struct TapOptions {
     bool bSeedGiven = false;
 };
 
+// pelnor --export JOURNAL OUT (the format by OUT's extension), and
+// pelnor --make-sequence JOURNAL OUT.seq: a journal in, one file out.
+struct JournalConversion {
+    std::string journalPath, outPath;
+};
+
 struct CommandLine {
     CliMode mode = CliMode::Desktop;
     CheckOptions check;
     RunOptions run;
     TimelineOptions timeline;
     TapOptions tap;
+    JournalConversion conversion;
     std::vector<std::string> files;  // the desktop program's file, at most one
 };
 

@@ -151,6 +151,7 @@ struct RunContext {
     std::string savePrefix;    // for this file, empty for none
     std::string journalPath;   // for this file, empty for none
     std::string timelinePath;  // for this file, empty for none
+    std::string exportPath;    // for this file, empty for none
 };
 
 // "out.svg" with the file's stem: "out-NAME.svg", so that it still opens as SVG.
@@ -193,7 +194,7 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         }
     }
     RunTimeline timeline;
-    if (!run.timelinePath.empty()) timeline.Listen(ports);
+    if (!run.timelinePath.empty() || !run.exportPath.empty()) timeline.Listen(ports);
     CSeqEngine engine(host, host, ports, nullptr);
     // No compile-progress window and no automatic end: the run ends the process anyway.
     engine.SetSettings(EngineSettings{.bComp = false, .bLine = true, .bRunLine = true});
@@ -246,6 +247,11 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         !timeline.Write(ports, run.timelinePath, run.options.nTimelineWidth)) {
         outcome.bSaveFailed = true;
         outcome.saveFailure = "the timeline " + run.timelinePath + " could not be written";
+    }
+    if (!run.exportPath.empty() && !timeline.WriteCapture(ports, run.exportPath)) {
+        outcome.bFatal = true;
+        if (!outcome.message.empty()) outcome.message += "\n";
+        outcome.message += "the capture " + run.exportPath + " could not be written";
     }
     if (!FinishRunJournal(ports)) {
         // The port error the failure caused says nothing of the journal: name it.
@@ -314,7 +320,7 @@ int RefuseRun(const std::string& what) {
 // With --save or --record and several files, each file's name makes its own prefix.
 bool SavePrefixesAreDistinct(const RunOptions& options, std::string* pClash) {
     if ((options.savePrefix.empty() && options.journalPath.empty() &&
-         options.timelinePath.empty()) ||
+         options.timelinePath.empty() && options.exportPath.empty()) ||
         options.files.size() < 2)
         return true;
     std::set<std::string> stems;
@@ -345,7 +351,7 @@ int RunHeadless(const RunOptions& options, char* argv0) {
                          OutputErrorText(errno, options.junitPath));
     if (std::string clash; !SavePrefixesAreDistinct(options, &clash))
         return RefuseRun("two sequence files are named " + clash +
-                         "; --save, --record and --timeline need distinct names");
+                         "; --save, --record, --timeline and --export need distinct names");
 
     int nQtArgc = 1;
     char* qtArgv[] = {argv0, nullptr};
@@ -365,13 +371,16 @@ int RunHeadless(const RunOptions& options, char* argv0) {
             cases.push_back({file, Stem(file), 0, true, "", "not run: the series was stopped", ""});
             continue;
         }
-        RunContext run{options, ports, options.savePrefix, {}, options.timelinePath};
+        RunContext run{options,           ports, options.savePrefix, {}, options.timelinePath,
+                       options.exportPath};
         if (!run.savePrefix.empty() && options.files.size() > 1) run.savePrefix += "-" + Stem(file);
         run.journalPath = options.journalPath;
         if (!run.journalPath.empty() && options.files.size() > 1)
             run.journalPath = PathForFile(run.journalPath, file);
         if (!run.timelinePath.empty() && options.files.size() > 1)
             run.timelinePath = PathForFile(run.timelinePath, file);
+        if (!run.exportPath.empty() && options.files.size() > 1)
+            run.exportPath = PathForFile(run.exportPath, file);
         const auto started = std::chrono::steady_clock::now();
         std::string log;
         const RunOutcome outcome = RunSequence(file, run, &log);

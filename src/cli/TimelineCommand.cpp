@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture/Capture.h"
 #include "comm/Journal.h"
 #include "comm/PortMap.h"
 #include "timeline/TimelineSvg.h"
@@ -42,13 +43,26 @@ void RunTimeline::Listen(CPortMap& ports) {
     });
 }
 
-bool RunTimeline::Write(CPortMap& ports, const std::string& outPath, int nPlotWidth) {
+void RunTimeline::StopListening(CPortMap& ports) {
     if (const std::shared_ptr<CJournalWriter> journal = ports.Journal()) {
         journal->SetListener({});
         if (!journal->IsOpen()) ports.SetJournal(nullptr);
     }
+}
+
+bool RunTimeline::Write(CPortMap& ports, const std::string& outPath, int nPlotWidth) {
+    StopListening(ports);
     std::lock_guard lock(m_mutex);
     return WriteRunTimeline(m_events, outPath, nPlotWidth, "pelnor --run");
+}
+
+bool RunTimeline::WriteCapture(CPortMap& ports, const std::string& outPath) {
+    StopListening(ports);
+    std::lock_guard lock(m_mutex);
+    std::string sError;
+    if (pelnor::WriteCapture(m_events, outPath, sError) == 0) return true;
+    std::fprintf(stderr, "pelnor --run: cannot write the capture %s\n", sError.c_str());
+    return false;
 }
 
 int RunTimelineCommand(const TimelineOptions& options) {

@@ -20,8 +20,12 @@ class RunTimeline {
     void Listen(CPortMap& ports);
     // Stops listening and writes the SVG: false, with the message printed, when it cannot.
     bool Write(CPortMap& ports, const std::string& outPath, int nPlotWidth);
+    // Stops listening and writes the run as a capture (--run --export), likewise.
+    bool WriteCapture(CPortMap& ports, const std::string& outPath);
 
   private:
+    void StopListening(CPortMap& ports);
+
     std::mutex m_mutex;
     std::vector<JournalEvent> m_events;
 };

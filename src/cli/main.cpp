@@ -13,6 +13,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/ExportCommand.h"
 #include "cli/Output.h"
 #include "cli/TapCommand.h"
 #include "cli/TimelineCommand.h"
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
             return pelnor::RunTimelineCommand(line.timeline);
         case pelnor::CliMode::Tap:
             return pelnor::RunTapCommand(line.tap, line.run);
+        case pelnor::CliMode::Export:
+            return pelnor::RunExportCommand(line.conversion);
+        case pelnor::CliMode::MakeSequence:
+            return pelnor::RunMakeSequenceCommand(line.conversion);
         case pelnor::CliMode::Desktop:
             break;
     }

@@ -345,6 +345,57 @@ int JournalOpenPort(std::string_view openText) {
     return err == std::errc{} && pStop == pEnd && nPort > 0 ? nPort : 0;
 }
 
+namespace {
+
+// The number after "name" in text ("dtr=1"), or -1.
+int OpenFieldValue(std::string_view text, std::string_view name) {
+    size_t at = 0;
+    while ((at = text.find(name, at)) != std::string_view::npos) {
+        if (at == 0 || text[at - 1] == ' ') break;
+        ++at;
+    }
+    if (at == std::string_view::npos) return -1;
+    int value = -1;
+    const char* p = text.data() + at + name.size();
+    std::from_chars(p, text.data() + text.size(), value);
+    return value;
+}
+
+}  // namespace
+
+bool ParseJournalOpen(std::string_view text, JournalOpenFields& f) {
+    f = JournalOpenFields{};
+    f.nPort = JournalOpenPort(text);
+    const size_t rateAt = text.find(' ');
+    if (f.nPort == 0 || rateAt == std::string_view::npos) return false;
+    const size_t frameAt = text.find(' ', rateAt + 1);
+    if (frameAt == std::string_view::npos) return false;
+    const char* pRate = text.data() + rateAt + 1;
+    const auto [pStop, err] = std::from_chars(pRate, text.data() + frameAt, f.nRate);
+    if (err != std::errc{} || pStop != text.data() + frameAt || f.nRate == 0) return false;
+    const std::string_view frame =
+        text.substr(frameAt + 1, text.find(' ', frameAt + 1) - frameAt - 1);
+    if (frame.size() < 3 || frame[0] < '5' || frame[0] > '8' ||
+        std::string_view("NOEMS").find(frame[1]) == std::string_view::npos)
+        return false;
+    f.nDataBits = frame[0] - '0';
+    f.cParity = frame[1];
+    const std::string_view stop = frame.substr(2);
+    if (stop == "1")
+        f.nStopHalves = 2;
+    else if (stop == "1.5")
+        f.nStopHalves = 3;
+    else if (stop == "2")
+        f.nStopHalves = 4;
+    else
+        return false;
+    const std::string_view fields = text.substr(0, text.find(" device="));
+    f.nDtr = OpenFieldValue(fields, "dtr=");
+    f.nRts = OpenFieldValue(fields, "rts=");
+    f.sDevice = JournalOpenDevice(text);
+    return true;
+}
+
 std::string JournalLinesText(uint32_t ms) {
     std::string out = "CTS=";
     out += (ms & MS_CTS_ON) ? '1' : '0';
@@ -403,25 +454,24 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8) {
 
 namespace {
 
-// One line of a journal file into events: false with sError set when it is not an event.
-bool TakeJournalLine(std::string_view line, int nLine, const std::string& path,
-                     std::vector<JournalEvent>& events, std::string& sError) {
-    if (line.empty() || line == "\r") return true;
-    JournalEvent event;
+// One line of a journal file to visit: 0, the visitor's non-zero, or EINVAL
+// with sError set when the line is not an event.
+int TakeJournalLine(std::string_view line, int nLine, const std::string& path, JournalEvent& event,
+                    const std::function<int(const JournalEvent&)>& visit, std::string& sError) {
+    if (line.empty() || line == "\r") return 0;
     std::string sWhy;
     if (!ParseJournalLine(line, event, sWhy)) {
         sError = path + ":" + std::to_string(nLine) + ": " + sWhy;
-        return false;
+        return EINVAL;
     }
     event.nLine = nLine;
-    events.push_back(std::move(event));
-    return true;
+    return visit(event);
 }
 
 }  // namespace
 
-int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
-    events.clear();
+int ForEachJournalEvent(const std::string& path,
+                        const std::function<int(const JournalEvent&)>& visit, std::string& sError) {
     std::string sWhy;
     const int fd = OpenRegularForRead(path, &sWhy);
     if (fd < 0) {
@@ -429,43 +479,57 @@ int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std:
         sError = path + ": " + sWhy;
         return nErrno;
     }
-    // Read in chunks and parsed line by line, so that only the events are held.
+    // Read in chunks and parsed line by line, so that only one line is held.
     std::string text;
+    JournalEvent event;  // reused, so that its buffers are too
     size_t nTotal = 0;
-    int nLine = 0, nErrno = 0;
+    int nLine = 0, nResult = 0;
     char chunk[1 << 16];
     for (;;) {
         const ssize_t got = ReadSome(fd, chunk, sizeof chunk);
         if (got < 0) {
-            nErrno = errno;
-            sError = path + ": " + std::strerror(nErrno);
+            nResult = errno;
+            sError = path + ": " + std::strerror(nResult);
             break;
         }
         nTotal += static_cast<size_t>(got);
         if (nTotal > kMaxJournalBytes) {
-            nErrno = EFBIG;
+            nResult = EFBIG;
             sError = path + ": " + TooLargeText(kMaxJournalBytes);
             break;
         }
         text.append(chunk, static_cast<size_t>(got));
         size_t at = 0;
-        for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-            if (!TakeJournalLine(std::string_view(text).substr(at, end - at), ++nLine, path, events,
-                                 sError)) {
-                ::close(fd);
-                return EINVAL;
-            }
+        for (size_t end; !nResult && (end = text.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            nResult = TakeJournalLine(std::string_view(text).substr(at, end - at), ++nLine, path,
+                                      event, visit, sError);
         }
+        if (nResult) break;
         text.erase(0, at);
         if (got == 0) break;
     }
     ::close(fd);
-    if (nErrno) return nErrno;
+    if (nResult) return nResult;
     // A last event without its line feed that does not read was cut off by
     // a kill in the middle of a write: the journal holds everything before it.
     std::string sLast;
-    if (!text.empty()) TakeJournalLine(text, ++nLine, path, events, sLast);
-    return 0;
+    if (!text.empty() && ParseJournalLine(text, event, sLast)) {
+        event.nLine = ++nLine;
+        nResult = visit(event);
+    }
+    return nResult;
+}
+
+int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
+    events.clear();
+    return ForEachJournalEvent(
+        path,
+        [&events](const JournalEvent& event) {
+            events.push_back(event);
+            return 0;
+        },
+        sError);
 }
 
 CJournalWriter::~CJournalWriter() {

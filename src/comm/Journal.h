@@ -60,6 +60,18 @@ std::string JournalOpenText(int nPort, const CommSettings& settings, std::string
 std::string JournalOpenDevice(std::string_view openText);
 // The n of the "COMn" an OPEN text begins with; 0 when it names no port.
 int JournalOpenPort(std::string_view openText);
+// The fields of an OPEN text that say how the line runs.
+struct JournalOpenFields {
+    int nPort = 0;
+    uint32_t nRate = 9600;
+    int nDataBits = 8;
+    char cParity = 'N';        // N O E M S
+    int nStopHalves = 2;       // stop bits in halves: 2 (1), 3 (1.5), 4 (2)
+    int nDtr = -1, nRts = -1;  // dtr= and rts= (0, 1, 2 handshake), -1 when absent
+    std::string sDevice;
+};
+// false when the text does not begin "COMn RATE FRAME".
+bool ParseJournalOpen(std::string_view openText, JournalOpenFields& fields);
 // LINES of the far end: "CTS=1 DSR=1 RI=0 DCD=0" from MS_ bits, and back.
 // The sequence's own DTR and RTS switches are "DTR=0", "RTS=1".
 std::string JournalLinesText(uint32_t dwModemStatus);
@@ -74,12 +86,18 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
 // both directions is about 900 MB of journal.
 constexpr size_t kMaxJournalBytes = size_t{1} << 30;
 
-// Reads a whole journal: 0, or an errno value with sError naming the file and
-// the reason (EISDIR, EINVAL: not a regular file; EFBIG: past kMaxJournalBytes);
-// a line that is not an event (its time stamp before 1970 too) gives EINVAL
-// with sError naming the file, the line and what is wrong. A last line
-// without its line feed that does not read (a run killed while it wrote) is
-// left out.
+// Reads a journal one event at a time, so that memory does not grow with the
+// file: visit is called with each event (its nLine set) and may stop the
+// reading by returning non-zero, which is then returned. 0, or an errno value
+// with sError naming the file and the reason (EISDIR, EINVAL: not a regular
+// file; EFBIG: past kMaxJournalBytes); a line that is not an event (its time
+// stamp before 1970 too) gives EINVAL with sError naming the file, the line
+// and what is wrong. A last line without its line feed that does not read (a
+// run killed while it wrote) is left out.
+int ForEachJournalEvent(const std::string& path,
+                        const std::function<int(const JournalEvent&)>& visit, std::string& sError);
+
+// Reads a whole journal, as ForEachJournalEvent.
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
 
 // Writes events as they happen. Record may be called from any thread; it only

@@ -138,12 +138,17 @@ std::string OutputErrorText(int err, const std::string& path) {
 }
 
 int SaveFileWhole(const std::string& path, std::string_view bytes) {
+    return SaveFileStreamed(path, [bytes](const FileChunkWriter& write) { return write(bytes); });
+}
+
+int SaveFileStreamed(const std::string& path,
+                     const std::function<int(const FileChunkWriter& write)>& produce) {
     if (path.empty()) return ENOENT;
     switch (PlainStreamOf(path)) {
         case PlainStream::Null:
-            return 0;
+            return produce([](std::string_view) { return 0; });
         case PlainStream::Stdout:
-            return WriteAllTo(STDOUT_FILENO, bytes);
+            return produce([](std::string_view piece) { return WriteAllTo(STDOUT_FILENO, piece); });
         case PlainStream::None:
             break;
     }
@@ -157,7 +162,7 @@ int SaveFileWhole(const std::string& path, std::string_view bytes) {
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
-    int err = WriteAllTo(fd, bytes);
+    int err = produce([fd](std::string_view piece) { return WriteAllTo(fd, piece); });
     if (!err && bExists) {
         ::fchmod(fd, old.st_mode & 07777);
         if (::geteuid() == 0) (void)!::fchown(fd, old.st_uid, old.st_gid);

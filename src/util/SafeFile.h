@@ -14,6 +14,7 @@
 //   leaves the earlier file as it was.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,14 @@ std::string OutputErrorText(int err, const std::string& path);
 
 // Writes all bytes to fd, waiting (poll) while it would block: 0 or an errno.
 int WriteAllTo(int fd, std::string_view bytes);
+
+// The same save for a file made piece by piece, so that a large file never
+// has to be in memory whole: produce hands each piece to write as it makes
+// it. write returns 0 or the errno of a failed write; produce returns 0, or
+// a non-zero value that abandons the save and is returned (the temporary file
+// is removed and the file at path stays as it was).
+using FileChunkWriter = std::function<int(std::string_view piece)>;
+int SaveFileStreamed(const std::string& path,
+                     const std::function<int(const FileChunkWriter& write)>& produce);
 
 }  // namespace pelnor

@@ -50,6 +50,11 @@ class Installed(unittest.TestCase):
             self.assertNotIn(gui, runner)
         self.assertTrue(os.access(self.path("libexec/pelnor/pelnor-desktop"), os.X_OK))
         self.assertTrue(os.path.exists(self.path("share/pelnor/help")))
+        # Wireshark finds the capture sources in its own extcap folder.
+        extcap = self.path("lib/x86_64-linux-gnu/wireshark/extcap/pelnor-extcap")
+        listed = run(extcap, "--extcap-interfaces").stdout
+        self.assertIn("{value=pelnor-tap}", listed)
+        self.assertNotIn("libQt6", run("ldd", extcap).stdout)
         # The installed pelnor finds its runner in libexec.
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "a.seq"), "wb") as f:
@@ -125,6 +130,8 @@ class Installed(unittest.TestCase):
             (["--run", "--ju"], ["--junit"]),
             (["--run", "--ti"], ["--timeline"]),
             (["--run", "--re"], ["--record"]),
+            (["--run", "--ex"], ["--export"]),
+            (["--ma"], ["--make-sequence"]),
             (["--answer", ""], ["yes", "no"]),
             (["--format="], ["message", "gcc"]),
             (["--port", "1=rf"], ["1=rfc2217://"]),
@@ -229,6 +236,7 @@ class DebianPackage(unittest.TestCase):
             self.assertIn(library, depends)
         for path in ("./usr/bin/pelnor", "./usr/libexec/pelnor/pelnor-desktop",
                      "./usr/libexec/pelnor/pelnor-run",
+                     "./usr/lib/x86_64-linux-gnu/wireshark/extcap/pelnor-extcap",
                      f"./usr/share/applications/{APP_ID}.desktop",
                      f"./usr/share/icons/hicolor/256x256/apps/{APP_ID}.png",
                      f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
