@@ -480,10 +480,16 @@ int CCommDlg::EscapeFunction(uint32_t dwFunction) {
         m_dwError = ERROR_INVALID_HANDLE;
         return 0;
     }
+    // A network device waits for the server to confirm the switch: the journal
+    // has it when it went out, once it is known to have gone.
+    const int64_t nSentUs = CJournalWriter::Now();
     if (int err = m_pDevice->SetLine(dwFunction)) return Fail(err);
     static constexpr const char* kSwitch[] = {"RTS=1", "RTS=0", "DTR=1", "DTR=0"};
-    if (dwFunction >= SETRTS && dwFunction <= CLRDTR)
-        JournalText(JournalKind::Lines, kSwitch[dwFunction - SETRTS]);
+    if (m_pJournal && dwFunction >= SETRTS && dwFunction <= CLRDTR) {
+        m_pJournal->RecordTextAt(JournalKind::Lines, kSwitch[dwFunction - SETRTS], nSentUs);
+        m_nNotedLine = -1;
+        ScheduleJournalFlush();
+    }
     return 1;
 }
 

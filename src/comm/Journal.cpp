@@ -561,11 +561,11 @@ void CJournalWriter::Tell(JournalKind kind, int64_t nTimeUs, const void* pData, 
     m_listener(event);
 }
 
-void CJournalWriter::Record(JournalKind kind, const void* pData, size_t n) {
+void CJournalWriter::Record(JournalKind kind, const void* pData, size_t n, int64_t nTimeUs) {
     {
         std::lock_guard lock(m_mutex);
         if ((m_fd < 0 && !m_listener) || m_nError) return;
-        const int64_t now = NowMicros();
+        const int64_t now = nTimeUs >= 0 ? nTimeUs : NowMicros();
         if (m_listener) Tell(kind, now, pData, n);
         if (m_fd < 0) return;
         AppendRaw(m_pending, kind, now, pData, n);
@@ -580,6 +580,14 @@ void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t
 
 void CJournalWriter::RecordText(JournalKind kind, std::string_view text) {
     Record(kind, text.data(), text.size());
+}
+
+void CJournalWriter::RecordTextAt(JournalKind kind, std::string_view text, int64_t nTimeUs) {
+    Record(kind, text.data(), text.size(), nTimeUs);
+}
+
+int64_t CJournalWriter::Now() {
+    return NowMicros();
 }
 
 bool CJournalWriter::HasPending() {

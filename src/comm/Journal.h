@@ -110,6 +110,11 @@ class CJournalWriter {
 
     void RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
     void RecordText(JournalKind kind, std::string_view text);
+    // An event that happened at nTimeUs (of Now()) but is recorded only once it
+    // is known to have succeeded; nothing may be recorded in between.
+    void RecordTextAt(JournalKind kind, std::string_view text, int64_t nTimeUs);
+    // The clock events are stamped with: microseconds since the epoch.
+    static int64_t Now();
     // Whether events wait to be written.
     bool HasPending();
     // Writes what is pending now: 0 or the errno value of a failed write.
@@ -123,7 +128,7 @@ class CJournalWriter {
     int Close();
 
   private:
-    void Record(JournalKind kind, const void* pData, size_t n);
+    void Record(JournalKind kind, const void* pData, size_t n, int64_t nTimeUs = -1);
     void AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind kind);
     void FormatBatch(const std::string& raw, std::string& text);
     void WriteHandedOver();
