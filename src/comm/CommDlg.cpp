@@ -12,6 +12,7 @@
 #include "comm/ErrorCodes.h"
 #include "comm/Journal.h"
 #include "comm/PortMap.h"
+#include "comm/PortOptions.h"
 #include "text/Cp932.h"
 
 namespace pelnor {
@@ -102,6 +103,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
         device->Close();
         return Fail(nErrno);
     }
+    std::string sFallbackNote;
+    const std::string sPortNotes = ApplyPortOptions(*device, sFallbackNote);
     uint32_t dwLines = 0;
     m_bModemLines = device->GetModemLines(dwLines) == 0;
     // Line errors from before the open are not reported.
@@ -136,7 +139,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
             });
         });
     }
-    JournalText(JournalKind::Open, JournalOpenText(m_nPort, m_dcb, m_sDevice));
+    JournalText(JournalKind::Open, JournalOpenText(m_nPort, m_dcb, m_sDevice, sPortNotes));
+    if (!sFallbackNote.empty()) JournalText(JournalKind::Note, sFallbackNote);
     if (m_bModemLines) {
         m_dwJournalLines = dwLines;
         JournalText(JournalKind::Lines, JournalLinesText(dwLines));
@@ -174,6 +178,27 @@ int CCommDlg::StartWatchThread(const std::shared_ptr<CPortDevice>& device) {
     };
     m_pThread = std::make_unique<CCommWatchThread>(device, m_ui, std::move(hooks));
     return m_pThread->Start();
+}
+
+// The port's settings beyond the line's, on the device just opened: the
+// latency lowered unless kept, RTS following the send by the driver or by the
+// device itself. What was done, for the OPEN line ("latency=1ms rs485=driver");
+// sFallbackNote what toggling RTS costs, when it is done so.
+std::string CCommDlg::ApplyPortOptions(CPortDevice& device, std::string& sFallbackNote) {
+    PortOptions options;
+    m_ports.Options(m_nPort, options);
+    std::string notes = options.bKeepLatency ? "latency=driver" : device.LowerLatency();
+    if (m_dcb.fRtsControl == 3) {
+        if (!notes.empty()) notes += ' ';
+        if (const int err = device.EnableRs485(options.rs485)) {
+            device.ToggleRtsAroundWrites(options.rs485);
+            notes += "rs485=toggle";
+            sFallbackNote = Rs485FallbackNote(err);
+        } else {
+            notes += "rs485=driver";
+        }
+    }
+    return notes;
 }
 
 void CCommDlg::SetSourceOfSends(std::function<int()> currentLine,

@@ -310,18 +310,20 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
     return true;
 }
 
-std::string JournalOpenText(int nPort, const CommSettings& dcb, std::string_view device) {
+std::string JournalOpenText(int nPort, const CommSettings& dcb, std::string_view device,
+                            std::string_view portNotes) {
     static constexpr char kParity[] = "NOEMS";
     static constexpr const char* kStop[] = {"1", "1.5", "2"};
     char buf[160];
     std::snprintf(
-        buf, sizeof buf,
-        "COM%d %u %u%c%s cts=%u dsr=%u dtr=%u dsrsense=%u rts=%u xon=%u xoff=%u device=", nPort,
-        dcb.BaudRate, dcb.ByteSize, dcb.Parity < 5 ? kParity[dcb.Parity] : '?',
+        buf, sizeof buf, "COM%d %u %u%c%s cts=%u dsr=%u dtr=%u dsrsense=%u rts=%u xon=%u xoff=%u ",
+        nPort, dcb.BaudRate, dcb.ByteSize, dcb.Parity < 5 ? kParity[dcb.Parity] : '?',
         dcb.StopBits < 3 ? kStop[dcb.StopBits] : "?", unsigned{dcb.fOutxCtsFlow},
         unsigned{dcb.fOutxDsrFlow}, unsigned{dcb.fDtrControl}, unsigned{dcb.fDsrSensitivity},
         unsigned{dcb.fRtsControl}, unsigned{dcb.fOutX}, unsigned{dcb.fInX});
-    return std::string(buf) + std::string(device);
+    std::string text(buf);
+    if (!portNotes.empty()) text.append(portNotes).append(" ");
+    return text.append("device=").append(device);
 }
 
 std::string JournalOpenDevice(std::string_view openText) {

@@ -55,7 +55,10 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
 // The data of particular kinds.
 // OPEN: "COM1 9600 8N1 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 device=PATH",
 // the device last since it may hold spaces. Frame: data bits, N O E M S, 1 1.5 2.
-std::string JournalOpenText(int nPort, const CommSettings& settings, std::string_view device);
+// portNotes, when not empty, go before the device: what the open did beyond
+// the line settings ("latency=1ms rs485=driver").
+std::string JournalOpenText(int nPort, const CommSettings& settings, std::string_view device,
+                            std::string_view portNotes = {});
 // The device= field of an OPEN text ("" without one).
 std::string JournalOpenDevice(std::string_view openText);
 // The n of the "COMn" an OPEN text begins with; 0 when it names no port.

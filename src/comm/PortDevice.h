@@ -11,6 +11,7 @@
 namespace pelnor {
 
 struct CommSettings;
+struct Rs485Settings;
 
 // The driver's running counts of modem-line changes and line errors.
 struct LineCounters {
@@ -60,6 +61,17 @@ class CPortDevice {
     // Why the last Open failed (CP932), taken once, where the device can say
     // more than the error code; empty otherwise.
     virtual std::string TakeOpenErrorText() { return {}; }
+
+    // After Open: lowers the delay with which received bytes reach the host,
+    // until Close puts it back, and says what was done for the journal's OPEN
+    // line ("latency=1ms"); empty for a device that has no such delay.
+    virtual std::string LowerLatency() { return {}; }
+    // After Open: has the driver key RTS while sending (RS-485): 0, or the
+    // errno value of a device whose driver cannot (ENOTTY).
+    virtual int EnableRs485(const Rs485Settings&);
+    // After Open, where EnableRs485 failed: the device raises and lowers RTS
+    // around each write itself, as well as it can.
+    virtual void ToggleRtsAroundWrites(const Rs485Settings&) {}
 };
 
 // Applies SETDTR, CLRDTR, SETRTS or CLRRTS to emulated DTR and RTS lines:
