@@ -13,6 +13,7 @@
 #include "comm/ErrorCodes.h"
 #include "comm/Journal.h"
 #include "comm/PortMap.h"
+#include "comm/PortOptions.h"
 #include "text/Cp932.h"
 
 namespace pelnor {
@@ -103,6 +104,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
         device->Close();
         return Fail(nErrno);
     }
+    std::string sFallbackNote;
+    const std::string sPortNotes = ApplyPortOptions(*device, sFallbackNote);
     uint32_t dwLines = 0;
     m_bModemLines = device->GetModemLines(dwLines) == 0;
     // Line errors from before the open are not reported.
@@ -140,7 +143,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
             });
         });
     }
-    JournalText(JournalKind::Open, JournalOpenText(m_nPort, m_dcb, m_sDevice));
+    JournalText(JournalKind::Open, JournalOpenText(m_nPort, m_dcb, m_sDevice, sPortNotes));
+    if (!sFallbackNote.empty()) JournalText(JournalKind::Note, sFallbackNote);
     if (m_bModemLines) {
         m_dwJournalLines = dwLines;
         JournalText(JournalKind::Lines, JournalLinesText(dwLines));
@@ -178,6 +182,27 @@ int CCommDlg::StartWatchThread(const std::shared_ptr<CPortDevice>& device) {
     };
     m_pThread = std::make_unique<CCommWatchThread>(device, m_ui, std::move(hooks));
     return m_pThread->Start();
+}
+
+// The port's settings beyond the line's, on the device just opened: the
+// latency lowered unless kept, RTS following the send by the driver or by the
+// device itself. What was done, for the OPEN line ("latency=1ms rs485=driver");
+// sFallbackNote what toggling RTS costs, when it is done so.
+std::string CCommDlg::ApplyPortOptions(CPortDevice& device, std::string& sFallbackNote) {
+    PortOptions options;
+    m_ports.Options(m_nPort, options);
+    std::string notes = options.bKeepLatency ? "latency=driver" : device.LowerLatency();
+    if (m_dcb.fRtsControl == 3) {
+        if (!notes.empty()) notes += ' ';
+        if (const int err = device.EnableRs485(options.rs485)) {
+            device.ToggleRtsAroundWrites(options.rs485);
+            notes += "rs485=toggle";
+            sFallbackNote = Rs485FallbackNote(err);
+        } else {
+            notes += "rs485=driver";
+        }
+    }
+    return notes;
 }
 
 void CCommDlg::SetSourceOfSends(std::function<int()> currentLine,
@@ -531,10 +556,16 @@ int CCommDlg::EscapeFunction(uint32_t dwFunction) {
         return 0;
     }
     FlushBehind();  // the bytes sent before the switch go before it
+    // A network device waits for the server to confirm the switch: the journal
+    // has it when it went out, once it is known to have gone.
+    const int64_t nSentUs = CJournalWriter::Now();
     if (int err = m_pDevice->SetLine(dwFunction)) return Fail(err);
     static constexpr const char* kSwitch[] = {"RTS=1", "RTS=0", "DTR=1", "DTR=0"};
-    if (dwFunction >= SETRTS && dwFunction <= CLRDTR)
-        JournalText(JournalKind::Lines, kSwitch[dwFunction - SETRTS]);
+    if (m_pJournal && dwFunction >= SETRTS && dwFunction <= CLRDTR) {
+        m_pJournal->RecordTextAt(JournalKind::Lines, kSwitch[dwFunction - SETRTS], nSentUs);
+        m_nNotedLine = -1;
+        ScheduleJournalFlush();
+    }
     return 1;
 }
 

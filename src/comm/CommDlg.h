@@ -175,6 +175,7 @@ class CCommDlg {
 
   private:
     int StartWatchThread(const std::shared_ptr<CPortDevice>& device);
+    std::string ApplyPortOptions(CPortDevice& device, std::string& sFallbackNote);
     bool DsrHoldsOutput();
     bool DsrDropsInput();
     void UpdateInputFlow();

@@ -317,18 +317,20 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
     return true;
 }
 
-std::string JournalOpenText(int nPort, const CommSettings& dcb, std::string_view device) {
+std::string JournalOpenText(int nPort, const CommSettings& dcb, std::string_view device,
+                            std::string_view portNotes) {
     static constexpr char kParity[] = "NOEMS";
     static constexpr const char* kStop[] = {"1", "1.5", "2"};
     char buf[160];
     std::snprintf(
-        buf, sizeof buf,
-        "COM%d %u %u%c%s cts=%u dsr=%u dtr=%u dsrsense=%u rts=%u xon=%u xoff=%u device=", nPort,
-        dcb.BaudRate, dcb.ByteSize, dcb.Parity < 5 ? kParity[dcb.Parity] : '?',
+        buf, sizeof buf, "COM%d %u %u%c%s cts=%u dsr=%u dtr=%u dsrsense=%u rts=%u xon=%u xoff=%u ",
+        nPort, dcb.BaudRate, dcb.ByteSize, dcb.Parity < 5 ? kParity[dcb.Parity] : '?',
         dcb.StopBits < 3 ? kStop[dcb.StopBits] : "?", unsigned{dcb.fOutxCtsFlow},
         unsigned{dcb.fOutxDsrFlow}, unsigned{dcb.fDtrControl}, unsigned{dcb.fDsrSensitivity},
         unsigned{dcb.fRtsControl}, unsigned{dcb.fOutX}, unsigned{dcb.fInX});
-    return std::string(buf) + std::string(device);
+    std::string text(buf);
+    if (!portNotes.empty()) text.append(portNotes).append(" ");
+    return text.append("device=").append(device);
 }
 
 std::string JournalOpenDevice(std::string_view openText) {
@@ -684,13 +686,14 @@ void CJournalWriter::Tell(JournalKind kind, int nPort, int64_t nTimeUs, const vo
     m_listener(event);
 }
 
-void CJournalWriter::Record(JournalKind kind, int nPort, const void* pData, size_t n) {
+void CJournalWriter::Record(JournalKind kind, int nPort, const void* pData, size_t n,
+                            int64_t nTimeUs) {
     // A port is one digit on the line; anything else would not read back.
     if (nPort < 0 || nPort > 9) nPort = 0;
     {
         std::lock_guard lock(m_mutex);
         if ((m_fd < 0 && !m_listener) || m_nError) return;
-        const int64_t now = NowMicros();
+        const int64_t now = nTimeUs >= 0 ? nTimeUs : NowMicros();
         if (m_listener) Tell(kind, nPort, now, pData, n);
         if (m_fd < 0) return;
         AppendRaw(m_pending, kind, nPort, now, pData, n);
@@ -705,6 +708,15 @@ void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t
 
 void CJournalWriter::RecordText(JournalKind kind, std::string_view text, int nPort) {
     Record(kind, nPort, text.data(), text.size());
+}
+
+void CJournalWriter::RecordTextAt(JournalKind kind, std::string_view text, int64_t nTimeUs,
+                                  int nPort) {
+    Record(kind, nPort, text.data(), text.size(), nTimeUs);
+}
+
+int64_t CJournalWriter::Now() {
+    return NowMicros();
 }
 
 bool CJournalWriter::HasPending() {

@@ -55,7 +55,10 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
 // The data of particular kinds.
 // OPEN: "COM1 9600 8N1 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 device=PATH",
 // the device last since it may hold spaces. Frame: data bits, N O E M S, 1 1.5 2.
-std::string JournalOpenText(int nPort, const CommSettings& settings, std::string_view device);
+// portNotes, when not empty, go before the device: what the open did beyond
+// the line settings ("latency=1ms rs485=driver").
+std::string JournalOpenText(int nPort, const CommSettings& settings, std::string_view device,
+                            std::string_view portNotes = {});
 // The device= field of an OPEN text ("" without one).
 std::string JournalOpenDevice(std::string_view openText);
 // The n of the "COMn" an OPEN text begins with; 0 when it names no port.
@@ -136,6 +139,11 @@ class CJournalWriter {
     // names its port, as a journal of two ports open at once (a tap) has.
     void RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n, int nPort = 0);
     void RecordText(JournalKind kind, std::string_view text, int nPort = 0);
+    // An event that happened at nTimeUs (of Now()) but is recorded only once it
+    // is known to have succeeded; nothing may be recorded in between.
+    void RecordTextAt(JournalKind kind, std::string_view text, int64_t nTimeUs, int nPort = 0);
+    // The clock events are stamped with: microseconds since the epoch.
+    static int64_t Now();
     // Whether events wait to be written.
     bool HasPending();
     // Writes what is pending now: 0 or the errno value of a failed write.
@@ -149,7 +157,7 @@ class CJournalWriter {
     int Close();
 
   private:
-    void Record(JournalKind kind, int nPort, const void* pData, size_t n);
+    void Record(JournalKind kind, int nPort, const void* pData, size_t n, int64_t nTimeUs = -1);
     void AppendPrefix(std::string& out, int64_t nTimeUs, int nPort, JournalKind kind);
     void FormatBatch(const std::string& raw, std::string& text);
     void WriteHandedOver();

@@ -9,6 +9,10 @@
 
 namespace pelnor {
 
+int CPortDevice::EnableRs485(const Rs485Settings&) {
+    return ENOTTY;
+}
+
 int ApplyLineFunction(uint32_t dwFunction, bool& bDtr, bool& bRts) {
     switch (dwFunction) {
         case SETDTR:

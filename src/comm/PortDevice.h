@@ -12,6 +12,7 @@
 namespace pelnor {
 
 struct CommSettings;
+struct Rs485Settings;
 
 // The driver's running counts of modem-line changes and line errors.
 struct LineCounters {
@@ -76,6 +77,17 @@ class CPortDevice {
     // What the last Open that succeeded changed of what was asked (CP932), for
     // the log, taken once; empty otherwise.
     virtual std::string TakeOpenNoteText() { return {}; }
+
+    // After Open: lowers the delay with which received bytes reach the host,
+    // until Close puts it back, and says what was done for the journal's OPEN
+    // line ("latency=1ms"); empty for a device that has no such delay.
+    virtual std::string LowerLatency() { return {}; }
+    // After Open: has the driver key RTS while sending (RS-485): 0, or the
+    // errno value of a device whose driver cannot (ENOTTY).
+    virtual int EnableRs485(const Rs485Settings&);
+    // After Open, where EnableRs485 failed: the device raises and lowers RTS
+    // around each write itself, as well as it can.
+    virtual void ToggleRtsAroundWrites(const Rs485Settings&) {}
 };
 
 // Applies SETDTR, CLRDTR, SETRTS or CLRRTS to emulated DTR and RTS lines:

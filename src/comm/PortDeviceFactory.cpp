@@ -22,8 +22,9 @@ std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno
     if (device == "loop") return std::make_shared<CLoopDevice>();
     if (auto network = CreateNetworkDevice(device)) return network;
     if (device.starts_with("usb:")) {  // a USB adapter by identity, wherever it is plugged in
-        const std::string node = FindUsbSerialDevice(device.substr(4), SerialDeviceRoot(), nErrno);
-        return node.empty() ? nullptr : std::make_shared<CTtyDevice>(node);
+        const std::string root = SerialDeviceRoot();
+        const std::string node = FindUsbSerialDevice(device.substr(4), root, nErrno);
+        return node.empty() ? nullptr : std::make_shared<CTtyDevice>(node, root);
     }
     if (device.starts_with("pty:"))
         return std::make_shared<CPtyDevice>(std::string(device.substr(4)));
@@ -34,7 +35,7 @@ std::shared_ptr<CPortDevice> MakePortDevice(std::string_view device, int& nErrno
         nErrno = ENOENT;
         return nullptr;
     }
-    return std::make_shared<CTtyDevice>(std::string(device));
+    return std::make_shared<CTtyDevice>(std::string(device), SerialDeviceRoot());
 }
 
 }  // namespace pelnor

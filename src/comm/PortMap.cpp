@@ -5,6 +5,7 @@
 
 #include "comm/Journal.h"
 #include "comm/PortDeviceFactory.h"
+#include "comm/PortOptions.h"
 
 namespace pelnor {
 
@@ -63,9 +64,16 @@ std::shared_ptr<CPortDevice> CPortMap::MakeDevice(int nPort, int& nErrno, int nS
         nErrno = ENOENT;
         return nullptr;
     }
-    const std::string& device = m_devices[nPort - 1];
+    std::string device;
+    PortOptions options;
+    if ((nErrno = SplitPortOptions(m_devices[nPort - 1], device, options)) != 0) return nullptr;
     if (auto it = m_attached.find(device); it != m_attached.end()) return it->second;
     return MakePortDevice(device, nErrno, {nPort, nSession});
+}
+
+int CPortMap::Options(int nPort, PortOptions& options) const {
+    std::string device;
+    return SplitPortOptions(Device(nPort), device, options);
 }
 
 int CPortMap::StartJournal(std::string& path, bool bKeepExisting) {

@@ -15,6 +15,7 @@ namespace pelnor {
 
 class CPortDevice;
 class CJournalWriter;
+struct PortOptions;
 
 class CPortMap {
   public:
@@ -42,6 +43,14 @@ class CPortMap {
     // nSession: which open of COM n in the run it is for, from 1 (a replay
     // plays that session of its journal).
     std::shared_ptr<CPortDevice> MakeDevice(int nPort, int& nErrno, int nSession = 1) const;
+    // The settings written after COM n's device (see PortOptions.h): 0, or
+    // EINVAL for an option with a value it does not take.
+    int Options(int nPort, PortOptions& options) const;
+
+    // How long a port whose device went away (unplugged) is waited for before
+    // the run ends with a port failure; 0 (the default): not at all.
+    void SetReconnectMs(uint32_t nMs) { m_nReconnectMs = nMs; }
+    uint32_t ReconnectMs() const { return m_nReconnectMs; }
 
     // The session journal the ports of a run write to (null: none).
     void SetJournal(std::shared_ptr<CJournalWriter> journal) { m_journal = std::move(journal); }
@@ -56,6 +65,7 @@ class CPortMap {
 
   private:
     std::shared_ptr<CJournalWriter> m_journal;
+    uint32_t m_nReconnectMs = 0;
     std::array<std::string, kLastPort> m_devices;
     std::map<std::string, std::shared_ptr<CPortDevice>, std::less<>> m_attached;
 };

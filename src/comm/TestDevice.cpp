@@ -110,6 +110,36 @@ bool CTestDevice::Rts() const {
     return m_bRts;
 }
 
+void CTestDevice::SetRs485Result(int nErrno) {
+    std::lock_guard lock(m_mutex);
+    m_nRs485Errno = nErrno;
+}
+
+bool CTestDevice::Rs485Enabled(Rs485Settings& settings) const {
+    std::lock_guard lock(m_mutex);
+    settings = m_rs485;
+    return m_bRs485;
+}
+
+bool CTestDevice::TogglesRts() const {
+    std::lock_guard lock(m_mutex);
+    return m_bToggles;
+}
+
+int CTestDevice::EnableRs485(const Rs485Settings& settings) {
+    std::lock_guard lock(m_mutex);
+    if (m_nRs485Errno) return m_nRs485Errno;
+    m_bRs485 = true;
+    m_rs485 = settings;
+    return 0;
+}
+
+void CTestDevice::ToggleRtsAroundWrites(const Rs485Settings& settings) {
+    std::lock_guard lock(m_mutex);
+    m_bToggles = true;
+    m_rs485 = settings;
+}
+
 int CTestDevice::Open(const CommSettings& settings) {
     std::lock_guard lock(m_mutex);
     if (m_readFd >= 0) return EBUSY;
@@ -129,6 +159,7 @@ int CTestDevice::Open(const CommSettings& settings) {
     }
     ++m_nOpenCount;
     m_settings = settings;
+    m_bRs485 = m_bToggles = false;
     m_counters = {};
     m_written.clear();
     m_bDtr = settings.fDtrControl != 0;

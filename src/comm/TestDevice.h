@@ -5,6 +5,7 @@
 // number to "test:NAME". The scripting calls may come from any thread.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "comm/CommDlg.h"
 #include "comm/PortDevice.h"
+#include "comm/Rs485.h"
 
 namespace pelnor {
 
@@ -43,6 +45,12 @@ class CTestDevice : public CPortDevice {
     // Behave as a pseudo terminal: no modem lines, no error counters.
     void SetWithoutModemLines(bool bWithout);
 
+    // Whether the driver takes the RS-485 mode: 0, or the errno its request fails with.
+    void SetRs485Result(int nErrno);
+    // The RS-485 settings last taken, and whether the port toggles RTS itself.
+    bool Rs485Enabled(Rs485Settings& settings) const;
+    bool TogglesRts() const;
+
     bool IsOpen() const;
     int OpenCount() const;
     CommSettings LastSettings() const;
@@ -61,6 +69,8 @@ class CTestDevice : public CPortDevice {
     int EventFd() const override;
     int StatusFd() const override;
     void DrainStatus() override;
+    int EnableRs485(const Rs485Settings& settings) override;
+    void ToggleRtsAroundWrites(const Rs485Settings& settings) override;
 
   private:
     void SignalStatusLocked();
@@ -74,6 +84,9 @@ class CTestDevice : public CPortDevice {
     uint32_t m_dwLines = MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON;
     bool m_bDtr = false, m_bRts = false;
     CommSettings m_settings;
+    int m_nRs485Errno = ENOTTY;
+    bool m_bRs485 = false, m_bToggles = false;
+    Rs485Settings m_rs485;
     LineCounters m_counters;
     std::string m_written;
 };

@@ -121,20 +121,38 @@ void CTtyDevice::ApplyInitialLines(const CommSettings& settings) {
     if (!m_bModemLines) return;
     SetLine(settings.fDtrControl == 0 ? CLRDTR : SETDTR);
     m_bToggleRts = false;
-    if (settings.fRtsControl == 3) {
-        serial_rs485 rs485{};
-        rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
-        if (ioctl(m_fd, TIOCSRS485, &rs485) == 0) return;
-        m_bToggleRts = true;
-        SetLine(CLRRTS);
-        return;
-    }
+    // RTS following the send is set up after the open (EnableRs485).
+    if (settings.fRtsControl == 3) return;
     SetLine(settings.fRtsControl == 0 ? CLRRTS : SETRTS);
+}
+
+std::string CTtyDevice::LowerLatency() {
+    return m_fd < 0 ? std::string() : m_latency.Lower(m_path, m_fd);
+}
+
+int CTtyDevice::EnableRs485(const Rs485Settings& settings) {
+    if (m_fd < 0) return EBADF;
+    serial_rs485 before{};
+    if (ioctl(m_fd, TIOCGRS485, &before) != 0) return errno;
+    serial_rs485 wanted = KernelRs485(settings);
+    if (ioctl(m_fd, TIOCSRS485, &wanted) != 0) return errno;
+    m_rs485Before = before;
+    m_bRs485Set = true;
+    return 0;
+}
+
+void CTtyDevice::ToggleRtsAroundWrites(const Rs485Settings& settings) {
+    m_toggle = settings;
+    m_bToggleRts = m_bModemLines;
+    if (m_bToggleRts) SetLine(settings.bRtsLowOnSend ? SETRTS : CLRRTS);
 }
 
 void CTtyDevice::Close() {
     if (m_fd < 0) return;
     DropHeldOutput();
+    m_latency.Restore();
+    if (m_bRs485Set) ioctl(m_fd, TIOCSRS485, &m_rs485Before);
+    m_bRs485Set = false;
     // Exclusive mode outlives the descriptor (a pty keeps it while its master
     // is open): left set, it refuses every later open by anyone but root.
     ioctl(m_fd, TIOCNXCL);
@@ -160,7 +178,11 @@ int CTtyDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
 int CTtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
     nWritten = 0;
     if (m_fd < 0) return EBADF;
-    if (m_bToggleRts) SetLine(SETRTS);
+    if (m_bToggleRts) {
+        SetLine(m_toggle.bRtsLowOnSend ? CLRRTS : SETRTS);
+        if (m_toggle.nDelayBeforeMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_toggle.nDelayBeforeMs));
+    }
     const ssize_t put = ::write(m_fd, pBuffer, n);
     if (put < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : errno;
     nWritten = static_cast<size_t>(put);
@@ -200,9 +222,11 @@ void CTtyDevice::WaitDrainedThenDropRts(size_t nBytes) {
     int queued = 0;
     while (ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0 &&
            std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(std::chrono::microseconds(kRs485ToggleLookMicros));
     tcdrain(m_fd);
-    SetLine(CLRRTS);
+    if (m_toggle.nDelayAfterMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_toggle.nDelayAfterMs));
+    SetLine(m_toggle.bRtsLowOnSend ? SETRTS : CLRRTS);
 }
 
 int CTtyDevice::BytesWaiting(size_t& n) {

@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "comm/LatencyTimer.h"
 #include "comm/PortDevice.h"
+#include "comm/Rs485.h"
 
 namespace pelnor {
 
 class CTtyDevice : public CPortDevice {
   public:
-    explicit CTtyDevice(std::string path) : m_path(std::move(path)) {}
+    // root: the directory standing in for "/" where the adapter's sysfs node is looked up.
+    explicit CTtyDevice(std::string path, std::string root = "")
+        : m_path(std::move(path)), m_latency(std::move(root)) {}
     ~CTtyDevice() override { Close(); }
 
     int Open(const CommSettings& settings) override;
@@ -27,6 +31,9 @@ class CTtyDevice : public CPortDevice {
     int WriteWaitFd() const override { return m_fd; }
     int Reconfigure(const CommSettings& settings) override;
     int SendBreak(int nMs) override;
+    std::string LowerLatency() override;
+    int EnableRs485(const Rs485Settings& settings) override;
+    void ToggleRtsAroundWrites(const Rs485Settings& settings) override;
 
     const std::string& Path() const { return m_path; }
 
@@ -43,6 +50,10 @@ class CTtyDevice : public CPortDevice {
     bool m_bModemLines = false;
     bool m_bCounters = false;
     bool m_bToggleRts = false;  // RTS raised around each write by us (no RS-485 mode)
+    Rs485Settings m_toggle;     // how, while m_bToggleRts
+    CLatencyTimer m_latency;
+    bool m_bRs485Set = false;  // the driver's RS-485 mode was changed, m_rs485Before its earlier
+    serial_rs485 m_rs485Before{};
 };
 
 }  // namespace pelnor

@@ -224,5 +224,57 @@ TEST_F(PortJournalTest, AJournalThatCannotBeWrittenEndsThePort) {
     EXPECT_EQ(m_journal->Error(), EFBIG);
 }
 
+// The OPEN line names what the open did beyond the line settings: the
+// latency lowered or kept, RTS following the send by the driver's RS-485
+// mode with the port's delays and polarity, or by the port's own toggling
+// (with a note of what that costs) where the driver has no such mode.
+TEST_F(PortJournalTest, TheOpenLineNamesLatencyAndRs485) {
+    PtyPair pty;
+    ASSERT_FALSE(pty.Path().empty());
+    const struct {
+        const char* name;
+        std::string device;
+        int nRs485Errno;
+        const char* notes;
+        bool bFallbackNote;
+    } cases[] = {
+        {"driver", "test:a?rs485-delay-before=3,rs485-rts=low", 0, "rs485=driver ", false},
+        {"no driver mode", "test:a", ENOTTY, "rs485=toggle ", true},
+        {"pty", pty.Path(), 0, "latency=none rs485=toggle ", true},
+        {"pty, latency kept", pty.Path() + "?latency=driver", 0, "latency=driver rs485=toggle ",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_journal->Open(m_path), 0);
+        m_ports.SetDevice(1, c.device);
+        m_device->SetRs485Result(c.nRs485Errno);
+        m_port->m_nPort = 1;
+        m_port->m_dcb.fRtsControl = 3;
+        m_port->m_dcb.fOutxCtsFlow = 0;
+        ASSERT_EQ(m_port->Open(&m_handler), 1);
+        if (c.device.starts_with("test:")) {
+            Rs485Settings taken;
+            EXPECT_EQ(m_device->Rs485Enabled(taken), c.nRs485Errno == 0);
+            EXPECT_EQ(m_device->TogglesRts(), c.nRs485Errno != 0);
+            if (c.nRs485Errno == 0) {
+                EXPECT_EQ(taken.nDelayBeforeMs, 3u);
+                EXPECT_TRUE(taken.bRtsLowOnSend);
+            }
+        }
+        m_port->Close();
+        const std::vector<std::string> events = Describe(Events());
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[0],
+                  "OPEN COM1 9600 8N1 cts=0 dsr=1 dtr=1 dsrsense=1 rts=3 xon=0 "
+                  "xoff=0 " +
+                      std::string(c.notes) + "device=" + c.device);
+        const bool bNoted = events[1].starts_with(
+            "NOTE rs485 by RTS toggling: the driver has "
+            "no RS-485 mode (Inappropriate ioctl");
+        EXPECT_EQ(bNoted, c.bFallbackNote) << events[1];
+    }
+}
+
 }  // namespace
 }  // namespace pelnor::test

@@ -3,7 +3,10 @@
 // follow DTR and RTS with their events, failures carry their numbers, and a
 // dropped connection is reported once as a failed wait with the port closed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "NetPeers.h"
 #include "comm/CommDlg.h"
 #include "comm/ErrorCodes.h"
+#include "comm/Journal.h"
 #include "comm/NetErrorCodes.h"
 #include "comm/PortMap.h"
 #include "comm/Rfc2217Device.h"
@@ -174,6 +178,42 @@ TEST(NetPortObject, LineErrorsFromTheServerAreEvErrAndClearErrorBits) {
     EXPECT_EQ(dwErrors, CE_FRAME | CE_RXPARITY);
     ASSERT_EQ(port.ClearError(&dwErrors), 1);
     EXPECT_EQ(dwErrors, 0u);
+}
+
+// A switch the server does not confirm is journaled when it went out, not
+// when the wait for the confirmation gave up a second later.
+TEST(NetPortObject, AnUnconfirmedSwitchIsJournaledWhenSent) {
+    CFakeComPortServer server;
+    server.AnswerLines(false);
+    CPortMap ports;
+    QueueDispatcher ui;
+    RecordingHandler handler;
+    const std::string path =
+        ::testing::TempDir() + "/unconfirmed_switch." + std::to_string(getpid());
+    auto journal = std::make_shared<CJournalWriter>();
+    ASSERT_EQ(journal->Open(path), 0);
+    ports.SetJournal(journal);
+    ASSERT_TRUE(ports.SetDevice(1, "rfc2217://" + server.Address()));
+    CCommDlg port(ports, ui, nullptr);
+    ASSERT_EQ(port.Open(&handler), 1);
+    using namespace std::chrono;
+    const auto sentAt = system_clock::now();
+    ASSERT_EQ(port.EscapeFunction(CLRDTR), 1);
+    const auto returnedAt = system_clock::now();
+    ASSERT_GE(returnedAt - sentAt, 500ms) << "the server confirmed the switch";
+    port.Close();
+
+    std::vector<JournalEvent> events;
+    std::string sError;
+    ASSERT_EQ(ReadJournal(path, events, sError), 0) << sError;
+    ::unlink(path.c_str());
+    const auto it = std::find_if(events.begin(), events.end(),
+                                 [](const JournalEvent& e) { return e.sText == "DTR=0"; });
+    ASSERT_NE(it, events.end());
+    const int64_t nSentUs = duration_cast<microseconds>(sentAt.time_since_epoch()).count();
+    EXPECT_LT(it->nTimeUs - nSentUs, 200000) << "journaled when the wait ended";
+    // It keeps its place before what came later.
+    EXPECT_EQ((it + 1)->kind, JournalKind::Close);
 }
 
 struct OpenFailureCase {
