@@ -18,6 +18,7 @@ const char kUsageText[] =
     "  pelnor --run [OPTIONS] FILE...      run the sequences headless, one after another\n"
     "  pelnor --list-ports                 the serial devices present, one a line\n"
     "  pelnor --timeline JOURNAL OUT.svg   the timeline of a session journal as SVG\n"
+    "  pelnor --lsp                        the language server for editors, on stdio\n"
     "  pelnor --help | --version           this text, or the version\n"
     "\n"
     "Options:\n"
@@ -52,6 +53,9 @@ const char kUsageText[] =
     "Options of --timeline and of --run --timeline:\n"
     "  --width PIXELS        the width of the timeline's plot (default 1600)\n"
     "\n"
+    "Options of --lsp (the Language Server Protocol on standard input and output):\n"
+    "  --stdio               accepted for editors that pass it; stdio is the only way\n"
+    "\n"
     "Exit status of --run: 0 END or end of text, 1 compile error, 2 usage or file\n"
     "error (also output that cannot be written), 3 stopped by --limit, 4 fatal run\n"
     "error or port failure, 128+N stopped by signal N: 130 Ctrl+C (SIGINT), 143\n"
@@ -63,7 +67,7 @@ const char kUsageText[] =
 
 namespace {
 
-constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4;  // OptionSpec::modes
+constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4, kForLsp = 8;  // OptionSpec::modes
 
 // One option: its name, whether it takes a value, the front ends it belongs
 // to (0 for the options that choose the front end), and what it sets.
@@ -177,6 +181,9 @@ const OptionSpec kOptions[] = {
     {"trace", no_argument, kForRun, CliMode::Run, SetTrace},
     {"timeline", required_argument, kForRun | kForTimeline, CliMode::Timeline, SetTimeline},
     {"width", required_argument, kForRun | kForTimeline, CliMode::Timeline, SetWidth},
+    // The language server.
+    {"lsp", no_argument, 0, CliMode::Lsp, NoValue},
+    {"stdio", no_argument, kForLsp, CliMode::Lsp, NoValue},
 };
 constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -195,6 +202,8 @@ const char* ModeName(CliMode mode) {
             return "--list-ports";
         case CliMode::Timeline:
             return "--timeline";
+        case CliMode::Lsp:
+            return "--lsp";
         default:
             return "";
     }
@@ -229,6 +238,7 @@ bool CheckModeFits(const CommandLine& c, const std::vector<const OptionSpec*>& u
         const unsigned bit = c.mode == CliMode::Check      ? kForCheck
                              : c.mode == CliMode::Run      ? kForRun
                              : c.mode == CliMode::Timeline ? kForTimeline
+                             : c.mode == CliMode::Lsp      ? kForLsp
                                                            : 0u;
         if ((o->modes & bit) == 0)
             return Refuse(std::string("option --") + o->name + " belongs to " +
@@ -255,6 +265,9 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
             if (files.size() != 1)
                 return Refuse("--timeline JOURNAL takes one file to write, the SVG");
             c.timeline.outPath = files.front();
+            return true;
+        case CliMode::Lsp:
+            if (!files.empty()) return Refuse("--lsp takes no file: " + files.front());
             return true;
         case CliMode::Desktop:
             if (files.size() > 1) return Refuse("the desktop program opens one file: " + files[1]);

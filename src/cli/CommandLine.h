@@ -8,7 +8,7 @@
 
 namespace pelnor {
 
-enum class CliMode { Desktop, Check, Run, ListPorts, Timeline, Help, Version };
+enum class CliMode { Desktop, Check, Run, ListPorts, Timeline, Lsp, Help, Version };
 enum class CheckFormat { Message, Gcc };
 
 struct CheckOptions {

@@ -15,9 +15,13 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TimelineCommand.h"
+#include "lsp/LanguageServer.h"
 
 #ifndef PELNOR_HELPER_RELATIVE_DIR
 #define PELNOR_HELPER_RELATIVE_DIR "../libexec/pelnor"
+#endif
+#ifndef PELNOR_HELP_RELATIVE_DIR
+#define PELNOR_HELP_RELATIVE_DIR "../share/pelnor/help"
 #endif
 
 namespace {
@@ -63,6 +67,16 @@ int StartDesktop(char* argv0, const std::vector<std::string>& files) {
     return Start("pelnor-desktop", std::move(args));
 }
 
+// The language server on standard input and output, with the help pages
+// where the installation (or the build tree) keeps them beside bin.
+int ServeLanguage() {
+    pelnor::lsp::ServerOptions options;
+    options.version = PELNOR_VERSION;
+    const std::string folder = OwnFolder();
+    if (!folder.empty()) options.helpFolders.push_back(folder + PELNOR_HELP_RELATIVE_DIR);
+    return pelnor::lsp::RunLanguageServer(0, 1, options);
+}
+
 int PrintText(const std::string& text) {
     pelnor::WriteOut(text);
     return pelnor::FinishOutput() ? 0 : pelnor::kExitUsageError;
@@ -90,6 +104,8 @@ int main(int argc, char** argv) {
             return pelnor::RunListPorts();
         case pelnor::CliMode::Timeline:
             return pelnor::RunTimelineCommand(line.timeline);
+        case pelnor::CliMode::Lsp:
+            return ServeLanguage();
         case pelnor::CliMode::Desktop:
             break;
     }
