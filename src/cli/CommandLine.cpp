@@ -27,6 +27,7 @@ const char kUsageText[] =
     "  pelnor --make-sequence JOURNAL OUT.seq\n"
     "                                      a sequence that answers as the far end of the\n"
     "                                      journal did, on PORT(1)\n"
+    "  pelnor --lsp                        the language server for editors, on stdio\n"
     "  pelnor --help | --version           this text, or the version\n"
     "\n"
     "Options:\n"
@@ -76,6 +77,9 @@ const char kUsageText[] =
     "Options of --timeline and of --run --timeline:\n"
     "  --width PIXELS        the width of the timeline's plot (default 1600)\n"
     "\n"
+    "Options of --lsp (the Language Server Protocol on standard input and output):\n"
+    "  --stdio               accepted for editors that pass it; stdio is the only way\n"
+    "\n"
     "Exit status of --run: 0 END or end of text, 1 compile error, 2 usage or file\n"
     "error (also output that cannot be written), 3 stopped by --limit, 4 fatal run\n"
     "error or port failure, 128+N stopped by signal N: 130 Ctrl+C (SIGINT), 143\n"
@@ -88,7 +92,7 @@ const char kUsageText[] =
 namespace {
 
 constexpr unsigned kForCheck = 1, kForRun = 2, kForTimeline = 4, kForTap = 8, kForExport = 16,
-                   kForMakeSequence = 32;  // OptionSpec::modes
+                   kForMakeSequence = 32, kForLsp = 64;  // OptionSpec::modes
 
 // One option: its name, whether it takes a value, the front ends it belongs
 // to (0 for the options that choose the front end), and what it sets.
@@ -239,6 +243,9 @@ const OptionSpec kOptions[] = {
     {"width", required_argument, kForRun | kForTimeline | kForTap, CliMode::Timeline, SetWidth},
     {"export", required_argument, kForRun | kForExport, CliMode::Export, SetExport},
     {"make-sequence", required_argument, kForMakeSequence, CliMode::MakeSequence, SetMakeSequence},
+    // The language server.
+    {"lsp", no_argument, 0, CliMode::Lsp, NoValue},
+    {"stdio", no_argument, kForLsp, CliMode::Lsp, NoValue},
 };
 constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
@@ -263,6 +270,8 @@ const char* ModeName(CliMode mode) {
             return "--export";
         case CliMode::MakeSequence:
             return "--make-sequence";
+        case CliMode::Lsp:
+            return "--lsp";
         default:
             return "";
     }
@@ -300,6 +309,7 @@ bool CheckModeFits(const CommandLine& c, const std::vector<const OptionSpec*>& u
                              : c.mode == CliMode::Tap          ? kForTap
                              : c.mode == CliMode::Export       ? kForExport
                              : c.mode == CliMode::MakeSequence ? kForMakeSequence
+                             : c.mode == CliMode::Lsp          ? kForLsp
                                                                : 0u;
         if ((o->modes & bit) == 0)
             return Refuse(std::string("option --") + o->name + " belongs to " +
@@ -352,6 +362,9 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
                     "equipment's)");
             c.tap.deviceA = files[0];
             c.tap.deviceB = files[1];
+            return true;
+        case CliMode::Lsp:
+            if (!files.empty()) return Refuse("--lsp takes no file: " + files.front());
             return true;
         case CliMode::Desktop:
             if (files.size() > 1) return Refuse("the desktop program opens one file: " + files[1]);

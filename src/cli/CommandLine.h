@@ -17,6 +17,7 @@ enum class CliMode {
     Tap,
     Export,
     MakeSequence,
+    Lsp,
     Help,
     Version
 };

@@ -17,9 +17,13 @@
 #include "cli/Output.h"
 #include "cli/TapCommand.h"
 #include "cli/TimelineCommand.h"
+#include "lsp/LanguageServer.h"
 
 #ifndef PELNOR_HELPER_RELATIVE_DIR
 #define PELNOR_HELPER_RELATIVE_DIR "../libexec/pelnor"
+#endif
+#ifndef PELNOR_HELP_RELATIVE_DIR
+#define PELNOR_HELP_RELATIVE_DIR "../share/pelnor/help"
 #endif
 
 namespace {
@@ -65,6 +69,16 @@ int StartDesktop(char* argv0, const std::vector<std::string>& files) {
     return Start("pelnor-desktop", std::move(args));
 }
 
+// The language server on standard input and output, with the help pages
+// where the installation (or the build tree) keeps them beside bin.
+int ServeLanguage() {
+    pelnor::lsp::ServerOptions options;
+    options.version = PELNOR_VERSION;
+    const std::string folder = OwnFolder();
+    if (!folder.empty()) options.helpFolders.push_back(folder + PELNOR_HELP_RELATIVE_DIR);
+    return pelnor::lsp::RunLanguageServer(0, 1, options);
+}
+
 int PrintText(const std::string& text) {
     pelnor::WriteOut(text);
     return pelnor::FinishOutput() ? 0 : pelnor::kExitUsageError;
@@ -98,6 +112,8 @@ int main(int argc, char** argv) {
             return pelnor::RunExportCommand(line.conversion);
         case pelnor::CliMode::MakeSequence:
             return pelnor::RunMakeSequenceCommand(line.conversion);
+        case pelnor::CliMode::Lsp:
+            return ServeLanguage();
         case pelnor::CliMode::Desktop:
             break;
     }

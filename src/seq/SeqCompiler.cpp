@@ -1,5 +1,6 @@
 #include "seq/SeqCompiler.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -71,6 +72,20 @@ int CSeqCompiler::ReportLineError(int nLine, const FixedText& message) {
     return -1;
 }
 
+bool CSeqCompiler::GoOnAfterError(int nLine) {
+    if (nLine < 0) {
+        m_bFatal = true;
+        return false;
+    }
+    auto at = std::lower_bound(m_errorLines.begin(), m_errorLines.end(), nLine);
+    if (at == m_errorLines.end() || *at != nLine) m_errorLines.insert(at, nLine);
+    return m_bEveryError;
+}
+
+bool CSeqCompiler::LineHadError(int nLine) const {
+    return std::binary_search(m_errorLines.begin(), m_errorLines.end(), nLine);
+}
+
 void CSeqCompiler::SelectLine(int nLine) {
     const std::vector<int32_t>& start = m_program.m_pLineStart;
     if (nLine < 0) nLine = 0;
@@ -84,10 +99,12 @@ void CSeqCompiler::SelectLine(int nLine) {
 }
 
 bool CSeqCompiler::CompileLines() {
+    m_errorLines.clear();
+    m_bFatal = false;
     int n = m_view.GetLineCount();
     if (n > kMaxLines) {
         ShowMessage(kMsgTooManyLines.cp932);
-        return false;
+        return GoOnAfterError(-1);
     }
     std::vector<int32_t>& start = m_program.m_pLineStart;
     std::fill(start.begin(), start.end(), 0);
@@ -98,20 +115,20 @@ bool CSeqCompiler::CompileLines() {
         start[i] = start[i - 1] + length + kLineBreakChars;
         if (start[i] - start[i - 1] >= kMaxLineSpan) {
             ReportLineError(i - 1, kMsgLineTooLong);
-            return false;
+            if (!GoOnAfterError(i - 1)) return false;
         }
     }
     if (n <= 0) return true;
     int lastLength = static_cast<int>(m_view.ReadLine(n - 1, buffer).size());
     if (lastLength >= kMaxLineSpan) {
         ReportLineError(n - 1, kMsgLineTooLong);
-        return false;
+        if (!GoOnAfterError(n - 1)) return false;
     }
     start[n] = start[n - 1] + lastLength;
     for (int i = 0; i < n; ++i)
-        if (!m_view.HasCp932Form(i)) {
+        if (!LineHadError(i) && !m_view.HasCp932Form(i)) {
             ReportLineError(i, kMsgNoCp932Form);
-            return false;
+            if (!GoOnAfterError(i)) return false;
         }
     return true;
 }
@@ -124,28 +141,31 @@ bool CSeqCompiler::CompileLabels() {
     std::string buffer;
     for (int i = 0; i < m_view.GetLineCount(); ++i) {
         std::string_view line = TrimBlankView(m_view.ReadLine(i, buffer));
-        if (line.empty() || line[0] != ':') continue;
+        if (line.empty() || line[0] != ':' || LineHadError(i)) continue;
         if (count >= kMaxLabels) {
             ShowMessage(kMsgTooManyLabels.cp932);
-            return false;
+            return GoOnAfterError(-1);
         }
         std::string_view name = line.substr(1);
         if (name.size() > static_cast<size_t>(kMaxLabelName)) {
             ReportLineError(i, kMsgLabelTooLong);
-            return false;
+            if (!GoOnAfterError(i)) return false;
+            continue;  // not a label the code pass can go to
         }
         labels[count].nLine = i;
         std::memcpy(labels[count].szName, name.data(), name.size());
         labels[count].szName[name.size()] = '\0';
         ++count;
     }
+    // Each label with a later one of its name, reported with the first such.
     for (int j = 0; j < count; ++j) {
         for (int k = j + 1; k < count; ++k) {
             if (std::strcmp(labels[j].szName, labels[k].szName) != 0) continue;
             SelectLine(labels[j].nLine);
             ShowMessage(FormatText(kMsgDuplicateLabel, labels[j].szName, labels[j].nLine + 1,
                                    labels[k].nLine + 1));
-            return false;
+            if (!GoOnAfterError(labels[j].nLine)) return false;
+            break;
         }
     }
     m_program.IndexLabels();
@@ -172,18 +192,20 @@ bool CSeqCompiler::CompileCode(ICompileProgress* pProgress) {
             m_program.m_pSeqCode[i].nWord[0] = op::EMPTY;
             continue;
         }
+        if (LineHadError(i)) continue;  // reported by an earlier pass
         int result = 0;
         for (FamilyParser parse : kParsers) {
             result = parse(ctx, i, line);
             if (result != 0) break;
         }
-        if (result < 0) return false;
-        if (result == 0) {
-            ReportLineError(i, kMsgUnrecognized);
-            return false;
+        if (result == 0) ReportLineError(i, kMsgUnrecognized);
+        if (result <= 0) {
+            if (!GoOnAfterError(i)) return false;
+            continue;
         }
         KeepConstants(m_program.m_pSeqCode[i].nWord[0], written, line, ctx.slots);
     }
+    if (m_bEveryError && HasErrors()) return false;
     m_program.EndConstants(n);
     m_program.m_nRevision = m_view.Revision();
     return true;

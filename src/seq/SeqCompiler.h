@@ -67,9 +67,19 @@ class CSeqCompiler {
   public:
     CSeqCompiler(CSeqProgram& program, ISequenceView& view, IMessageBoxes& boxes);
 
+    // Each pass returns false at the first error it reports, which it reports
+    // as a message box after selecting the line. With SetReportEveryError the
+    // passes go on past the error of a line, each error reported exactly as
+    // the first one would be, and return false only when the passes after
+    // them cannot run (too many lines or labels); the code pass then returns
+    // true only when the whole text compiled.
     bool CompileLines();
     bool CompileLabels();
     bool CompileCode(ICompileProgress* pProgress);
+    // Off by default (the first error stops the compile, as Run wants); the
+    // language server's diagnostics turn it on to list every error at once.
+    void SetReportEveryError(bool bEvery) { m_bEveryError = bEvery; }
+    bool HasErrors() const { return !m_errorLines.empty() || m_bFatal; }
     // Selects line nLine (without its line break) and scrolls it into view.
     void SelectLine(int nLine);
     // Selects line nLine, shows message formatted with nLine + 1 in a stop box
@@ -80,10 +90,17 @@ class CSeqCompiler {
     void ShowMessage(const std::string& textCp932);
     void KeepConstants(int nOp, std::string_view written, std::string_view line,
                        const ArgSlots& slots);
+    // Notes an error of nLine (-1: of the whole text); true when the pass is
+    // to go on to the next line.
+    bool GoOnAfterError(int nLine);
+    bool LineHadError(int nLine) const;
 
     CSeqProgram& m_program;
     ISequenceView& m_view;
     IMessageBoxes& m_boxes;
+    bool m_bEveryError = false;
+    bool m_bFatal = false;
+    std::vector<int> m_errorLines;  // lines that had an error in this compile, ascending
 };
 
 }  // namespace pelnor

@@ -114,6 +114,26 @@ class Installed(unittest.TestCase):
         self.assertEqual(shown.returncode, 0)
         self.assertEqual(shown.stderr, "")
 
+    def test_language_server_reads_the_installed_help_pages(self):
+        def frame(message):
+            body = json.dumps(dict(message, jsonrpc="2.0")).encode()
+            return b"Content-Length: %d\r\n\r\n" % len(body) + body
+        doc = {"uri": "file:///x.seq"}
+        messages = [
+            {"id": 1, "method": "initialize", "params": {"capabilities": {}}},
+            {"method": "initialized", "params": {}},
+            {"method": "textDocument/didOpen", "params": {"textDocument": dict(
+                doc, languageId="pelnor", version=1, text="OPEN")}},
+            {"id": 2, "method": "textDocument/hover", "params": {
+                "textDocument": doc, "position": {"line": 0, "character": 1}}},
+            {"id": 3, "method": "shutdown"}, {"method": "exit"}]
+        done = subprocess.run([self.path("bin/pelnor"), "--lsp"], capture_output=True, timeout=30,
+                              input=b"".join(frame(m) for m in messages))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        bodies = re.split(rb"Content-Length: \d+\r\n\r\n", done.stdout)[1:]
+        replies = {r.get("id"): r for r in map(json.loads, bodies)}
+        self.assertIn("ポートを開く", replies[2]["result"]["contents"]["value"])
+
     def complete(self, *words):
         script = self.path("share/bash-completion/completions/pelnor")
         line = " ".join(words)
@@ -127,6 +147,7 @@ class Installed(unittest.TestCase):
     def test_bash_completion(self):
         cases = [
             (["--li"], ["--limit", "--list-ports"]),
+            (["--ls"], ["--lsp"]),
             (["--run", "--ju"], ["--junit"]),
             (["--run", "--ti"], ["--timeline"]),
             (["--run", "--re"], ["--record"]),
