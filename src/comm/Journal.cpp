@@ -266,14 +266,22 @@ std::string FormatJournalLine(const JournalEvent& event) {
 }
 
 bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy) {
+    JournalFault fault = JournalFault::None;
+    return ParseJournalLine(line, event, sWhy, fault);
+}
+
+bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy,
+                      JournalFault& fault) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const size_t timeEnd = line.find(' ');
     if (!ParseJournalTime(line.substr(0, timeEnd), event.nTimeUs, event.nUtcOffsetSec)) {
         sWhy = "no time stamp";
+        fault = JournalFault::NoTimeStamp;
         return false;
     }
     if (timeEnd == std::string_view::npos) {
         sWhy = "no kind";
+        fault = JournalFault::NoKind;
         return false;
     }
     size_t kindStart = timeEnd + 1;
@@ -284,6 +292,7 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
         event.nPort = kind[3] - '0';
         if (kindEnd == std::string_view::npos) {
             sWhy = "no kind";
+            fault = JournalFault::NoKind;
             return false;
         }
         kindStart = kindEnd + 1;
@@ -292,6 +301,7 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
     }
     if (!ParseJournalKind(kind, event.kind)) {
         sWhy = "unknown kind \"" + std::string(kind) + "\"";
+        fault = JournalFault::UnknownKind;
         return false;
     }
     const std::string_view data =
@@ -301,10 +311,12 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
     if (event.kind == JournalKind::Tx || event.kind == JournalKind::Rx) {
         if (!ParseHexBytes(data, event.bytes)) {
             sWhy = "bad hex bytes";
+            fault = JournalFault::BadHexBytes;
             return false;
         }
     } else if (!Unescape(data, event.sText)) {
         sWhy = "bad escape";
+        fault = JournalFault::BadEscape;
         return false;
     }
     return true;
@@ -395,11 +407,19 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8) {
 }
 
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
+    JournalReadError where;
+    return ReadJournal(path, events, sError, where);
+}
+
+int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError,
+                JournalReadError& where) {
     events.clear();
+    where = {};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         const int nErrno = errno ? errno : ENOENT;
         sError = path + ": " + std::strerror(nErrno);
+        where.nErrno = nErrno;
         return nErrno;
     }
     std::string line, sWhy;
@@ -408,11 +428,15 @@ int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std:
         ++nLine;
         if (line.empty() || line == "\r") continue;
         JournalEvent event;
-        if (!ParseJournalLine(line, event, sWhy)) {
+        if (!ParseJournalLine(line, event, sWhy, where.fault)) {
             // A last event without its line feed was cut off by a kill in
             // the middle of a write: the journal holds everything before it.
-            if (in.eof()) break;
+            if (in.eof()) {
+                where.fault = JournalFault::None;
+                break;
+            }
             sError = path + ":" + std::to_string(nLine) + ": " + sWhy;
+            where.nLine = nLine;
             return EINVAL;
         }
         event.nLine = nLine;

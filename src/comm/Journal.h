@@ -52,6 +52,17 @@ int32_t LocalUtcOffset(int64_t nTimeUs);
 std::string FormatJournalLine(const JournalEvent& event);
 bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy);
 
+// What is wrong with a line that is not an event, for a reader that words it
+// itself (the desktop program, in its own language).
+enum class JournalFault { None, NoTimeStamp, NoKind, UnknownKind, BadHexBytes, BadEscape };
+struct JournalReadError {
+    int nErrno = 0;  // the file could not be opened
+    int nLine = 0;   // 1-based line that is not an event
+    JournalFault fault = JournalFault::None;
+};
+bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy,
+                      JournalFault& fault);
+
 // The data of particular kinds.
 // OPEN: "COM1 9600 8N1 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 device=PATH",
 // the device last since it may hold spaces. Frame: data bits, N O E M S, 1 1.5 2.
@@ -75,6 +86,8 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
 // last line without its line feed that does not read (a run killed while it
 // wrote) is left out.
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
+int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError,
+                JournalReadError& where);
 
 // Writes events as they happen. Record may be called from any thread; it only
 // copies the event with its time. The events are formatted and go to the

@@ -109,8 +109,17 @@ void CTimelineWindow::TakeFeed() {
 bool CTimelineWindow::OpenJournal(const QString& path) {
     std::vector<JournalEvent> events;
     std::string error;
-    if (ReadJournal(QFile::encodeName(path).toStdString(), events, error) != 0) {
-        ShowMessageBox(this, Format(tl::kOpenError, path.toUtf8().constData(), error.c_str()),
+    JournalReadError where;
+    if (ReadJournal(QFile::encodeName(path).toStdString(), events, error, where) != 0) {
+        // The reader's reasons are the command line's English: said here in the window's words.
+        const QString why = where.nLine > 0
+                                ? QStringLiteral("%1:%2: %3")
+                                      .arg(QFileInfo(path).fileName())
+                                      .arg(where.nLine)
+                                      .arg(Text(tl::kReadFaults[static_cast<int>(where.fault)]))
+                                : Text(tl::kCannotOpen);
+        ShowMessageBox(this,
+                       Format(tl::kOpenError, path.toUtf8().constData(), why.toUtf8().constData()),
                        MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }

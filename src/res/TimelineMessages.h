@@ -26,6 +26,18 @@ inline const FixedText kExportFilter{"SVG (*.svg);;PNG (*.png)"};
 inline const FixedText kJournalFilter{"記録ファイル (*.journal)"};
 inline const FixedText kExportError{"ファイル %s に書き込めません。\n%s"};
 inline const FixedText kOpenError{"記録ファイル %s を読めません。\n%s"};
+// Why a line of a journal is not an event ("%s:%d: " and one of these), by JournalFault.
+inline const FixedText kReadFaults[]{FixedText{"読めません"},
+                                     FixedText{"時刻がありません"},
+                                     FixedText{"種類がありません"},
+                                     FixedText{"知らない種類です"},
+                                     FixedText{"送受信のバイトが 16 進で書かれていません"},
+                                     FixedText{"\\ の後の文字が正しくありません"}};
+inline const FixedText kCannotOpen{"ファイルを開けません"};
+// The status line's description of an event: "TX +1.000 ms [4] 4 バイト AB", "RTS オフ".
+inline const FixedText kEventBytes{"バイト"};
+inline const FixedText kLevelOn{"オン"};
+inline const FixedText kLevelOff{"オフ"};
 inline const FixedText kNoEvents{"イベントはまだありません"};
 
 }  // namespace pelnor::tl

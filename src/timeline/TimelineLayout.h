@@ -37,6 +37,7 @@ constexpr const char* kBreakColor = "#fb8c00";
 constexpr const char* kGridColor = "#e0e0e0";
 constexpr const char* kTextColor = "#212121";
 constexpr const char* kCursorColor = "#d81b60";
+constexpr const char* kUnknownColor = "#9e9e9e";  // a line whose level is not known
 }  // namespace tlgeo
 
 // The visible range: nSpanUs microseconds starting at nStartUs over nPlotWidth pixels.
@@ -61,7 +62,7 @@ struct TimelineScene {
         std::string sLabel;  // UTF-8, cut to the room up to the next block
         uint32_t nFirstBurst, nBursts;
     };
-    struct Level {  // a modem line holding a level (-1: unknown, not drawn)
+    struct Level {  // a modem line holding a level (-1: unknown, drawn hatched in grey)
         double x0, x1;
         int nRow, nLevel;
     };
@@ -116,8 +117,8 @@ std::string FormatGapMs(int64_t nUs);
 // "350 µs", "12.35 ms", "1.234 s".
 std::string FormatDuration(int64_t nUs);
 
-// One event in a line of text: "TX +12.345 ms [3] 4 bytes (STX)AB(ETX)",
-// "LINES +1.200 ms [5] RTS OFF", "ERROR +3.000 ms PARITY".
+// One event in a line of text: "TX +12.345 ms [3] 4 バイト (STX)AB(ETX)",
+// "LINES +1.200 ms [5] RTS オフ", "ERROR +3.000 ms PARITY".
 std::string DescribeTimelineEvent(const CTimelineModel& model, int nEvent);
 
 // The journal event nearest a point of the picture, or -1: a block, an edge,

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QWheelEvent>
 
@@ -152,8 +153,11 @@ void TimelineTest::zoomStopsAtMicrosecondsAndAtTheWholeRun() {
     QVERIFY(canvas->View().nSpanUs <= std::llround(kMinSpanUsPerPixel * nPlot) + 1);
     const TimelineScene scene = canvas->Scene();
     QVERIFY(scene.ticks.size() >= 2);
+    // The labels count in milliseconds with the microseconds shown: "+500.012 ms".
     QVERIFY(std::any_of(scene.ticks.begin(), scene.ticks.end(), [](const auto& tick) {
-        return QString::fromStdString(tick.sLabel).endsWith(QStringLiteral(" µs"));
+        return QRegularExpression(QStringLiteral("^\\+\\d+\\.\\d{3} ms$"))
+            .match(QString::fromStdString(tick.sLabel))
+            .hasMatch();
     }));
     for (int i = 0; i < 60; ++i) canvas->Zoom(2.0);
     QCOMPARE(canvas->View().nSpanUs, nWhole);
@@ -260,7 +264,7 @@ void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
     // The status line tells what is under the mouse: the send, its line and its bytes.
     QLabel* status = w->findChildren<QLabel*>().back();
     QVERIFY2(status->text().contains(QStringLiteral("TX +")) &&
-                 status->text().contains(QStringLiteral("[3] 2 bytes AB")),
+                 status->text().contains(U("[3] 2 バイト AB")),
              qPrintable(status->text()));
     QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("SENDS(\"AB\")"));
     const QTextCursor entry = Windows().SendView()->textCursor();
@@ -326,8 +330,11 @@ void TimelineTest::unreadableJournalNamesFileAndLine() {
     CTimelineWindow* w = m_p->Frame().ShowTimeline();
     QVERIFY(!w->OpenJournal(m_p->Path("bad.journal")));
     QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
-    QVERIFY2(m_p->prompts.boxes[0].text.contains(QStringLiteral("bad.journal:9")),
-             qPrintable(m_p->prompts.boxes[0].text));
+    // File and line, and the reason in the window's language, not the reader's English.
+    const QString text = m_p->prompts.boxes[0].text;
+    QVERIFY2(text.contains(U("bad.journal:9: 送受信のバイトが 16 進で書かれていません")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("bad hex")));
     QVERIFY(w->Model().Empty());
 }
 
