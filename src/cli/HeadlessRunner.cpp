@@ -181,7 +181,7 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
         return outcome;
     }
     CPortMap ports = run.ports;  // this run's, with its journal
-    if (!run.journalPath.empty() && !StartRunJournal(ports, run.journalPath)) {
+    if (!run.journalPath.empty() && !StartRunJournal(ports, run.journalPath, file)) {
         outcome.bFileError = true;
         outcome.message = "cannot write the journal " + run.journalPath;
         return outcome;

@@ -8,8 +8,9 @@ namespace pelnor {
 
 class CPortMap;
 
-// Creates FILE and attaches it: false, with the message printed, when it cannot be created.
-bool StartRunJournal(CPortMap& ports, const std::string& path);
+// Creates FILE and attaches it, its first event naming the sequence: false,
+// with the message printed, when it cannot be created.
+bool StartRunJournal(CPortMap& ports, const std::string& path, const std::string& sequencePath);
 // Closes the journal: false, with the message printed, when any of it could not be written.
 bool FinishRunJournal(CPortMap& ports);
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "comm/CommDlg.h"
 
@@ -406,6 +407,27 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8) {
     return "line " + std::to_string(nLine) + ": " + std::string(sourceUtf8);
 }
 
+namespace {
+constexpr std::string_view kSequenceNote = "sequence: ";
+constexpr std::string_view kSha256Field = " sha256=";
+}  // namespace
+
+std::string JournalSequenceNote(std::string_view pathUtf8, std::string_view sha256Hex) {
+    return std::string(kSequenceNote) + std::string(pathUtf8) + std::string(kSha256Field) +
+           std::string(sha256Hex);
+}
+
+// The hash is the last field, so that the path may hold spaces.
+bool ParseJournalSequenceNote(std::string_view text, std::string& pathUtf8,
+                              std::string& sha256Hex) {
+    if (text.substr(0, kSequenceNote.size()) != kSequenceNote) return false;
+    const size_t at = text.rfind(kSha256Field);
+    if (at == std::string_view::npos || at < kSequenceNote.size()) return false;
+    pathUtf8 = std::string(text.substr(kSequenceNote.size(), at - kSequenceNote.size()));
+    sha256Hex = std::string(text.substr(at + kSha256Field.size()));
+    return !pathUtf8.empty();
+}
+
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
     JournalReadError where;
     return ReadJournal(path, events, sError, where);
@@ -590,12 +612,26 @@ void CJournalWriter::Record(JournalKind kind, const void* pData, size_t n) {
         std::lock_guard lock(m_mutex);
         if ((m_fd < 0 && !m_listener) || m_nError) return;
         const int64_t now = NowMicros();
-        if (m_listener) Tell(kind, now, pData, n);
-        if (m_fd < 0) return;
-        AppendRaw(m_pending, kind, now, pData, n);
-        if (m_pending.size() < kFlushAt) return;
+        bool bFull = Take(kind, now, pData, n);
+        if (kind == JournalKind::Open && !m_afterOpen.empty()) {
+            const std::string note = std::exchange(m_afterOpen, {});
+            bFull = Take(JournalKind::Note, now, note.data(), note.size());
+        }
+        if (!bFull) return;
     }
     HandOver();
+}
+
+bool CJournalWriter::Take(JournalKind kind, int64_t nTimeUs, const void* pData, size_t n) {
+    if (m_listener) Tell(kind, nTimeUs, pData, n);
+    if (m_fd < 0) return false;
+    AppendRaw(m_pending, kind, nTimeUs, pData, n);
+    return m_pending.size() >= kFlushAt;
+}
+
+void CJournalWriter::NoteAfterNextOpen(std::string text) {
+    std::lock_guard lock(m_mutex);
+    m_afterOpen = std::move(text);
 }
 
 void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {

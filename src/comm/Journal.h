@@ -80,6 +80,11 @@ bool ParseJournalLines(std::string_view text, uint32_t& dwModemStatus);
 std::string JournalErrorText(uint32_t dwErrors, std::string_view description = {});
 // NOTE of the sequence line that caused the sends after it: "line 12: SEND ..." (UTF-8).
 std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
+// NOTE of the sequence a run recorded, before its first event:
+// "sequence: PATH sha256=HEX" (the path as given, UTF-8; the hash of the file's
+// bytes as the run began). Read back: false for any other note.
+std::string JournalSequenceNote(std::string_view pathUtf8, std::string_view sha256Hex);
+bool ParseJournalSequenceNote(std::string_view text, std::string& pathUtf8, std::string& sha256Hex);
 
 // Reads a whole journal: 0, or an errno value; a line that is not an event
 // gives EINVAL with sError naming the file, the line and what is wrong. A
@@ -123,6 +128,9 @@ class CJournalWriter {
 
     void RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
     void RecordText(JournalKind kind, std::string_view text);
+    // A NOTE recorded right after the next OPEN (the sequence a run records):
+    // the journal still begins with its OPEN.
+    void NoteAfterNextOpen(std::string text);
     // Whether events wait to be written.
     bool HasPending();
     // Writes what is pending now: 0 or the errno value of a failed write.
@@ -137,6 +145,8 @@ class CJournalWriter {
 
   private:
     void Record(JournalKind kind, const void* pData, size_t n);
+    // Under m_mutex: one event to the listener and the pending text.
+    bool Take(JournalKind kind, int64_t nTimeUs, const void* pData, size_t n);
     void AppendPrefix(std::string& out, int64_t nTimeUs, JournalKind kind);
     void FormatBatch(const std::string& raw, std::string& text);
     void WriteHandedOver();
@@ -151,7 +161,8 @@ class CJournalWriter {
     int m_fd = -1;
     int m_nError = 0;
     std::string m_sPath;
-    std::string m_pending;  // events not yet formatted (see AppendRaw)
+    std::string m_pending;    // events not yet formatted (see AppendRaw)
+    std::string m_afterOpen;  // the NOTE that follows the next OPEN
     std::function<void()> m_onFailure;
     Listener m_listener;
     int64_t m_nListenerSecond = INT64_MIN;  // the local offset of that second
