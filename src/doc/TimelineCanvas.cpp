@@ -63,6 +63,14 @@ void CTimelineCanvas::Pan(double dSpans) {
     SetView(view);
 }
 
+void CTimelineCanvas::ShowTime(int64_t nTimeUs) {
+    if (nTimeUs >= m_view.nStartUs && nTimeUs <= m_view.nStartUs + m_view.nSpanUs) return;
+    UserMoved();
+    TimelineView view = m_view;
+    view.nStartUs = nTimeUs - view.nSpanUs / 2;
+    SetView(view);
+}
+
 void CTimelineCanvas::UserMoved() {
     m_bWhole = false;
     SetFollow(false);

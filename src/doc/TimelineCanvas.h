@@ -22,6 +22,8 @@ class CTimelineCanvas : public QWidget {
     // Zooms by a factor (below 1: in) about a time; about the middle without one.
     void Zoom(double dFactor, std::optional<int64_t> aboutUs = {});
     void Pan(double dSpans);
+    // Brings a time into view (about the middle) when it is outside, keeping the span.
+    void ShowTime(int64_t nTimeUs);
     // The view follows the end of the run as events come; a pan or zoom by
     // the user stops that.
     bool Follows() const { return m_bFollow; }

@@ -56,7 +56,7 @@ CTimelineWindow::CTimelineWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     connect(m_pCanvas, &CTimelineCanvas::followChanged, this,
             [this](bool bFollow) { m_pFollow->setChecked(bFollow); });
     connect(m_pCanvas, &CTimelineCanvas::eventChosen, this, [this](int nEvent) {
-        emit eventChosen(m_model.Events()[static_cast<size_t>(nEvent)], m_model.UtcOffset());
+        emit eventChosen(m_model.Events()[static_cast<size_t>(nEvent)]);
         UpdateStatus();
     });
     connect(m_pScrollBar, &QScrollBar::valueChanged, this, &CTimelineWindow::OnScrolled);
@@ -87,9 +87,11 @@ void CTimelineWindow::BuildToolBar() {
             [this] { OnExport(true); });
 }
 
-void CTimelineWindow::StartRun() {
+void CTimelineWindow::StartRun(const QString& sequencePath) {
     m_pFeed->Take();
     m_model.Clear();
+    m_sequencePath = sequencePath;
+    m_sequenceHash.clear();
     setWindowTitle(Text(tl::kTitle));
     m_pCanvas->Select(-1);
     m_pCanvas->SetFollow(true);
@@ -126,6 +128,17 @@ bool CTimelineWindow::OpenJournal(const QString& path) {
     m_pFeed->Take();
     m_model.Clear();
     m_model.AppendAll(events);
+    m_sequencePath.clear();
+    m_sequenceHash.clear();
+    for (const JournalEvent& event : events) {
+        std::string sPath, sHash;
+        if (event.kind == JournalKind::Note &&
+            ParseJournalSequenceNote(event.sText, sPath, sHash)) {
+            m_sequencePath = QString::fromStdString(sPath);
+            m_sequenceHash = QString::fromStdString(sHash);
+            break;
+        }
+    }
     setWindowTitle(Format(tl::kTitleOfFile, QFileInfo(path).fileName().toUtf8().constData()));
     m_pCanvas->Select(-1);
     m_pCanvas->SetFollow(false);
@@ -204,20 +217,52 @@ void CTimelineWindow::UpdateStatus() {
     m_pStatus->setText(parts.join(QStringLiteral("   ")));
 }
 
-void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event,
-                         int32_t nUtcOffset) {
-    if (event.nSeqLine > 0) SelectSeqLine(windows.SeqView(), event.nSeqLine - 1);
-    QPlainTextEdit* view = event.kind == JournalKind::Tx   ? windows.SendView()
-                           : event.kind == JournalKind::Rx ? windows.RecvView()
-                                                           : windows.LogView();
-    if (!view) return;
-    // From the top, so that the first entry of that second is the one found.
-    QTextCursor top(view->document());
-    view->setTextCursor(top);
-    const int64_t nLocal = event.nTimeUs / 1000000 + nUtcOffset;
-    const int64_t nDay = ((nLocal % 86400) + 86400) % 86400;
-    FindEntry(view, -1, static_cast<int>(nDay / 3600), static_cast<int>(nDay / 60 % 60),
-              static_cast<int>(nDay % 60));
+namespace {
+// A data window's entry is written at the moment of its port event, or a
+// little after it (a write that waited for the line is shown once done).
+constexpr int64_t kEntryLinkUs = 2'000'000;
+}  // namespace
+
+void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event, bool bSeqLine) {
+    CDataView* view = event.kind == JournalKind::Tx   ? windows.SendView()
+                      : event.kind == JournalKind::Rx ? windows.RecvView()
+                                                      : windows.LogView();
+    int nSeqLine = event.nSeqLine;
+    if (view && view->Monitor()) {
+        view->FlushPending();
+        const int nEntry = view->Monitor()->FirstLineAtOrAfter(event.nTimeUs, kEntryLinkUs);
+        EntryHead head;
+        if (nEntry >= 0) {
+            SelectSeqLine(view, nEntry);
+            // The entry names the statement that wrote it: of a receive, the receive.
+            if (ParseEntryLine(view->Monitor()->Line(nEntry), head) && head.nSeqLine > 0)
+                nSeqLine = head.nSeqLine;
+        } else {
+            QTextCursor cursor = view->textCursor();
+            cursor.clearSelection();
+            view->setTextCursor(cursor);
+        }
+    }
+    if (bSeqLine && nSeqLine > 0) SelectSeqLine(windows.SeqView(), nSeqLine - 1);
+}
+
+bool CTimelineWindow::SelectEventOfEntry(WindowKind kind, int64_t nTimeUs) {
+    const auto& events = m_model.Events();
+    auto it = std::upper_bound(events.begin(), events.end(), nTimeUs,
+                               [](int64_t t, const TimelineEventRef& e) { return t < e.nTimeUs; });
+    while (it != events.begin()) {
+        --it;
+        const bool bFits = kind == WindowKind::Send   ? it->kind == JournalKind::Tx
+                           : kind == WindowKind::Recv ? it->kind == JournalKind::Rx
+                                                      : it->kind != JournalKind::Note;
+        if (!bFits) continue;
+        if (nTimeUs - it->nTimeUs > kEntryLinkUs) return false;
+        m_pCanvas->Select(static_cast<int>(it - events.begin()));
+        m_pCanvas->ShowTime(it->nTimeUs);
+        UpdateStatus();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace pelnor

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "exec/ExecHost.h"
 #include "timeline/TimelineFeed.h"
 #include "timeline/TimelineModel.h"
 
@@ -31,8 +32,17 @@ class CTimelineWindow : public QWidget {
     // times a second while the window lives.
     const std::shared_ptr<CTimelineFeed>& Feed() const { return m_pFeed; }
 
-    // A new run begins: the events shown so far go, the view follows the run.
-    void StartRun();
+    // A new run of the sequence at the path begins: the events shown so far
+    // go, the view follows the run.
+    void StartRun(const QString& sequencePath = {});
+    // The sequence the events are of: the run's, or the one a journal names
+    // ("" for a journal that names none); the hash of its bytes when known.
+    const QString& SequencePath() const { return m_sequencePath; }
+    const QString& SequenceHash() const { return m_sequenceHash; }
+    // Selects the last event at or before the time that a data window's entry
+    // of that kind shows (a send, a receive, anything for the log) and brings
+    // it into view: the jump from an entry to the timeline. False when none.
+    bool SelectEventOfEntry(WindowKind kind, int64_t nTimeUs);
     // Takes in what the feed holds now.
     void TakeFeed();
     // Shows the journal file; false (with the message box) when it cannot be read.
@@ -43,7 +53,7 @@ class CTimelineWindow : public QWidget {
 
   signals:
     // An event was clicked: the window that shows it should jump there.
-    void eventChosen(const pelnor::TimelineEventRef& event, int32_t nUtcOffset);
+    void eventChosen(const pelnor::TimelineEventRef& event);
 
   private:
     void BuildToolBar();
@@ -60,14 +70,15 @@ class CTimelineWindow : public QWidget {
     QLabel* m_pStatus = nullptr;
     QAction* m_pFollow = nullptr;
     QTimer* m_pFeedTimer = nullptr;
+    QString m_sequencePath, m_sequenceHash;
     int64_t m_nScrollUnitUs = 1;
     bool m_bScrolling = false;
 };
 
-// The jump of a click in the timeline: the sequence line that the event
-// belongs to, and the entry of its second in the data window that shows it
-// (send data for a send, receive data for a receive, the log for the rest).
-void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event,
-                         int32_t nUtcOffset);
+// The jump of a click in the timeline: the entry that the data window showing
+// it wrote at that moment (send data for a send, receive data for a receive,
+// the log for the rest), and the sequence line of the event (the line that
+// entry names, else the journal's) when bSeqLine.
+void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event, bool bSeqLine);
 
 }  // namespace pelnor

@@ -38,6 +38,10 @@ inline const FixedText kCannotOpen{"ファイルを開けません"};
 inline const FixedText kEventBytes{"バイト"};
 inline const FixedText kLevelOn{"オン"};
 inline const FixedText kLevelOff{"オフ"};
+inline const FixedText kOpenSequenceOfJournal{
+    "この記録はシーケンス %s のものです。\nそのシーケンスを開いて行を表示しますか？"};
+inline const FixedText kSequenceMissing{
+    "この記録のシーケンス %s が見つかりません。\n行は表示しません。"};
 inline const FixedText kNoEvents{"イベントはまだありません"};
 
 }  // namespace pelnor::tl

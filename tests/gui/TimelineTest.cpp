@@ -2,6 +2,7 @@
 // zoom and pan by wheel and keys, the live feed followed, a click that selects
 // an event and jumps to its sequence line and data-window entry, the exports.
 #include <QImage>
+#include <QMdiArea>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -72,6 +73,18 @@ class TimelineTest : public QObject {
 
   private:
     std::unique_ptr<Program> m_p;
+    // A program that records each run to its folder.
+    void StartRecording() {
+        m_p.reset();
+        m_p = std::make_unique<Program>();
+        m_p->profileText += "[記録]\n記録する=1\nフォルダ=" + m_p->dir.path().toUtf8() + "\n";
+        QVERIFY(m_p->Start());
+    }
+    static int FindBlock(QPlainTextEdit* view, const char* pText) {
+        for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().contains(QString::fromUtf8(pText))) return b.blockNumber();
+        return -1;
+    }
     CTimelineWindow* OpenSmall() {
         WriteFile(m_p->Path("small.journal"), SmallJournal());
         CTimelineWindow* w = m_p->Frame().ShowTimeline();
@@ -228,59 +241,67 @@ void TimelineTest::aRunOnTheLoopbackIsDrawnAsItGoes() {
     QVERIFY(w->Model().Bursts(false).size() <= 1);  // the loopback's echo of "C"
 }
 
+// Two exchanges within one second, recorded; the timeline opened after the run.
 void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
-    // A run writes the data windows; a journal of the same seconds stands for its record.
-    m_p->SetSequence("PORT(1)\nOPEN\nSENDS(\"AB\")\nRECES(\"AB\")\nEND");
+    StartRecording();
+    WriteFile(
+        m_p->Path("two.seq"),
+        "PORT(1)\r\nOPEN\r\nSENDS(\"AB\")\r\nRECES(\"AB\")\r\nSENDS(\"CD\")\r\nRECES(\"CD\")\r\n"
+        "END\r\n");
+    QVERIFY(m_p->Frame().OpenDocumentFile(m_p->Path("two.seq")));
     QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());
     QTest::qWait(20);
-    const QString sent = Windows().SendView()->toPlainText();
-    QVERIFY2(sent.contains(QStringLiteral("[    3]")), qPrintable(sent));
-    const QTime stamp = QTime::fromString(sent.left(8), QStringLiteral("HH:mm.ss"));
-    QVERIFY(stamp.isValid());
-    const QDateTime when(QDate::currentDate(), stamp);
-    const int64_t t = when.toMSecsSinceEpoch() * 1000 + 250000;
-    const int32_t offset = LocalUtcOffset(t);
-    QByteArray journal;
-    for (auto [dt, line] : std::initializer_list<std::pair<int64_t, const char*>>{
-             {0, "OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=loop"},
-             {10, "NOTE line 3: SENDS(\"AB\")"},
-             {20, "TX 41 42"},
-             {400, "RX 41 42"},
-             {900, "CLOSE COM1"}})
-        journal +=
-            QByteArray::fromStdString(FormatJournalTime(t + dt * 1000, offset)) + " " + line + "\n";
-    WriteFile(m_p->Path("run.journal"), journal);
+    // Opened after the run: that run's journal, not an empty window dated 1969.
     CTimelineWindow* w = m_p->Frame().ShowTimeline();
-    QVERIFY(w->OpenJournal(m_p->Path("run.journal")));
+    w->resize(1000, w->height());
     QApplication::processEvents();
+    QVERIFY(!w->Model().Empty());
+    QCOMPARE(w->Model().Bursts(false).size(), size_t(2));
     CTimelineCanvas* canvas = w->Canvas();
-    Windows().SeqView()->moveCursor(QTextCursor::Start);
-    const TimelineScene scene = canvas->Scene();
-    const QPoint tx(static_cast<int>(scene.XOf(t + 20000)) + 1,
-                    tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + tlgeo::kRowHeight / 2);
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, tx);
-    QCOMPARE(canvas->Selected(), 2);
-    // The status line tells what is under the mouse: the send, its line and its bytes.
+    QVERIFY(QString::fromStdString(canvas->Scene().sStartText)
+                .startsWith(QString::number(QDate::currentDate().year())));
+    auto clickBurst = [&](bool bSent, int n) {
+        const TimelineBurst& burst = w->Model().Bursts(bSent)[static_cast<size_t>(n)];
+        const TimelineRow row = bSent ? TimelineRow::Sent : TimelineRow::Recv;
+        canvas->Zoom(1.0, burst.nStartUs);  // no change: the scene as painted
+        const TimelineScene scene = canvas->Scene();
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(static_cast<int>(scene.XOf(burst.nStartUs)) + 1,
+                                 tlgeo::RowTop(static_cast<int>(row)) + tlgeo::kRowHeight / 2));
+        return static_cast<int>(burst.nFirstEvent);
+    };
+    // The second receive: its own statement and its own entry, not the send
+    // before it nor the first entry of that second.
+    QCOMPARE(canvas->Selected(), clickBurst(false, 1));
+    QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("RECES(\"CD\")"));
+    QTextCursor entry = Windows().RecvView()->textCursor();
+    QVERIFY2(entry.block().text().contains(QStringLiteral("[    6]")) &&
+                 entry.block().text().contains(QStringLiteral("0x43(C)")),
+             qPrintable(entry.block().text()));
     QLabel* status = w->findChildren<QLabel*>().back();
-    QVERIFY2(status->text().contains(QStringLiteral("TX +")) &&
-                 status->text().contains(U("[3] 2 バイト AB")),
-             qPrintable(status->text()));
+    QVERIFY2(status->text().contains(U("[6] 2 バイト CD")), qPrintable(status->text()));
+    // The first send: the first send entry.
+    QCOMPARE(canvas->Selected(), clickBurst(true, 0));
     QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("SENDS(\"AB\")"));
-    const QTextCursor entry = Windows().SendView()->textCursor();
-    QVERIFY(entry.hasSelection());
+    entry = Windows().SendView()->textCursor();
     QVERIFY2(entry.block().text().contains(QStringLiteral("[    3]")),
              qPrintable(entry.block().text()));
     // A click where nothing is selects nothing.
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(tx.x() + 200, tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + 5));
+    const TimelineScene scene = canvas->Scene();
+    QTest::mouseClick(
+        canvas, Qt::LeftButton, Qt::NoModifier,
+        QPoint(scene.nWidth - 3, tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + 5));
     QCOMPARE(canvas->Selected(), -1);
-    // The receive jumps to the receive window's entry of its second.
-    const QPoint rx(static_cast<int>(scene.XOf(t + 400000)) + 1,
-                    tlgeo::RowTop(static_cast<int>(TimelineRow::Recv)) + tlgeo::kRowHeight / 2);
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, rx);
-    QCOMPARE(canvas->Selected(), 3);
-    QVERIFY(Windows().RecvView()->textCursor().hasSelection());
+    // And back: F12 on the second send's entry selects its event in the timeline.
+    QApplication::setActiveWindow(&m_p->Frame());
+    m_p->Frame().MdiArea()->setActiveSubWindow(Windows().SendFrame());
+    CDataView* send = Windows().SendView();
+    send->setFocus();
+    QTextCursor caret(send->document()->findBlockByNumber(FindBlock(send, "[    5]")));
+    send->setTextCursor(caret);
+    QTest::keyClick(send, Qt::Key_F12);
+    QCOMPARE(canvas->Selected(), static_cast<int>(w->Model().Bursts(true)[1].nFirstEvent));
 }
 
 void TimelineTest::exportsSvgAndPngOfVisibleAndWhole() {
