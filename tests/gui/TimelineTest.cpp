@@ -1,9 +1,10 @@
 // The timeline window offscreen: a journal's events drawn at their times,
 // zoom and pan by wheel and keys, the live feed followed, a click that selects
 // an event and jumps to its sequence line and data-window entry, the exports.
+#include <QCryptographicHash>
 #include <QImage>
-#include <QMdiArea>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -70,6 +71,9 @@ class TimelineTest : public QObject {
     void exportsSvgAndPngOfVisibleAndWhole();
     void fileOpenOfAJournalShowsTheTimeline();
     void unreadableJournalNamesFileAndLine();
+    void aJournalSelectsLinesOnlyInItsOwnSequence();
+    void placeIsRememberedAndFrameKeysWork();
+    void unknownLevelsAndTheAxisOfALongRun();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -357,6 +361,190 @@ void TimelineTest::unreadableJournalNamesFileAndLine() {
              qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("bad hex")));
     QVERIFY(w->Model().Empty());
+}
+
+// A journal of the small run that names its sequence right after the OPEN.
+static QByteArray JournalOf(const QString& seqPath, const QByteArray& hash) {
+    QByteArray j = SmallJournal();
+    const int nAfterOpen = j.indexOf('\n') + 1;
+    j.insert(nAfterOpen,
+             Stamp(0) + " NOTE sequence: " + seqPath.toUtf8() + " sha256=" + hash + "\n");
+    return j;
+}
+
+void TimelineTest::aJournalSelectsLinesOnlyInItsOwnSequence() {
+    const QByteArray mine = "% mine\r\n% two\r\nSENDS(\"AB\")\r\nEND\r\n";
+    const QByteArray other = "% other\r\n% two\r\nSENDS(\"XY\")\r\nEND\r\n";
+    WriteFile(m_p->Path("mine.seq"), mine);
+    WriteFile(m_p->Path("other.seq"), other);
+    QVERIFY(m_p->Frame().OpenDocumentFile(m_p->Path("mine.seq")));
+    const QByteArray otherHash =
+        QCryptographicHash::hash(other, QCryptographicHash::Sha256).toHex();
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    w->resize(1000, w->height());
+    auto clickSend = [&] {
+        Windows().SeqView()->moveCursor(QTextCursor::Start);
+        const TimelineScene scene = w->Canvas()->Scene();
+        QTest::mouseClick(w->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(static_cast<int>(scene.XOf(w->Model().BeginUs() + 100000)) + 1,
+                                 tlgeo::RowTop(0) + tlgeo::kRowHeight / 2));
+        const int nSelected = w->Canvas()->Selected();
+        return nSelected >= 0 &&
+                       w->Model().Events()[static_cast<size_t>(nSelected)].kind == JournalKind::Tx
+                   ? Windows().SeqView()->textCursor().selectedText()
+                   : QStringLiteral("(not selected)");
+    };
+    struct Case {
+        const char* pName;
+        QString path;
+        QByteArray hash;
+        std::vector<int> answers;  // to the question whether to open it
+        size_t nQuestions;         // asked in all so far
+        QString selected;          // the sequence line selected after the click
+        QString seqFile;           // the sequence window's file after it
+    };
+    const Case cases[] = {
+        {"another sequence, declined",
+         m_p->Path("other.seq"),
+         otherHash,
+         {IDNO},
+         1,
+         "",
+         "mine.seq"},
+        {"declined once: not asked again",
+         m_p->Path("other.seq"),
+         otherHash,
+         {},
+         1,
+         "",
+         "mine.seq"},
+        {"the same bytes under another name",
+         m_p->Path("moved.seq"),
+         QCryptographicHash::hash(mine, QCryptographicHash::Sha256).toHex(),
+         {},
+         1,
+         "SENDS(\"AB\")",
+         "mine.seq"},
+        {"a missing sequence is told, no line", m_p->Path("gone.seq"), "00", {}, 2, "", "mine.seq"},
+        {"another sequence, opened",
+         m_p->Path("other2.seq"),
+         otherHash,
+         {IDYES},
+         3,
+         "SENDS(\"XY\")",
+         "other2.seq"},
+    };
+    WriteFile(m_p->Path("other2.seq"), other);
+    for (const Case& c : cases) {
+        WriteFile(m_p->Path("run.journal"), JournalOf(c.path, c.hash));
+        QVERIFY(w->OpenJournal(m_p->Path("run.journal")));
+        QCOMPARE(w->SequencePath(), c.path);
+        for (int n : c.answers) m_p->prompts.answers.push_back(n);
+        QCOMPARE(clickSend(), c.selected);
+        QVERIFY2(m_p->prompts.boxes.size() == c.nQuestions, c.pName);
+        QVERIFY2(Windows().SeqFrame()->Doc()->PathName().endsWith(c.seqFile), c.pName);
+    }
+    QVERIFY(m_p->prompts.boxes[0].text.contains(QStringLiteral("other.seq")));
+    // A journal that names no sequence is taken to be of the open one.
+    WriteFile(m_p->Path("old.journal"), SmallJournal());
+    QVERIFY(w->OpenJournal(m_p->Path("old.journal")));
+    QCOMPARE(clickSend(), QStringLiteral("SENDS(\"XY\")"));
+}
+
+void TimelineTest::placeIsRememberedAndFrameKeysWork() {
+    m_p->Frame().setGeometry(QRect(100, 80, 900, 700));
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    // First opened over the middle of the frame, not in a corner of the screen.
+    QVERIFY2((w->geometry().center() - m_p->Frame().geometry().center()).manhattanLength() < 40,
+             qPrintable(QStringLiteral("%1,%2").arg(w->x()).arg(w->y())));
+    // The frame's keys work while the timeline has the focus.
+    QApplication::setActiveWindow(w);
+    w->Canvas()->setFocus();
+    QTest::keyClick(w->Canvas(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
+    m_p->SetSequence("PORT(1)\nOPEN\n:A\nSLEEP(50)\nGOTO(\"A\")");
+    QApplication::setActiveWindow(w);
+    w->Canvas()->setFocus();
+    QTest::keyClick(w->Canvas(), Qt::Key_F5);
+    QVERIFY(QTest::qWaitFor([&] { return m_p->Frame().Engine().IsRunning(); }, 3000));
+    QTest::keyClick(w->Canvas(), Qt::Key_F5, Qt::ControlModifier);  // pause
+    QVERIFY(QTest::qWaitFor([&] { return m_p->Frame().Engine().IsPaused(); }, 3000));
+    QTest::keyClick(w->Canvas(), Qt::Key_F10);
+    QVERIFY(m_p->WaitStopped());
+    // Its place is kept in the profile and taken again.
+    const QRect place(150, 120, 560, 420);
+    w->setGeometry(place);
+    QVERIFY(m_p->Frame().close());
+    const QString ini = QString::fromUtf8(ReadFile(m_p->Path("Pelnor.ini")));
+    QVERIFY2(ini.contains(U("タイムライン=150,120,560,420,0")), qPrintable(ini));
+    CMainFrame second(m_p->app->Profile(), m_p->app->Ports());
+    second.ShowPlaced();
+    QCOMPARE(second.ShowTimeline()->geometry(), place);
+}
+
+void TimelineTest::unknownLevelsAndTheAxisOfALongRun() {
+    // The far end's lines first reported 250 ms after the open.
+    QByteArray late = SmallJournal();
+    late.replace(Stamp(1) + " LINES", Stamp(250) + " LINES");
+    const int nLines = late.indexOf(Stamp(250));
+    const QByteArray linesEvent = late.mid(nLines, late.indexOf('\n', nLines) - nLines + 1);
+    late.remove(nLines, linesEvent.size());
+    late.insert(late.indexOf(Stamp(300)), linesEvent);
+    WriteFile(m_p->Path("late.journal"), late);
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    w->resize(1000, w->height());
+    QVERIFY(w->OpenJournal(m_p->Path("late.journal")));
+    QApplication::processEvents();
+    CTimelineCanvas* canvas = w->Canvas();
+    const TimelineScene scene = canvas->Scene();
+    const QImage image = canvas->grab().toImage();
+    // RING never changes: no bar where it becomes known (250 ms) or unknown (the close).
+    const int nRing = tlgeo::RowTop(static_cast<int>(TimelineRow::Ring));
+    for (const int64_t nUs : {int64_t{250000}, int64_t{1000000}}) {
+        const int x = static_cast<int>(std::lround(scene.XOf(w->Model().BeginUs() + nUs)));
+        for (int dx = -1; dx <= 1; ++dx)
+            QVERIFY2(
+                !Near(image.pixelColor(x + dx, nRing + tlgeo::kRowHeight / 2), tlgeo::kLineColor),
+                qPrintable(QString::number(nUs)));
+    }
+    // Before its first report it is drawn unknown, in grey.
+    const int xOpen = static_cast<int>(std::lround(scene.XOf(w->Model().BeginUs() + 100000)));
+    bool bGrey = false;
+    for (int y = nRing + 5; y < nRing + tlgeo::kRowHeight - 5; ++y)
+        for (int dx = 0; dx < 8; ++dx)
+            bGrey |= Near(image.pixelColor(xOpen + dx, y), tlgeo::kUnknownColor);
+    QVERIFY(bGrey);
+    // The RTS switch in words.
+    const int xRts = static_cast<int>(std::lround(scene.XOf(w->Model().BeginUs() + 500000)));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(xRts, tlgeo::RowTop(static_cast<int>(TimelineRow::Rts)) + 12));
+    QLabel* status = w->findChildren<QLabel*>().back();
+    QVERIFY2(status->text().contains(U("RTS オフ")), qPrintable(status->text()));
+
+    // A run of three hours: minutes and hours on the axis, and zoomed in by keys,
+    // readable times instead of a count of microseconds.
+    QByteArray j = SmallJournal();
+    j += "2026-12-18T18:36:40.000000+09:00 TX 41\n";
+    WriteFile(m_p->Path("long.journal"), j);
+    QVERIFY(w->OpenJournal(m_p->Path("long.journal")));
+    auto labels = [&] {
+        QStringList out;
+        for (const auto& tick : canvas->Scene().ticks)
+            if (!tick.sLabel.empty()) out << QString::fromStdString(tick.sLabel);
+        return out;
+    };
+    QVERIFY2(labels().contains(QStringLiteral("+1:00:00")), qPrintable(labels().join(' ')));
+    canvas->setFocus();
+    for (int i = 0; i < 24; ++i) QTest::keyClick(canvas, Qt::Key_Plus);
+    const QStringList deep = labels();
+    QVERIFY(!deep.isEmpty());
+    for (const QString& label : deep) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\+\\d:\\d\\d:\\d\\d(\\.\\d+)?$"))
+                     .match(label)
+                     .hasMatch(),
+                 qPrintable(deep.join(' ')));
+        QVERIFY2(label.size() <= 15, qPrintable(label));
+    }
 }
 
 QTEST_MAIN(TimelineTest)
