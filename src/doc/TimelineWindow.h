@@ -1,6 +1,7 @@
 // The timeline window: the port's data and control lines on one time axis,
 // drawn from the current run's events as they come or from a journal file,
-// with export of the visible range or the whole run to SVG and PNG.
+// with the cursors, the table of answer times, the search bar, and export of
+// the visible range or the whole run to SVG and PNG.
 #pragma once
 
 #include <QWidget>
@@ -18,6 +19,8 @@ class QTimer;
 namespace pelnor {
 
 class CTimelineCanvas;
+class CTimelineGapTable;
+class CTimelineSearchBar;
 class CWindowRegistry;
 
 class CTimelineWindow : public QWidget {
@@ -28,6 +31,8 @@ class CTimelineWindow : public QWidget {
 
     const CTimelineModel& Model() const { return m_model; }
     CTimelineCanvas* Canvas() const { return m_pCanvas; }
+    CTimelineGapTable* GapTable() const { return m_pGapTable; }
+    CTimelineSearchBar* SearchBar() const { return m_pSearchBar; }
     // Where a run's port delivers its events (any thread). Taken in a few
     // times a second while the window lives.
     const std::shared_ptr<CTimelineFeed>& Feed() const { return m_pFeed; }
@@ -62,6 +67,10 @@ class CTimelineWindow : public QWidget {
     void UpdateScrollBar();
     void OnScrolled(int nValue);
     void UpdateStatus();
+    void ModelChanged();
+    // Selects the event, shows it and jumps to it as a click on it does.
+    void ChooseEvent(int nEvent);
+    void ChooseGap(int nGap);
 
     CTimelineModel m_model;
     std::shared_ptr<CTimelineFeed> m_pFeed = std::make_shared<CTimelineFeed>();
@@ -69,6 +78,9 @@ class CTimelineWindow : public QWidget {
     QScrollBar* m_pScrollBar = nullptr;
     QLabel* m_pStatus = nullptr;
     QAction* m_pFollow = nullptr;
+    QAction* m_pShowGaps = nullptr;
+    CTimelineGapTable* m_pGapTable = nullptr;
+    CTimelineSearchBar* m_pSearchBar = nullptr;
     QTimer* m_pFeedTimer = nullptr;
     QString m_sequencePath, m_sequenceHash;
     int64_t m_nScrollUnitUs = 1;

@@ -16,7 +16,10 @@ inline const FixedText kButtonPrompt{"送受信と制御線を時間軸に並べ
 inline const FixedText kTitleOfFile{"タイムライン-[%s]"};
 inline const FixedText kSpanText{"表示範囲 %s"};
 inline const FixedText kCursorText{"カーソル %s"};
-inline const FixedText kMarksText{"マーク間 %s"};
+// Cursors A and B: the time between them, in microseconds, and in character
+// times at the port's rate ("A–B 12.345 ms = 12345 µs = 11.8 文字").
+inline const FixedText kMarksText{"A–B %s = %s µs"};
+inline const FixedText kMarksCharsText{"A–B %s = %s µs = %s 文字"};
 inline const FixedText kFollowLive{"実行に追従"};
 inline const FixedText kWholeRun{"全体"};
 inline const FixedText kExportVisible{"表示範囲をエクスポート..."};
@@ -42,6 +45,21 @@ inline const FixedText kOpenSequenceOfJournal{
     "この記録はシーケンス %s のものです。\nそのシーケンスを開いて行を表示しますか？"};
 inline const FixedText kSequenceMissing{
     "この記録のシーケンス %s が見つかりません。\n行は表示しません。"};
+// The answer-time table and the search bar.
+inline const FixedText kGapTable{"応答時間"};
+inline const FixedText kGapColumns[]{FixedText{"送信の時刻"}, FixedText{"要求"}, FixedText{"応答"},
+                                     FixedText{"応答時間"}};
+inline const FixedText kGapSummary{"応答 %d 件   最小 %s   中央値 %s   99%% %s   最大 %s"};
+inline const FixedText kNoGaps{"応答はまだありません"};
+inline const FixedText kSearch{"検索"};
+inline const FixedText kSearchLabel{"検索:"};
+inline const FixedText kSearchHint{
+    "例: RX contains 15、TX contains \"AB\"、gap > 50 ms、RTS off、ERROR"};
+inline const FixedText kSearchPrevious{"前へ"};
+inline const FixedText kSearchNext{"次へ"};
+inline const FixedText kSearchPosition{"%d/%d 件"};
+inline const FixedText kSearchNone{"見つかりません"};
+inline const FixedText kSearchNotUnderstood{"検索条件が分かりません"};
 inline const FixedText kNoEvents{"イベントはまだありません"};
 
 }  // namespace pelnor::tl

@@ -439,4 +439,68 @@ int HitTimelineEvent(const CTimelineModel& model, const TimelineScene& scene, do
     return nBest;
 }
 
+namespace {
+
+// The real changes of a line: between on and off, not becoming known or unknown.
+template <typename Fn>
+void ForEachChange(const std::vector<TimelineEdge>& edges, Fn fn) {
+    for (size_t i = 1; i < edges.size(); ++i)
+        if (edges[i - 1].nLevel >= 0 && edges[i].nLevel >= 0) fn(edges[i]);
+}
+
+}  // namespace
+
+std::optional<int64_t> SnapTimelineTime(const CTimelineModel& model, const TimelineScene& scene,
+                                        double x, double nPx) {
+    const int64_t nAt = scene.TimeAt(x);
+    const int64_t nFrom = scene.TimeAt(x - nPx), nTo = scene.TimeAt(x + nPx);
+    std::optional<int64_t> best;
+    auto consider = [&](int64_t t) {
+        if (t < nFrom || t > nTo) return;
+        if (!best || std::llabs(t - nAt) < std::llabs(*best - nAt)) best = t;
+    };
+    for (const bool bSent : {true, false}) {
+        const auto& bursts = model.Bursts(bSent);
+        auto it = std::lower_bound(bursts.begin(), bursts.end(), nFrom,
+                                   [](const TimelineBurst& b, int64_t t) { return b.nEndUs < t; });
+        for (; it != bursts.end() && it->nStartUs <= nTo; ++it) {
+            consider(it->nStartUs);
+            consider(it->nEndUs);
+        }
+    }
+    for (int nLine = 0; nLine < kTimelineLineCount; ++nLine)
+        ForEachChange(model.Edges(static_cast<TimelineLine>(nLine)),
+                      [&](const TimelineEdge& e) { consider(e.nTimeUs); });
+    for (const TimelineMark& mark : model.Marks()) consider(mark.nTimeUs);
+    return best;
+}
+
+int StepTimelineEdge(const CTimelineModel& model, int nRow, int64_t nFromUs, bool bForward) {
+    std::vector<std::pair<int64_t, uint32_t>> items;  // time, event
+    const TimelineRow row = static_cast<TimelineRow>(nRow);
+    if (row == TimelineRow::Sent || row == TimelineRow::Recv) {
+        for (const TimelineBurst& b : model.Bursts(row == TimelineRow::Sent))
+            items.emplace_back(b.nStartUs, b.nFirstEvent);
+    } else if (row == TimelineRow::Gap) {
+        for (const TimelineGap& g : model.Gaps()) {
+            const TimelineBurst& send = model.Bursts(true)[g.nSendBurst];
+            items.emplace_back(send.nStartUs, send.nFirstEvent);
+        }
+    } else if (row == TimelineRow::Errors) {
+        for (const TimelineMark& m : model.Marks()) items.emplace_back(m.nTimeUs, m.nEvent);
+    } else if (nRow >= static_cast<int>(TimelineRow::Dtr) && nRow < kTimelineRowCount) {
+        const int nLine = nRow - static_cast<int>(TimelineRow::Dtr);
+        ForEachChange(model.Edges(static_cast<TimelineLine>(nLine)),
+                      [&](const TimelineEdge& e) { items.emplace_back(e.nTimeUs, e.nEvent); });
+    }
+    if (bForward) {
+        for (const auto& [t, nEvent] : items)
+            if (t > nFromUs) return static_cast<int>(nEvent);
+    } else {
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (it->first < nFromUs) return static_cast<int>(it->second);
+    }
+    return -1;
+}
+
 }  // namespace pelnor

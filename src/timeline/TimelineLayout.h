@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,5 +125,14 @@ std::string DescribeTimelineEvent(const CTimelineModel& model, int nEvent);
 // The journal event nearest a point of the picture, or -1: a block, an edge,
 // a mark or a gap (its send) within a few pixels.
 int HitTimelineEvent(const CTimelineModel& model, const TimelineScene& scene, double x, double y);
+
+// The time of the edge nearest x within nPx pixels, for a cursor to snap to:
+// a burst's start or end, a line's change, an error mark. None when no edge is that near.
+std::optional<int64_t> SnapTimelineTime(const CTimelineModel& model, const TimelineScene& scene,
+                                        double x, double nPx);
+// The event of the next (or previous) edge of a lane strictly after (before)
+// a time: a burst's start in the data lanes, a gap's send, a line's change,
+// an error mark; -1 when there is none.
+int StepTimelineEdge(const CTimelineModel& model, int nRow, int64_t nFromUs, bool bForward);
 
 }  // namespace pelnor

@@ -283,7 +283,7 @@ void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
     QVERIFY2(entry.block().text().contains(QStringLiteral("[    6]")) &&
                  entry.block().text().contains(QStringLiteral("0x43(C)")),
              qPrintable(entry.block().text()));
-    QLabel* status = w->findChildren<QLabel*>().back();
+    QLabel* status = w->findChild<QLabel*>(QStringLiteral("TimelineStatus"));
     QVERIFY2(status->text().contains(U("[6] 2 バイト CD")), qPrintable(status->text()));
     // The first send: the first send entry.
     QCOMPARE(canvas->Selected(), clickBurst(true, 0));
@@ -518,7 +518,7 @@ void TimelineTest::unknownLevelsAndTheAxisOfALongRun() {
     const int xRts = static_cast<int>(std::lround(scene.XOf(w->Model().BeginUs() + 500000)));
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
                       QPoint(xRts, tlgeo::RowTop(static_cast<int>(TimelineRow::Rts)) + 12));
-    QLabel* status = w->findChildren<QLabel*>().back();
+    QLabel* status = w->findChild<QLabel*>(QStringLiteral("TimelineStatus"));
     QVERIFY2(status->text().contains(U("RTS オフ")), qPrintable(status->text()));
 
     // A run of three hours: minutes and hours on the axis, and zoomed in by keys,
