@@ -79,6 +79,7 @@ class CMainFrame : public QMainWindow,
     CTimelineWindow* Timeline() const;
     CTimelineWindow* ShowTimeline();
     void FeedTimeline(bool bRunning);
+    void SaveTimelinePlacement();
     // SIGTERM, SIGINT or SIGHUP: stops a run as Stop does, keeps unsaved
     // sequence edits in rescue copies (asking nothing) and ends the program.
     void EndBySignal();
@@ -131,6 +132,9 @@ class CMainFrame : public QMainWindow,
     void dropEvent(QDropEvent* e) override;
 
   private:
+    // The timeline window (MainFrameTimeline.cpp).
+    void PlaceTimeline();
+    bool TimelineSequenceIsOpen();
     // Building the window (MainFrameUi.cpp).
     void CreateActions();
     QAction* NewAction(int nCommand, const QString& text, const QString& statusTip = {});
@@ -216,6 +220,7 @@ class CMainFrame : public QMainWindow,
     CFindReplaceDlg* m_pFindDlg = nullptr;
     CRunStateWindow* m_pRunStateWnd = nullptr;
     QPointer<CTimelineWindow> m_pTimeline;
+    QString m_timelineSequenceDeclined;  // the sequence the user chose not to open for it
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pPositionPane = nullptr;
     QLabel* m_pClockPane = nullptr;

@@ -16,6 +16,7 @@
 #include "doc/LineJump.h"
 #include "doc/NewView.h"
 #include "doc/SeqEditView.h"
+#include "doc/TimelineWindow.h"
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
 #include "ui/CommandIds.h"
@@ -235,6 +236,13 @@ void CMainFrame::OnLineJump(bool bFromDoubleClick) {
     context.pFocusView = pActive->View();
     context.nCaretLine = static_cast<int>(m_windows.Caret().nCaretLine);
     OnCrossJump(context);
+    // From a data window's entry to its port event in the timeline, when it is shown.
+    auto* pData = dynamic_cast<CDataView*>(pActive->View());
+    if (!pData || !pData->Monitor() || !m_pTimeline || !m_pTimeline->isVisible()) return;
+    int nLine = context.nCaretLine - 1;
+    while (nLine >= 0 && pData->Monitor()->TimeOfLine(nLine) == 0) --nLine;
+    if (nLine >= 0)
+        m_pTimeline->SelectEventOfEntry(pActive->Kind(), pData->Monitor()->TimeOfLine(nLine));
 }
 
 }  // namespace pelnor

@@ -88,6 +88,7 @@ void CMainFrame::SavePlacements() {
             WritePlacement(m_profile, PlacementKey(kind),
                            {pFrame->NormalGeometry(), pFrame->State()});
     }
+    SaveTimelinePlacement();
 }
 
 }  // namespace pelnor

@@ -3,16 +3,19 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 #include <cstring>
 
+#include "comm/Journal.h"
 #include "comm/PortMap.h"
 #include "profile/Profile.h"
 #include "res/SystemErrorTexts.h"
 #include "res/UiMessages.h"
 #include "ui/QtText.h"
 #include "ui/UiPrompts.h"
+#include "util/Sha256.h"
 
 namespace pelnor {
 
@@ -73,6 +76,13 @@ bool CRunRecorder::BeginRun(const QString& sequencePath) {
                        Format(ui::kJournalCannotCreate, path.c_str(), SystemErrorUtf8(err)),
                        MsgIcon::Stop, PromptButtons::Ok);
         return false;
+    }
+    m_lastJournal = QString::fromStdString(path);
+    // The journal names its sequence: a timeline that shows it selects lines only there.
+    if (!sequencePath.isEmpty()) {
+        const QString absolute = QFileInfo(sequencePath).absoluteFilePath();
+        m_ports.Journal()->NoteAfterNextOpen(JournalSequenceNote(
+            absolute.toStdString(), Sha256OfFile(QFile::encodeName(absolute).toStdString())));
     }
     return true;
 }

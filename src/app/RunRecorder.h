@@ -28,6 +28,8 @@ class CRunRecorder : public QObject {
     bool BeginRun(const QString& sequencePath);
     // After a run: closes the journal; tells the user when it could not all be written.
     void EndRun();
+    // The journal of the last run recorded ("" when none was).
+    const QString& LastJournal() const { return m_lastJournal; }
     // "SEQNAME_20261218-153639.journal" in the folder.
     static QString JournalPath(const QString& folder, const QString& sequencePath,
                                const class QDateTime& start);
@@ -39,6 +41,7 @@ class CRunRecorder : public QObject {
     CPortMap& m_ports;
     QWidget* m_pParent;
     QAction* m_pAction;
+    QString m_lastJournal;
 };
 
 }  // namespace pelnor

@@ -1,6 +1,7 @@
 // Where the main frame and the four windows stood when the program last
 // ended, kept in the profile section "ウィンドウ配置": one key per window
-// ("メイン", "シーケンス", "送信データ", "受信データ", "ログデータ"), each
+// ("メイン", "シーケンス", "送信データ", "受信データ", "ログデータ", and
+// "タイムライン" for the timeline window), each
 // "left,top,width,height,state" with the normal (not minimised, not
 // maximised) rectangle and the state 0 normal, 1 minimised, 2 maximised.
 #pragma once
@@ -21,6 +22,7 @@ struct WindowPlacement {
 
 constexpr const char* kPlacementSection = "ウィンドウ配置";
 constexpr const char* kFramePlacementKey = "メイン";
+constexpr const char* kTimelinePlacementKey = "タイムライン";  // screen coordinates
 const char* PlacementKey(WindowKind kind);
 
 // The placement stored under the key; none when absent or not of that form.

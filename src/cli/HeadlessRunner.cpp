@@ -187,7 +187,7 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     }
     CPortMap ports = run.ports;  // this run's, with its journal
     if (!run.journalPath.empty()) {
-        outcome.message = StartRunJournal(ports, run.journalPath);
+        outcome.message = StartRunJournal(ports, run.journalPath, file);
         if (!outcome.message.empty()) {
             outcome.bFileError = true;
             return outcome;

@@ -211,30 +211,29 @@ void CCommDlg::SetSourceOfSends(std::function<int()> currentLine,
     m_lineText = std::move(lineText);
 }
 
+int CCommDlg::CurrentLine() const {
+    return m_currentLine ? m_currentLine() : -1;
+}
+
 void CCommDlg::JournalText(JournalKind kind, std::string_view text) {
     if (!m_pJournal) return;
     m_pJournal->RecordText(kind, text);
-    if (kind != JournalKind::Tx) m_nNotedLine = -1;
+    m_nNotedLine = -1;
     ScheduleJournalFlush();
 }
 
-void CCommDlg::JournalBytes(JournalKind kind, const uint8_t* pBytes, size_t n) {
-    if (!m_pJournal) return;
-    m_pJournal->RecordBytes(kind, pBytes, n);
-    if (kind != JournalKind::Tx) m_nNotedLine = -1;
-    ScheduleJournalFlush();
-}
-
-// A send is preceded by a NOTE naming its sequence line, unless the journal's
-// last event was a send of the same line.
-void CCommDlg::JournalSend(const uint8_t* pBytes, size_t n, int nLine) {
+// Data sent or received is preceded by a NOTE naming the sequence line whose
+// statement sent or read it (nLine), unless the journal's last event was data
+// of the same direction and line.
+void CCommDlg::JournalData(JournalKind kind, const uint8_t* pBytes, size_t n, int nLine) {
     if (!m_pJournal || n == 0) return;
-    if (nLine >= 0 && nLine != m_nNotedLine) {
+    if (nLine >= 0 && (nLine != m_nNotedLine || kind != m_notedKind)) {
         const std::string text = m_lineText ? cp932::ToUtf8(m_lineText(nLine)) : std::string();
         m_pJournal->RecordText(JournalKind::Note, JournalSourceNote(nLine + 1, text));
     }
-    m_pJournal->RecordBytes(JournalKind::Tx, pBytes, n);
+    m_pJournal->RecordBytes(kind, pBytes, n);
     m_nNotedLine = nLine;
+    m_notedKind = kind;
     ScheduleJournalFlush();
 }
 
@@ -315,7 +314,7 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
     }
     // Dropped or not, the bytes have left the input queue.
     if (nRead) {
-        JournalBytes(JournalKind::Rx, pBuffer, nRead);
+        JournalData(JournalKind::Rx, pBuffer, nRead, CurrentLine());
         UpdateInputFlow();
     }
     // With DSR sensitivity, bytes that arrive while DSR is low are dropped.
@@ -401,8 +400,7 @@ CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
         if (int err =
                 m_pDevice->Write(m_writeData.data() + m_nWriteDone, n - m_nWriteDone, nWritten))
             return FailWrite(ErrorCodeFromErrno(err));
-        JournalSend(m_writeData.data() + m_nWriteDone, nWritten,
-                    m_currentLine ? m_currentLine() : -1);
+        JournalData(JournalKind::Tx, m_writeData.data() + m_nWriteDone, nWritten, CurrentLine());
         m_nWriteDone += nWritten;
         if (m_nWriteDone >= n) {
             m_bWriting = false;
@@ -422,7 +420,7 @@ bool CCommDlg::HoldBehind(uint32_t n, const uint8_t* pBuffer) {
     if (!m_behind.Fits(n)) {
         if (!FlushBehind() || !m_behind.Fits(n)) return false;
     }
-    m_behind.Append(pBuffer, n, m_currentLine ? m_currentLine() : -1);
+    m_behind.Append(pBuffer, n, CurrentLine());
     m_nWriteDone = n;
     return true;
 }
@@ -441,7 +439,7 @@ bool CCommDlg::FlushBehind() {
         return true;
     }
     m_behind.Consume(nWritten, [this](const uint8_t* pBytes, size_t n, int nLine) {
-        JournalSend(pBytes, n, nLine);
+        JournalData(JournalKind::Tx, pBytes, n, nLine);
     });
     return m_behind.Empty();
 }

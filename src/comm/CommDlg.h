@@ -160,8 +160,8 @@ class CCommDlg {
     std::string TakeOpenErrorText() { return std::exchange(m_sOpenErrorText, {}); }
     // The device's note (CP932) on the last Open that succeeded, taken once; empty when none.
     std::string TakeOpenNoteText() { return std::exchange(m_sOpenNoteText, {}); }
-    // Where the sends come from, for the journal: the 0-based line of the
-    // sequence that sends now, and the CP932 text of a line.
+    // Where the sends and reads come from, for the journal: the 0-based line
+    // of the sequence that sends or reads now, and the CP932 text of a line.
     void SetSourceOfSends(std::function<int()> currentLine,
                           std::function<std::string(int)> lineText);
 
@@ -193,8 +193,8 @@ class CCommDlg {
     // The journal, when the port map has one: the events of a task of the UI
     // thread are handed to the journal's writer as that task ends, one batch a tick.
     void JournalText(JournalKind kind, std::string_view text);
-    void JournalBytes(JournalKind kind, const uint8_t* pBytes, size_t n);
-    void JournalSend(const uint8_t* pBytes, size_t n, int nLine);
+    void JournalData(JournalKind kind, const uint8_t* pBytes, size_t n, int nLine);
+    int CurrentLine() const;  // the sequence line that sends or reads now, or -1
     void ScheduleJournalFlush();
     void FlushJournal();
     void OnJournalFailed();
@@ -243,7 +243,8 @@ class CCommDlg {
     std::string m_sOpenNoteText;
     std::shared_ptr<CJournalWriter> m_pJournal;
     bool m_bJournalFlushPosted = false;
-    int m_nNotedLine = -1;  // the sequence line of the last journaled send
+    int m_nNotedLine = -1;      // the sequence line of the last journaled data
+    JournalKind m_notedKind{};  // and its direction
     uint32_t m_dwJournalLines = 0;
     bool m_bPeerSettings = false;  // the device tells the far end's settings
     CommSettings m_peerSettings;

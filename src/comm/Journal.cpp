@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include "comm/CommDlg.h"
 #include "util/SafeFile.h"
@@ -267,20 +268,29 @@ std::string FormatJournalLine(const JournalEvent& event) {
 }
 
 bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy) {
+    JournalFault fault = JournalFault::None;
+    return ParseJournalLine(line, event, sWhy, fault);
+}
+
+bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy,
+                      JournalFault& fault) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const size_t timeEnd = line.find(' ');
     if (!ParseJournalTime(line.substr(0, timeEnd), event.nTimeUs, event.nUtcOffsetSec)) {
         sWhy = "no time stamp";
+        fault = JournalFault::NoTimeStamp;
         return false;
     }
     // Four-digit years end at 9999; before 1970 no recording was made, and
     // times on from the epoch keep every difference of two in microseconds.
     if (event.nTimeUs < 0) {
         sWhy = "time stamp before 1970";
+        fault = JournalFault::TimeOutOfRange;
         return false;
     }
     if (timeEnd == std::string_view::npos) {
         sWhy = "no kind";
+        fault = JournalFault::NoKind;
         return false;
     }
     size_t kindStart = timeEnd + 1;
@@ -291,6 +301,7 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
         event.nPort = kind[3] - '0';
         if (kindEnd == std::string_view::npos) {
             sWhy = "no kind";
+            fault = JournalFault::NoKind;
             return false;
         }
         kindStart = kindEnd + 1;
@@ -299,6 +310,7 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
     }
     if (!ParseJournalKind(kind, event.kind)) {
         sWhy = "unknown kind \"" + std::string(kind) + "\"";
+        fault = JournalFault::UnknownKind;
         return false;
     }
     const std::string_view data =
@@ -308,10 +320,12 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
     if (event.kind == JournalKind::Tx || event.kind == JournalKind::Rx) {
         if (!ParseHexBytes(data, event.bytes)) {
             sWhy = "bad hex bytes";
+            fault = JournalFault::BadHexBytes;
             return false;
         }
     } else if (!Unescape(data, event.sText)) {
         sWhy = "bad escape";
+        fault = JournalFault::BadEscape;
         return false;
     }
     return true;
@@ -455,15 +469,38 @@ std::string JournalSourceNote(int nLine, std::string_view sourceUtf8) {
 }
 
 namespace {
+constexpr std::string_view kSequenceNote = "sequence: ";
+constexpr std::string_view kSha256Field = " sha256=";
+}  // namespace
+
+std::string JournalSequenceNote(std::string_view pathUtf8, std::string_view sha256Hex) {
+    return std::string(kSequenceNote) + std::string(pathUtf8) + std::string(kSha256Field) +
+           std::string(sha256Hex);
+}
+
+// The hash is the last field, so that the path may hold spaces.
+bool ParseJournalSequenceNote(std::string_view text, std::string& pathUtf8,
+                              std::string& sha256Hex) {
+    if (text.substr(0, kSequenceNote.size()) != kSequenceNote) return false;
+    const size_t at = text.rfind(kSha256Field);
+    if (at == std::string_view::npos || at < kSequenceNote.size()) return false;
+    pathUtf8 = std::string(text.substr(kSequenceNote.size(), at - kSequenceNote.size()));
+    sha256Hex = std::string(text.substr(at + kSha256Field.size()));
+    return !pathUtf8.empty();
+}
+
+namespace {
 
 // One line of a journal file to visit: 0, the visitor's non-zero, or EINVAL
 // with sError set when the line is not an event.
 int TakeJournalLine(std::string_view line, int nLine, const std::string& path, JournalEvent& event,
-                    const std::function<int(const JournalEvent&)>& visit, std::string& sError) {
+                    const std::function<int(const JournalEvent&)>& visit, std::string& sError,
+                    JournalReadError& where) {
     if (line.empty() || line == "\r") return 0;
     std::string sWhy;
-    if (!ParseJournalLine(line, event, sWhy)) {
+    if (!ParseJournalLine(line, event, sWhy, where.fault)) {
         sError = path + ":" + std::to_string(nLine) + ": " + sWhy;
+        where.nLine = nLine;
         return EINVAL;
     }
     event.nLine = nLine;
@@ -474,11 +511,20 @@ int TakeJournalLine(std::string_view line, int nLine, const std::string& path, J
 
 int ForEachJournalEvent(const std::string& path,
                         const std::function<int(const JournalEvent&)>& visit, std::string& sError) {
+    JournalReadError where;
+    return ForEachJournalEvent(path, visit, sError, where);
+}
+
+int ForEachJournalEvent(const std::string& path,
+                        const std::function<int(const JournalEvent&)>& visit, std::string& sError,
+                        JournalReadError& where) {
+    where = {};
     std::string sWhy;
     const int fd = OpenRegularForRead(path, &sWhy);
     if (fd < 0) {
         const int nErrno = errno;
         sError = path + ": " + sWhy;
+        where.nErrno = nErrno;
         return nErrno;
     }
     // Read in chunks and parsed line by line, so that only one line is held.
@@ -505,7 +551,7 @@ int ForEachJournalEvent(const std::string& path,
         for (size_t end; !nResult && (end = text.find('\n', at)) != std::string::npos;
              at = end + 1) {
             nResult = TakeJournalLine(std::string_view(text).substr(at, end - at), ++nLine, path,
-                                      event, visit, sError);
+                                      event, visit, sError, where);
         }
         if (nResult) break;
         text.erase(0, at);
@@ -524,6 +570,12 @@ int ForEachJournalEvent(const std::string& path,
 }
 
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError) {
+    JournalReadError where;
+    return ReadJournal(path, events, sError, where);
+}
+
+int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError,
+                JournalReadError& where) {
     events.clear();
     return ForEachJournalEvent(
         path,
@@ -531,7 +583,7 @@ int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std:
             events.push_back(event);
             return 0;
         },
-        sError);
+        sError, where);
 }
 
 CJournalWriter::~CJournalWriter() {
@@ -694,12 +746,27 @@ void CJournalWriter::Record(JournalKind kind, int nPort, const void* pData, size
         std::lock_guard lock(m_mutex);
         if ((m_fd < 0 && !m_listener) || m_nError) return;
         const int64_t now = nTimeUs >= 0 ? nTimeUs : NowMicros();
-        if (m_listener) Tell(kind, nPort, now, pData, n);
-        if (m_fd < 0) return;
-        AppendRaw(m_pending, kind, nPort, now, pData, n);
-        if (m_pending.size() < kFlushAt) return;
+        bool bFull = Take(kind, nPort, now, pData, n);
+        if (kind == JournalKind::Open && !m_afterOpen.empty()) {
+            const std::string note = std::exchange(m_afterOpen, {});
+            bFull = Take(JournalKind::Note, nPort, now, note.data(), note.size());
+        }
+        if (!bFull) return;
     }
     HandOver();
+}
+
+bool CJournalWriter::Take(JournalKind kind, int nPort, int64_t nTimeUs, const void* pData,
+                          size_t n) {
+    if (m_listener) Tell(kind, nPort, nTimeUs, pData, n);
+    if (m_fd < 0) return false;
+    AppendRaw(m_pending, kind, nPort, nTimeUs, pData, n);
+    return m_pending.size() >= kFlushAt;
+}
+
+void CJournalWriter::NoteAfterNextOpen(std::string text) {
+    std::lock_guard lock(m_mutex);
+    m_afterOpen = std::move(text);
 }
 
 void CJournalWriter::RecordBytes(JournalKind kind, const uint8_t* pBytes, size_t n, int nPort) {

@@ -52,6 +52,25 @@ int32_t LocalUtcOffset(int64_t nTimeUs);
 std::string FormatJournalLine(const JournalEvent& event);
 bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy);
 
+// What is wrong with a line that is not an event, for a reader that words it
+// itself (the desktop program, in its own language).
+enum class JournalFault {
+    None,
+    NoTimeStamp,
+    NoKind,
+    UnknownKind,
+    BadHexBytes,
+    BadEscape,
+    TimeOutOfRange
+};
+struct JournalReadError {
+    int nErrno = 0;  // the file could not be opened
+    int nLine = 0;   // 1-based line that is not an event
+    JournalFault fault = JournalFault::None;
+};
+bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& sWhy,
+                      JournalFault& fault);
+
 // The data of particular kinds.
 // OPEN: "COM1 9600 8N1 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 device=PATH",
 // the device last since it may hold spaces. Frame: data bits, N O E M S, 1 1.5 2.
@@ -84,6 +103,11 @@ bool ParseJournalLines(std::string_view text, uint32_t& dwModemStatus);
 std::string JournalErrorText(uint32_t dwErrors, std::string_view description = {});
 // NOTE of the sequence line that caused the sends after it: "line 12: SEND ..." (UTF-8).
 std::string JournalSourceNote(int nLine, std::string_view sourceUtf8);
+// NOTE of the sequence a run recorded, before its first event:
+// "sequence: PATH sha256=HEX" (the path as given, UTF-8; the hash of the file's
+// bytes as the run began). Read back: false for any other note.
+std::string JournalSequenceNote(std::string_view pathUtf8, std::string_view sha256Hex);
+bool ParseJournalSequenceNote(std::string_view text, std::string& pathUtf8, std::string& sha256Hex);
 
 // The most of a journal file that is read: a day of a 9600-baud line busy in
 // both directions is about 900 MB of journal.
@@ -99,9 +123,14 @@ constexpr size_t kMaxJournalBytes = size_t{1} << 30;
 // run killed while it wrote) is left out.
 int ForEachJournalEvent(const std::string& path,
                         const std::function<int(const JournalEvent&)>& visit, std::string& sError);
+int ForEachJournalEvent(const std::string& path,
+                        const std::function<int(const JournalEvent&)>& visit, std::string& sError,
+                        JournalReadError& where);
 
 // Reads a whole journal, as ForEachJournalEvent.
 int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError);
+int ReadJournal(const std::string& path, std::vector<JournalEvent>& events, std::string& sError,
+                JournalReadError& where);
 
 // Writes events as they happen. Record may be called from any thread; it only
 // copies the event with its time. The events are formatted and go to the
@@ -144,6 +173,9 @@ class CJournalWriter {
     void RecordTextAt(JournalKind kind, std::string_view text, int64_t nTimeUs, int nPort = 0);
     // The clock events are stamped with: microseconds since the epoch.
     static int64_t Now();
+    // A NOTE recorded right after the next OPEN (the sequence a run records):
+    // the journal still begins with its OPEN.
+    void NoteAfterNextOpen(std::string text);
     // Whether events wait to be written.
     bool HasPending();
     // Writes what is pending now: 0 or the errno value of a failed write.
@@ -158,6 +190,8 @@ class CJournalWriter {
 
   private:
     void Record(JournalKind kind, int nPort, const void* pData, size_t n, int64_t nTimeUs = -1);
+    // Under m_mutex: one event to the listener and the pending text.
+    bool Take(JournalKind kind, int nPort, int64_t nTimeUs, const void* pData, size_t n);
     void AppendPrefix(std::string& out, int64_t nTimeUs, int nPort, JournalKind kind);
     void FormatBatch(const std::string& raw, std::string& text);
     void WriteHandedOver();
@@ -172,7 +206,8 @@ class CJournalWriter {
     int m_fd = -1;
     int m_nError = 0;
     std::string m_sPath;
-    std::string m_pending;  // events not yet formatted (see AppendRaw)
+    std::string m_pending;    // events not yet formatted (see AppendRaw)
+    std::string m_afterOpen;  // the NOTE that follows the next OPEN
     std::function<void()> m_onFailure;
     Listener m_listener;
     int64_t m_nListenerSecond = INT64_MIN;  // the local offset of that second

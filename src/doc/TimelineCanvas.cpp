@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "doc/TimelinePaint.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr double kWheelZoom = 0.8;  // a notch of the wheel
 constexpr double kKeyPan = 0.125;   // of the span, an arrow key
 constexpr int kDragPx = 3;          // a press that moves less is a click
+constexpr double kSnapPx = 6;       // a cursor set this near an edge goes onto it
+constexpr double kGrabPx = 4;       // a press this near a cursor drags it
 
 }  // namespace
 
@@ -63,6 +66,14 @@ void CTimelineCanvas::Pan(double dSpans) {
     SetView(view);
 }
 
+void CTimelineCanvas::ShowTime(int64_t nTimeUs) {
+    if (nTimeUs >= m_view.nStartUs && nTimeUs <= m_view.nStartUs + m_view.nSpanUs) return;
+    UserMoved();
+    TimelineView view = m_view;
+    view.nStartUs = nTimeUs - view.nSpanUs / 2;
+    SetView(view);
+}
+
 void CTimelineCanvas::UserMoved() {
     m_bWhole = false;
     SetFollow(false);
@@ -99,11 +110,39 @@ void CTimelineCanvas::Select(int nEvent) {
     update();
 }
 
-void CTimelineCanvas::SetMark(int64_t nTimeUs) {
-    m_marks[m_nNextMark] = nTimeUs;
-    m_nNextMark = 1 - m_nNextMark;
+void CTimelineCanvas::SetMark(int n, int64_t nTimeUs, bool bSnap) {
+    const TimelineScene scene = Scene();
+    const std::optional<int64_t> snapped =
+        bSnap ? SnapTimelineTime(m_model, scene, scene.XOf(nTimeUs), kSnapPx) : std::nullopt;
+    m_marks[n] = snapped ? *snapped : nTimeUs;
+    m_nNextMark = 1 - n;
     update();
     emit cursorChanged();
+}
+
+int CTimelineCanvas::CursorAt(double x) const {
+    const TimelineScene scene = Scene();
+    for (int n = 0; n < 2; ++n)
+        if (m_marks[n] && std::abs(scene.XOf(*m_marks[n]) - x) <= kGrabPx) return n;
+    return -1;
+}
+
+void CTimelineCanvas::SetLane(int nRow) {
+    m_nLane = std::clamp(nRow, 0, kTimelineRowCount - 1);
+    update();
+}
+
+bool CTimelineCanvas::StepEdge(bool bForward) {
+    const auto& events = m_model.Events();
+    const int64_t nFrom = m_nSelected >= 0 ? events[static_cast<size_t>(m_nSelected)].nTimeUs
+                          : bForward       ? m_view.nStartUs - 1
+                                           : m_view.nStartUs + m_view.nSpanUs + 1;
+    const int nEvent = StepTimelineEdge(m_model, m_nLane, nFrom, bForward);
+    if (nEvent < 0) return false;
+    Select(nEvent);
+    ShowTime(events[static_cast<size_t>(nEvent)].nTimeUs);
+    emit eventChosen(nEvent);
+    return true;
 }
 
 void CTimelineCanvas::paintEvent(QPaintEvent*) {
@@ -117,10 +156,33 @@ void CTimelineCanvas::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(QString::fromLatin1(tlgeo::kCursorColor)), 2));
         painter.drawLine(QPointF(x, tlgeo::kAxisHeight), QPointF(x, tlgeo::kHeight));
     }
-    painter.setPen(QPen(QColor(QString::fromLatin1(tlgeo::kCursorColor)), 1, Qt::DashLine));
-    for (const auto& mark : m_marks)
-        if (mark)
-            painter.drawLine(QPointF(scene.XOf(*mark), 0), QPointF(scene.XOf(*mark), height()));
+    PaintCursors(painter, scene);
+}
+
+// The lane the edge keys step in, cursors A and B with their letters, the
+// mouse's cursor and the box being dragged.
+void CTimelineCanvas::PaintCursors(QPainter& painter, const TimelineScene& scene) {
+    painter.setClipping(false);
+    painter.setPen(QPen(QColor(QString::fromLatin1(tlgeo::kCursorColor)), 2));
+    painter.drawLine(QPointF(1, tlgeo::RowTop(m_nLane) + 2),
+                     QPointF(1, tlgeo::RowTop(m_nLane) + tlgeo::kRowHeight - 2));
+    painter.setClipRect(QRect(tlgeo::kNameWidth, 0, PlotWidth(), height()));
+    const QColor color(QString::fromLatin1(tlgeo::kCursorColor));
+    for (int n = 0; n < 2; ++n) {
+        if (!m_marks[n]) continue;
+        const double x = scene.XOf(*m_marks[n]);
+        painter.setPen(QPen(color, 1, Qt::DashLine));
+        painter.drawLine(QPointF(x, tlgeo::kAxisHeight - 14), QPointF(x, height()));
+        painter.setPen(color);
+        painter.drawText(QPointF(x + 3, tlgeo::kAxisHeight - 2), QString(QChar(u'A' + n)));
+    }
+    if (m_bBoxing) {
+        QColor fill = color;
+        fill.setAlphaF(0.15f);
+        painter.fillRect(QRectF(QPointF(std::min(m_pressAt.x(), m_nBoxTo), tlgeo::kAxisHeight),
+                                QPointF(std::max(m_pressAt.x(), m_nBoxTo), height())),
+                         fill);
+    }
     if (m_cursorUs) {
         painter.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
         const double x = scene.XOf(*m_cursorUs);
@@ -140,6 +202,23 @@ void CTimelineCanvas::wheelEvent(QWheelEvent* e) {
 }
 
 void CTimelineCanvas::keyPressEvent(QKeyEvent* e) {
+    if (e->modifiers() & Qt::ControlModifier) {
+        switch (e->key()) {
+            case Qt::Key_Right:
+            case Qt::Key_Left:
+                StepEdge(e->key() == Qt::Key_Right);
+                e->accept();
+                return;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                SetLane(m_nLane + (e->key() == Qt::Key_Down ? 1 : -1));
+                e->accept();
+                return;
+            default:
+                QWidget::keyPressEvent(e);
+                return;
+        }
+    }
     switch (e->key()) {
         case Qt::Key_Plus:
         case Qt::Key_Equal:
@@ -163,7 +242,11 @@ void CTimelineCanvas::keyPressEvent(QKeyEvent* e) {
             SetFollow(true);
             break;
         case Qt::Key_M:
-            if (m_cursorUs) SetMark(*m_cursorUs);
+            if (m_cursorUs) SetMark(m_nNextMark, *m_cursorUs);
+            break;
+        case Qt::Key_A:
+        case Qt::Key_B:
+            if (m_cursorUs) SetMark(e->key() == Qt::Key_A ? 0 : 1, *m_cursorUs);
             break;
         default:
             QWidget::keyPressEvent(e);
@@ -174,26 +257,41 @@ void CTimelineCanvas::keyPressEvent(QKeyEvent* e) {
 
 void CTimelineCanvas::mousePressEvent(QMouseEvent* e) {
     setFocus();
+    const double x = e->position().x();
     if (e->button() == Qt::RightButton) {
-        SetMark(Scene().TimeAt(e->position().x()));
+        if (x >= tlgeo::kNameWidth) SetMark(m_nNextMark, Scene().TimeAt(x));
         return;
     }
     if (e->button() != Qt::LeftButton) return;
     m_pressAt = e->position().toPoint();
     m_pressView = m_view;
     m_bDragging = false;
+    m_nDraggedCursor = CursorAt(x);
+    m_bBoxing = m_nDraggedCursor < 0 && (e->modifiers() & Qt::ShiftModifier);
+    m_nBoxTo = m_pressAt.x();
+    // A click on a lane's name makes it the lane the edge keys step in.
+    if (x < tlgeo::kNameWidth && e->position().y() >= tlgeo::kAxisHeight)
+        SetLane(static_cast<int>((e->position().y() - tlgeo::kAxisHeight) / tlgeo::kRowHeight));
 }
 
 void CTimelineCanvas::mouseMoveEvent(QMouseEvent* e) {
     const TimelineScene scene = Scene();
-    if (e->position().x() >= tlgeo::kNameWidth)
-        m_cursorUs = scene.TimeAt(e->position().x());
+    const double x = e->position().x();
+    if (x >= tlgeo::kNameWidth)
+        m_cursorUs = scene.TimeAt(x);
     else
         m_cursorUs.reset();
-    m_nHovered = HitTimelineEvent(m_model, scene, e->position().x(), e->position().y());
+    m_nHovered = HitTimelineEvent(m_model, scene, x, e->position().y());
+    const bool bNearCursor = m_nDraggedCursor >= 0 || CursorAt(x) >= 0;
+    setCursor(bNearCursor ? Qt::SizeHorCursor : Qt::ArrowCursor);
     if (e->buttons() & Qt::LeftButton) {
         const int dx = e->position().toPoint().x() - m_pressAt.x();
-        if (m_bDragging || std::abs(dx) >= kDragPx) {
+        if (m_nDraggedCursor >= 0) {
+            SetMark(m_nDraggedCursor, scene.TimeAt(std::max<double>(x, tlgeo::kNameWidth)));
+            m_nNextMark = 1 - m_nDraggedCursor;
+        } else if (m_bBoxing) {
+            m_nBoxTo = std::clamp(e->position().toPoint().x(), tlgeo::kNameWidth, width());
+        } else if (m_bDragging || std::abs(dx) >= kDragPx) {
             if (!m_bDragging) UserMoved();
             m_bDragging = true;
             TimelineView view = m_pressView;
@@ -207,11 +305,31 @@ void CTimelineCanvas::mouseMoveEvent(QMouseEvent* e) {
 
 void CTimelineCanvas::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    if (!m_bDragging) {
+    if (m_bBoxing) {
+        m_bBoxing = false;
+        const int x0 = std::min(m_pressAt.x(), m_nBoxTo), x1 = std::max(m_pressAt.x(), m_nBoxTo);
+        if (x1 - x0 >= kDragPx) {
+            const TimelineScene scene = Scene();
+            UserMoved();
+            // The box's times over the width, no narrower than the zoom allows.
+            const int64_t nFrom = scene.TimeAt(x0), nTo = scene.TimeAt(x1);
+            TimelineView view = m_view;
+            view.nStartUs = nFrom;
+            view.nSpanUs = std::max<int64_t>(nTo - nFrom, 1);
+            SetView(ZoomView(m_model, view, 1.0, nFrom));
+        }
+        update();
+        return;
+    }
+    if (m_nDraggedCursor < 0 && !m_bDragging) {
         const int nEvent = HitTimelineEvent(m_model, Scene(), e->position().x(), e->position().y());
         Select(nEvent);
-        if (nEvent >= 0) emit eventChosen(nEvent);
+        if (nEvent >= 0) {
+            SetLane(static_cast<int>((e->position().y() - tlgeo::kAxisHeight) / tlgeo::kRowHeight));
+            emit eventChosen(nEvent);
+        }
     }
+    m_nDraggedCursor = -1;
     m_bDragging = false;
 }
 

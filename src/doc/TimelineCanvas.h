@@ -1,7 +1,9 @@
 // The drawing of the timeline window: paints the layout of the visible range,
-// zooms with the wheel and the keys, pans by dragging, shows a cursor with
-// its time, two marks and the time between them, and selects the event
-// clicked.
+// zooms with the wheel, the keys and a box dragged with Shift, pans by
+// dragging, shows a cursor with its time and the cursors A and B (set with
+// the right button or the keys A and B, dragged, snapping to the edges near
+// them), steps between the edges of a lane with Ctrl and the arrows, and
+// selects the event clicked.
 #pragma once
 
 #include <QWidget>
@@ -22,6 +24,8 @@ class CTimelineCanvas : public QWidget {
     // Zooms by a factor (below 1: in) about a time; about the middle without one.
     void Zoom(double dFactor, std::optional<int64_t> aboutUs = {});
     void Pan(double dSpans);
+    // Brings a time into view (about the middle) when it is outside, keeping the span.
+    void ShowTime(int64_t nTimeUs);
     // The view follows the end of the run as events come; a pan or zoom by
     // the user stops that.
     bool Follows() const { return m_bFollow; }
@@ -34,9 +38,16 @@ class CTimelineCanvas : public QWidget {
     // The journal event under the mouse (-1: none).
     int Hovered() const { return m_nHovered; }
     void Select(int nEvent);
-    // The time under the cursor and the marks set with the right button (or M).
+    // The time under the cursor, and cursor A (0) or B (1).
     std::optional<int64_t> CursorUs() const { return m_cursorUs; }
     std::optional<int64_t> Mark(int n) const { return m_marks[n]; }
+    // Sets cursor A or B at the time, or at the edge near it within a few pixels.
+    void SetMark(int n, int64_t nTimeUs, bool bSnap = true);
+    // The lane the edge keys step in (a TimelineRow), and the step itself:
+    // selects the next or previous edge's event and shows it.
+    int Lane() const { return m_nLane; }
+    void SetLane(int nRow);
+    bool StepEdge(bool bForward);
     // The layout as painted now.
     TimelineScene Scene() const;
 
@@ -58,7 +69,8 @@ class CTimelineCanvas : public QWidget {
 
   private:
     int PlotWidth() const;
-    void SetMark(int64_t nTimeUs);
+    void PaintCursors(QPainter& painter, const TimelineScene& scene);
+    int CursorAt(double x) const;  // the cursor (0 A, 1 B) within reach of x, or -1
     void FollowEnd();
     void UserMoved();
 
@@ -71,9 +83,13 @@ class CTimelineCanvas : public QWidget {
     std::optional<int64_t> m_cursorUs;
     std::optional<int64_t> m_marks[2];
     int m_nNextMark = 0;
+    int m_nLane = 0;
     QPoint m_pressAt;
     TimelineView m_pressView;
     bool m_bDragging = false;
+    int m_nDraggedCursor = -1;  // the cursor the left button moves
+    bool m_bBoxing = false;     // Shift and the left button: a box to zoom to
+    int m_nBoxTo = 0;
 };
 
 }  // namespace pelnor

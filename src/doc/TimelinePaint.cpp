@@ -90,15 +90,24 @@ void PaintLines(QPainter& p, const TimelineScene& scene) {
         return RowTop(nRow) + (nLevel > 0 ? 5 : kRowHeight - 5);
     };
     std::vector<QLineF> lines, busy;
+    std::vector<QRectF> unknown;
     lines.reserve(scene.levels.size() + scene.edges.size());
     for (const auto& level : scene.levels) {
-        if (level.nLevel < 0) continue;
+        if (level.nLevel < 0) {
+            unknown.emplace_back(level.x0, yOf(level.nRow, 1), level.x1 - level.x0,
+                                 yOf(level.nRow, 0) - yOf(level.nRow, 1));
+            continue;
+        }
         const int y = yOf(level.nRow, level.nLevel);
         lines.emplace_back(level.x0, y, level.x1, y);
     }
     for (const auto& edge : scene.edges)
         (edge.bBusy ? busy : lines)
             .emplace_back(edge.x, yOf(edge.nRow, 1), edge.x, yOf(edge.nRow, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QBrush(Color(kUnknownColor), Qt::BDiagPattern));
+    p.drawRects(unknown.data(), static_cast<int>(unknown.size()));
+    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Color(kLineColor), 1.5));
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
     p.setPen(QPen(Color(kLineColor), 3));

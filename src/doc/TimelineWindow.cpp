@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -17,6 +19,7 @@
 #include "doc/SeqEditView.h"
 #include "doc/TimelineCanvas.h"
 #include "doc/TimelinePaint.h"
+#include "doc/TimelineTools.h"
 #include "doc/WindowRegistry.h"
 #include "res/TimelineMessages.h"
 #include "res/UiMessages.h"
@@ -39,11 +42,18 @@ CTimelineWindow::CTimelineWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_pCanvas = new CTimelineCanvas(m_model, this);
+    m_pSearchBar = new CTimelineSearchBar(m_model, this);
+    m_pSearchBar->hide();
+    m_pGapTable = new CTimelineGapTable(m_model, this);
+    m_pGapTable->hide();
     BuildToolBar();
+    layout->addWidget(m_pSearchBar);
     layout->addWidget(m_pCanvas, 1);
     m_pScrollBar = new QScrollBar(Qt::Horizontal, this);
     layout->addWidget(m_pScrollBar);
+    layout->addWidget(m_pGapTable);
     m_pStatus = new QLabel(this);
+    m_pStatus->setObjectName(QStringLiteral("TimelineStatus"));
     m_pStatus->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(m_pStatus);
     resize(1100, m_pCanvas->minimumHeight() + 70);
@@ -56,9 +66,12 @@ CTimelineWindow::CTimelineWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
     connect(m_pCanvas, &CTimelineCanvas::followChanged, this,
             [this](bool bFollow) { m_pFollow->setChecked(bFollow); });
     connect(m_pCanvas, &CTimelineCanvas::eventChosen, this, [this](int nEvent) {
-        emit eventChosen(m_model.Events()[static_cast<size_t>(nEvent)], m_model.UtcOffset());
+        m_pSearchBar->SetCurrent(nEvent);
+        emit eventChosen(m_model.Events()[static_cast<size_t>(nEvent)]);
         UpdateStatus();
     });
+    connect(m_pSearchBar, &CTimelineSearchBar::matchChosen, this, &CTimelineWindow::ChooseEvent);
+    connect(m_pGapTable, &CTimelineGapTable::gapChosen, this, &CTimelineWindow::ChooseGap);
     connect(m_pScrollBar, &QScrollBar::valueChanged, this, &CTimelineWindow::OnScrolled);
     m_pFeedTimer = new QTimer(this);
     connect(m_pFeedTimer, &QTimer::timeout, this, &CTimelineWindow::TakeFeed);
@@ -81,20 +94,38 @@ void CTimelineWindow::BuildToolBar() {
     m_pFollow->setChecked(m_pCanvas->Follows());
     connect(m_pFollow, &QAction::toggled, m_pCanvas, &CTimelineCanvas::SetFollow);
     bar->addSeparator();
+    m_pShowGaps = bar->addAction(Text(tl::kGapTable));
+    m_pShowGaps->setCheckable(true);
+    connect(m_pShowGaps, &QAction::toggled, this, [this](bool bOn) {
+        if (bOn) m_pGapTable->ModelChanged();
+        m_pGapTable->setVisible(bOn);
+    });
+    QAction* search = bar->addAction(Text(tl::kSearch));
+    search->setShortcut(QKeySequence::Find);
+    search->setShortcutContext(Qt::WindowShortcut);
+    connect(search, &QAction::triggered, this, [this] {
+        m_pSearchBar->show();
+        m_pSearchBar->Field()->setFocus();
+        m_pSearchBar->Field()->selectAll();
+    });
+    bar->addSeparator();
     connect(bar->addAction(Text(tl::kExportVisible)), &QAction::triggered, this,
             [this] { OnExport(false); });
     connect(bar->addAction(Text(tl::kExportWhole)), &QAction::triggered, this,
             [this] { OnExport(true); });
 }
 
-void CTimelineWindow::StartRun() {
+void CTimelineWindow::StartRun(const QString& sequencePath) {
     m_pFeed->Take();
     m_model.Clear();
+    m_sequencePath = sequencePath;
+    m_sequenceHash.clear();
     setWindowTitle(Text(tl::kTitle));
     m_pCanvas->Select(-1);
     m_pCanvas->SetFollow(true);
     m_pCanvas->ShowWholeRun();
     m_pCanvas->ModelChanged();
+    ModelChanged();
 }
 
 void CTimelineWindow::TakeFeed() {
@@ -102,25 +133,71 @@ void CTimelineWindow::TakeFeed() {
     if (events.empty()) return;
     m_model.AppendAll(events);
     m_pCanvas->ModelChanged();
+    ModelChanged();
     UpdateScrollBar();
     UpdateStatus();
+}
+
+// The table (while shown) and the search follow the events.
+void CTimelineWindow::ModelChanged() {
+    if (m_pShowGaps->isChecked()) m_pGapTable->ModelChanged();
+    m_pSearchBar->ModelChanged();
+}
+
+void CTimelineWindow::ChooseEvent(int nEvent) {
+    if (nEvent < 0 || static_cast<size_t>(nEvent) >= m_model.Events().size()) return;
+    m_pCanvas->Select(nEvent);
+    m_pSearchBar->SetCurrent(nEvent);
+    m_pCanvas->ShowTime(m_model.Events()[static_cast<size_t>(nEvent)].nTimeUs);
+    emit eventChosen(m_model.Events()[static_cast<size_t>(nEvent)]);
+    UpdateStatus();
+}
+
+// An exchange of the table: its request chosen, cursors A and B on its gap.
+void CTimelineWindow::ChooseGap(int nGap) {
+    if (nGap < 0 || static_cast<size_t>(nGap) >= m_model.Gaps().size()) return;
+    const TimelineGap& gap = m_model.Gaps()[static_cast<size_t>(nGap)];
+    m_pCanvas->SetMark(0, gap.nFromUs, false);
+    m_pCanvas->SetMark(1, gap.nToUs, false);
+    ChooseEvent(static_cast<int>(m_model.Bursts(true)[gap.nSendBurst].nFirstEvent));
 }
 
 bool CTimelineWindow::OpenJournal(const QString& path) {
     std::vector<JournalEvent> events;
     std::string error;
-    if (ReadJournal(QFile::encodeName(path).toStdString(), events, error) != 0) {
-        ShowMessageBox(this, Format(tl::kOpenError, path.toUtf8().constData(), error.c_str()),
+    JournalReadError where;
+    if (ReadJournal(QFile::encodeName(path).toStdString(), events, error, where) != 0) {
+        // The reader's reasons are the command line's English: said here in the window's words.
+        const QString why = where.nLine > 0
+                                ? QStringLiteral("%1:%2: %3")
+                                      .arg(QFileInfo(path).fileName())
+                                      .arg(where.nLine)
+                                      .arg(Text(tl::kReadFaults[static_cast<int>(where.fault)]))
+                                : Text(tl::kCannotOpen);
+        ShowMessageBox(this,
+                       Format(tl::kOpenError, path.toUtf8().constData(), why.toUtf8().constData()),
                        MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }
     m_pFeed->Take();
     m_model.Clear();
     m_model.AppendAll(events);
+    m_sequencePath.clear();
+    m_sequenceHash.clear();
+    for (const JournalEvent& event : events) {
+        std::string sPath, sHash;
+        if (event.kind == JournalKind::Note &&
+            ParseJournalSequenceNote(event.sText, sPath, sHash)) {
+            m_sequencePath = QString::fromStdString(sPath);
+            m_sequenceHash = QString::fromStdString(sHash);
+            break;
+        }
+    }
     setWindowTitle(Format(tl::kTitleOfFile, QFileInfo(path).fileName().toUtf8().constData()));
     m_pCanvas->Select(-1);
     m_pCanvas->SetFollow(false);
     m_pCanvas->ShowWholeRun();
+    ModelChanged();
     UpdateStatus();
     return true;
 }
@@ -187,28 +264,69 @@ void CTimelineWindow::UpdateStatus() {
         parts << Format(tl::kCursorText,
                         ("+" + FormatDuration(*cursor - m_model.BeginUs())).c_str());
     const auto a = m_pCanvas->Mark(0), b = m_pCanvas->Mark(1);
-    if (a && b)
-        parts << Format(tl::kMarksText, FormatDuration(*b > *a ? *b - *a : *a - *b).c_str());
+    if (a && b) {
+        const int64_t nDelta = *b - *a;
+        const std::string us = std::to_string(nDelta);
+        if (m_model.CharTimeUs() > 0)
+            parts << Format(tl::kMarksCharsText, FormatDuration(nDelta).c_str(), us.c_str(),
+                            QString::number(double(nDelta) / m_model.CharTimeUs(), 'f', 1)
+                                .toUtf8()
+                                .constData());
+        else
+            parts << Format(tl::kMarksText, FormatDuration(nDelta).c_str(), us.c_str());
+    }
     // The event under the mouse, else the one selected.
     const int nShown = m_pCanvas->Hovered() >= 0 ? m_pCanvas->Hovered() : m_pCanvas->Selected();
     if (nShown >= 0) parts << QString::fromStdString(DescribeTimelineEvent(m_model, nShown));
     m_pStatus->setText(parts.join(QStringLiteral("   ")));
 }
 
-void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event,
-                         int32_t nUtcOffset) {
-    if (event.nSeqLine > 0) SelectSeqLine(windows.SeqView(), event.nSeqLine - 1);
-    QPlainTextEdit* view = event.kind == JournalKind::Tx   ? windows.SendView()
-                           : event.kind == JournalKind::Rx ? windows.RecvView()
-                                                           : windows.LogView();
-    if (!view) return;
-    // From the top, so that the first entry of that second is the one found.
-    QTextCursor top(view->document());
-    view->setTextCursor(top);
-    const int64_t nLocal = event.nTimeUs / 1000000 + nUtcOffset;
-    const int64_t nDay = ((nLocal % 86400) + 86400) % 86400;
-    FindEntry(view, -1, static_cast<int>(nDay / 3600), static_cast<int>(nDay / 60 % 60),
-              static_cast<int>(nDay % 60));
+namespace {
+// A data window's entry is written at the moment of its port event, or a
+// little after it (a write that waited for the line is shown once done).
+constexpr int64_t kEntryLinkUs = 2'000'000;
+}  // namespace
+
+void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event, bool bSeqLine) {
+    CDataView* view = event.kind == JournalKind::Tx   ? windows.SendView()
+                      : event.kind == JournalKind::Rx ? windows.RecvView()
+                                                      : windows.LogView();
+    int nSeqLine = event.nSeqLine;
+    if (view && view->Monitor()) {
+        view->FlushPending();
+        const int nEntry = view->Monitor()->FirstLineAtOrAfter(event.nTimeUs, kEntryLinkUs);
+        EntryHead head;
+        if (nEntry >= 0) {
+            SelectSeqLine(view, nEntry);
+            // The entry names the statement that wrote it: of a receive, the receive.
+            if (ParseEntryLine(view->Monitor()->Line(nEntry), head) && head.nSeqLine > 0)
+                nSeqLine = head.nSeqLine;
+        } else {
+            QTextCursor cursor = view->textCursor();
+            cursor.clearSelection();
+            view->setTextCursor(cursor);
+        }
+    }
+    if (bSeqLine && nSeqLine > 0) SelectSeqLine(windows.SeqView(), nSeqLine - 1);
+}
+
+bool CTimelineWindow::SelectEventOfEntry(WindowKind kind, int64_t nTimeUs) {
+    const auto& events = m_model.Events();
+    auto it = std::upper_bound(events.begin(), events.end(), nTimeUs,
+                               [](int64_t t, const TimelineEventRef& e) { return t < e.nTimeUs; });
+    while (it != events.begin()) {
+        --it;
+        const bool bFits = kind == WindowKind::Send   ? it->kind == JournalKind::Tx
+                           : kind == WindowKind::Recv ? it->kind == JournalKind::Rx
+                                                      : it->kind != JournalKind::Note;
+        if (!bFits) continue;
+        if (nTimeUs - it->nTimeUs > kEntryLinkUs) return false;
+        m_pCanvas->Select(static_cast<int>(it - events.begin()));
+        m_pCanvas->ShowTime(it->nTimeUs);
+        UpdateStatus();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace pelnor

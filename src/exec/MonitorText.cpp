@@ -16,7 +16,7 @@ constexpr int kDropLines = 10;
 
 CMonitorText::CMonitorText(size_t nCapacity) : m_nCapacity(nCapacity) {}
 
-void CMonitorText::AppendLine(std::string_view lineCp932) {
+void CMonitorText::AppendLine(std::string_view lineCp932, int64_t nTimeUs) {
     const size_t nNeed = lineCp932.size() + kCrLf;
     while (LineCount() > 0 && m_nSize + nNeed > m_nCapacity) {
         const int nDrop = std::min(LineCount(), kDropLines);
@@ -25,6 +25,7 @@ void CMonitorText::AppendLine(std::string_view lineCp932) {
     }
     if (m_nHeadByte > m_bytes.size() - m_nHeadByte) Compact();
     m_starts.push_back(m_bytes.size());
+    m_times.push_back(nTimeUs);
     m_bytes.append(lineCp932);
     m_nSize += nNeed;
     if (m_pListener) m_pListener->OnAppendLine(lineCp932);
@@ -42,6 +43,7 @@ void CMonitorText::DropHeadLines(int nLines) {
 void CMonitorText::Compact() {
     m_bytes.erase(0, m_nHeadByte);
     m_starts.erase(m_starts.begin(), m_starts.begin() + static_cast<std::ptrdiff_t>(m_nHeadLine));
+    m_times.erase(m_times.begin(), m_times.begin() + static_cast<std::ptrdiff_t>(m_nHeadLine));
     for (size_t& nStart : m_starts) nStart -= m_nHeadByte;
     m_nHeadByte = 0;
     m_nHeadLine = 0;
@@ -50,6 +52,7 @@ void CMonitorText::Compact() {
 void CMonitorText::Clear() {
     m_bytes.clear();
     m_starts.clear();
+    m_times.clear();
     m_nHeadByte = 0;
     m_nHeadLine = 0;
     m_nSize = 0;
@@ -61,6 +64,21 @@ std::string_view CMonitorText::Line(int n) const {
     const size_t nIndex = m_nHeadLine + static_cast<size_t>(n);
     const size_t nEnd = nIndex + 1 < m_starts.size() ? m_starts[nIndex + 1] : m_bytes.size();
     return std::string_view(m_bytes).substr(m_starts[nIndex], nEnd - m_starts[nIndex]);
+}
+
+int64_t CMonitorText::TimeOfLine(int n) const {
+    if (n < 0 || n >= LineCount()) return 0;
+    return m_times[m_nHeadLine + static_cast<size_t>(n)];
+}
+
+int CMonitorText::FirstLineAtOrAfter(int64_t nTimeUs, int64_t nWithinUs) const {
+    // A window holds a few thousand lines at most, and this runs on a click.
+    for (int n = 0; n < LineCount(); ++n) {
+        const int64_t t = TimeOfLine(n);
+        if (t == 0 || t < nTimeUs) continue;
+        return t - nTimeUs <= nWithinUs ? n : -1;
+    }
+    return -1;
 }
 
 std::string CMonitorText::Text() const {

@@ -31,14 +31,20 @@ class CMonitorText {
 
     void SetListener(IMonitorListener* pListener) { m_pListener = pListener; }
     // Appends one whole line (no CR or LF inside); drops the ten oldest lines
-    // as often as needed so that the line fits. A line is never cut.
-    void AppendLine(std::string_view lineCp932);
+    // as often as needed so that the line fits. A line is never cut. nTimeUs
+    // (microseconds since the epoch, the journal's clock) links the first line
+    // of an entry to the port events of the same moment; 0 for the lines after it.
+    void AppendLine(std::string_view lineCp932, int64_t nTimeUs = 0);
     void Clear();
 
     size_t Size() const { return m_nSize; }  // bytes with CR LF per line
     int LineCount() const { return static_cast<int>(m_starts.size() - m_nHeadLine); }
     // 0 = oldest kept line; valid until the text next changes.
     std::string_view Line(int n) const;
+    // The time the line was written with (0: none, a line inside an entry).
+    int64_t TimeOfLine(int n) const;
+    // The first line written at nTimeUs or later, at most nWithinUs after it; -1 when none.
+    int FirstLineAtOrAfter(int64_t nTimeUs, int64_t nWithinUs) const;
     // The window's text: every line followed by CR LF (so its last line is empty).
     std::string Text() const;
     // The data-file form: trailing blanks cut, CR LF between lines, 0x1A at the end.
@@ -58,6 +64,7 @@ class CMonitorText {
     size_t m_nSize = 0;
     std::string m_bytes;
     std::vector<size_t> m_starts;
+    std::vector<int64_t> m_times;  // beside m_starts: the time of each line
     size_t m_nHeadByte = 0;
     size_t m_nHeadLine = 0;
     IMonitorListener* m_pListener = nullptr;

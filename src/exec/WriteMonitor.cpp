@@ -1,5 +1,6 @@
 // Monitor output: time-stamped text lines and byte dumps in the data windows.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "exec/ByteNames.h"
@@ -99,11 +100,15 @@ void AppendMonitorEntry(CMonitorText& view, const TimeOfDay& time, int nLine, co
                         int nCount, const void* pData) {
     char prefix[kPrefixLen + 8];
     FormatPrefix(prefix, time, nLine);
+    // The entry's time on the journal's clock, for the jump from a port event to it.
+    const int64_t nTimeUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
     if (nCount <= 0) {
         const char* pText = static_cast<const char*>(pData);
         std::string line(prefix, kPrefixLen);
         line += pText;
-        view.AppendLine(line);
+        view.AppendLine(line, nTimeUs);
         return;
     }
     const uint8_t* pBytes = static_cast<const uint8_t*>(pData);
@@ -116,7 +121,8 @@ void AppendMonitorEntry(CMonitorText& view, const TimeOfDay& time, int nLine, co
         if (nDone == kBytesPerLine) std::memset(line, ' ', kPrefixLen);
         const int nLen =
             FormatEntries(line, entries, pBytes + nDone, std::min(kBytesPerLine, nCount - nDone));
-        view.AppendLine(std::string_view(line, static_cast<size_t>(nLen)));
+        view.AppendLine(std::string_view(line, static_cast<size_t>(nLen)),
+                        nDone == 0 ? nTimeUs : 0);
     }
 }
 

@@ -84,22 +84,33 @@ void LayoutBlocks(const CTimelineModel& model, bool bSent, TimelineScene& scene)
         });
 }
 
+// A line's trace: its levels, and an edge where it changed between on and
+// off. Becoming known (at the open, at the first report) or unknown (at the
+// close) is no edge: the unknown stretch is drawn in a style of its own.
 void LayoutLine(const CTimelineModel& model, int nLine, TimelineScene& scene) {
     const std::vector<TimelineEdge>& edges = model.Edges(static_cast<TimelineLine>(nLine));
     const int nRow = static_cast<int>(TimelineRow::Dtr) + nLine;
     auto before = std::upper_bound(edges.begin(), edges.end(), scene.view.nStartUs,
                                    [](int64_t t, const TimelineEdge& e) { return t < e.nTimeUs; });
     int nLevel = before == edges.begin() ? -1 : std::prev(before)->nLevel;
-    double x = tlgeo::kNameWidth;
+    // Before the run's first event there is no trace at all.
+    double x = std::max<double>(tlgeo::kNameWidth, Clamp(scene, scene.XOf(model.BeginUs())));
     ForEachCluster(
         edges, scene, [](const TimelineEdge& e) { return e.nTimeUs; },
         [](const TimelineEdge& e) { return e.nTimeUs; },
         [&](size_t i, size_t j) {
             const double xe = Clamp(scene, scene.XOf(edges[i].nTimeUs));
             if (xe > x) scene.levels.push_back({x, xe, nRow, nLevel});
-            scene.edges.push_back({xe, nRow, j > i + 1, static_cast<uint32_t>(i)});
+            int nChanges = 0, nWas = nLevel;
+            size_t nFirst = i;
+            for (size_t k = i; k < j; ++k) {
+                if (nWas >= 0 && edges[k].nLevel >= 0 && nChanges++ == 0) nFirst = k;
+                nWas = edges[k].nLevel;
+            }
+            if (nChanges > 0)
+                scene.edges.push_back({xe, nRow, nChanges > 1, static_cast<uint32_t>(nFirst)});
             nLevel = edges[j - 1].nLevel;
-            x = xe;
+            x = std::max(x, xe);
         });
     // The trace ends at the last event: what comes later is not known yet.
     const double xEnd = Clamp(scene, scene.XOf(model.EndUs()));
@@ -146,43 +157,97 @@ void LayoutGaps(const CTimelineModel& model, TimelineScene& scene) {
         });
 }
 
-// Ticks every 1, 2 or 5 times a power of ten microseconds, at least
-// kMinTickPx apart, labelled with the time since the run's first event.
+// The tick steps, as an oscilloscope or a logic analyser offers them: 1, 2
+// and 5 times a power of ten below a second, then whole seconds, minutes,
+// hours and days that a clock face divides evenly.
+int64_t NextTickStep(int64_t nStep) {
+    static constexpr int64_t kClockSteps[] = {
+        1'000'000,      2'000'000,      5'000'000,     10'000'000,    15'000'000,
+        30'000'000,     60'000'000,     120'000'000,   300'000'000,   600'000'000,
+        900'000'000,    1'800'000'000,  3'600'000'000, 7'200'000'000, 10'800'000'000,
+        21'600'000'000, 43'200'000'000, 86'400'000'000};
+    if (nStep < 1'000'000) {
+        int64_t nPow = 1;
+        while (nPow * 10 <= nStep) nPow *= 10;
+        const int64_t nDigit = nStep / nPow;
+        return nDigit < 2 ? 2 * nPow : nDigit < 5 ? 5 * nPow : 10 * nPow;
+    }
+    for (const int64_t n : kClockSteps)
+        if (n > nStep) return n;
+    return nStep > INT64_MAX / 2 ? nStep : nStep * 2;
+}
+
+// Fraction digits that show a multiple of nStepUs exactly in units of nUnitUs.
+int FractionDigits(int64_t nStepUs, int64_t nUnitUs) {
+    int nDigits = 0;
+    for (int64_t n = nUnitUs; n > 1 && nStepUs % n != 0; n /= 10) ++nDigits;
+    return nDigits;
+}
+
+std::string TickText(int64_t nRelUs, int64_t nStepUs) {
+    const char* pSign = nRelUs < 0 ? "-" : "+";
+    const int64_t nAbs = nRelUs < 0 ? -nRelUs : nRelUs;
+    char buf[64];
+    if (nAbs == 0) return "0";
+    if (nAbs < 1000 && nStepUs < 1000) {
+        std::snprintf(buf, sizeof buf, "%s%lld µs", pSign, static_cast<long long>(nAbs));
+    } else if (nAbs < 1'000'000 && nStepUs < 1'000'000) {
+        std::snprintf(buf, sizeof buf, "%s%.*f ms", pSign, FractionDigits(nStepUs, 1000),
+                      nAbs / 1e3);
+    } else if (nAbs < 60'000'000) {
+        std::snprintf(buf, sizeof buf, "%s%.*f s", pSign, FractionDigits(nStepUs, 1'000'000),
+                      nAbs / 1e6);
+    } else {
+        // Minutes and seconds, with the hours in front past the hour: +17:05.25, +1:02:00.
+        const int nDigits = FractionDigits(nStepUs, 1'000'000);
+        const long long nSec = nAbs / 1'000'000, nFrac = nAbs % 1'000'000;
+        char frac[16] = "";
+        if (nDigits > 0) {
+            std::snprintf(frac, sizeof frac, ".%06lld", nFrac);
+            frac[1 + nDigits] = '\0';
+        }
+        if (nSec >= 3600)
+            std::snprintf(buf, sizeof buf, "%s%lld:%02lld:%02lld%s", pSign, nSec / 3600,
+                          nSec / 60 % 60, nSec % 60, frac);
+        else
+            std::snprintf(buf, sizeof buf, "%s%lld:%02lld%s", pSign, nSec / 60, nSec % 60, frac);
+    }
+    return buf;
+}
+
+// The characters of a label as drawn (µ is one character of two bytes).
+double TextPx(const std::string& text) {
+    size_t nChars = 0;
+    for (const char c : text) nChars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return double(nChars) * tlgeo::kCharWidth;
+}
+
+// Ticks at clean steps at least kMinTickPx apart and wide enough for their
+// labels, labelled with the time since the run's first event in the unit
+// that suits the zoom.
 void LayoutTicks(TimelineScene& scene) {
     const double dUsPerPx = double(scene.view.nSpanUs) / scene.view.nPlotWidth;
-    int64_t nStep = 1;
-    for (int64_t nPow = 1;; nPow *= 10) {
-        if (nPow * 1 >= dUsPerPx * kMinTickPx) {
-            nStep = nPow;
-            break;
-        }
-        if (nPow * 2 >= dUsPerPx * kMinTickPx) {
-            nStep = nPow * 2;
-            break;
-        }
-        if (nPow * 5 >= dUsPerPx * kMinTickPx) {
-            nStep = nPow * 5;
-            break;
-        }
-        if (nPow > INT64_MAX / 100) {
-            nStep = nPow;
-            break;
-        }
-    }
-    const char* pUnit = nStep >= 1000000 ? "s" : nStep >= 1000 ? "ms" : "µs";
-    const double dUnit = nStep >= 1000000 ? 1e6 : nStep >= 1000 ? 1e3 : 1;
-    int nDigits = 0;
-    for (double d = nStep / dUnit; d < 1 - 1e-9 && nDigits < 6; d *= 10) ++nDigits;
     const int64_t nRel0 = scene.view.nStartUs - scene.nOriginUs;
+    const int64_t nRelEnd = nRel0 + scene.view.nSpanUs;
+    int64_t nStep = 1;
+    while (nStep < dUsPerPx * kMinTickPx && NextTickStep(nStep) != nStep)
+        nStep = NextTickStep(nStep);
+    // The longest label (at either end of the view) must fit between two ticks.
+    for (int nTries = 0; nTries < 8; ++nTries) {
+        const double dLabelPx =
+            std::max(TextPx(TickText(nRel0, nStep)), TextPx(TickText(nRelEnd, nStep))) +
+            2 * tlgeo::kCharWidth;
+        if (nStep / dUsPerPx >= dLabelPx || NextTickStep(nStep) == nStep) break;
+        nStep = NextTickStep(nStep);
+    }
     int64_t nRel = (nRel0 >= 0 ? (nRel0 + nStep - 1) / nStep : -(-nRel0 / nStep)) * nStep;
-    for (; nRel <= nRel0 + scene.view.nSpanUs; nRel += nStep) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%+.*f %s", nDigits, nRel / dUnit, pUnit);
+    for (; nRel <= nRelEnd; nRel += nStep) {
+        const std::string label = TickText(nRel, nStep);
         const double x = scene.XOf(scene.nOriginUs + nRel);
         // A label that would run past either end of the plot is left off; its line stays.
-        const double dHalf = (std::strlen(buf) - (nStep < 1000 ? 1 : 0)) * tlgeo::kCharWidth / 2;
+        const double dHalf = TextPx(label) / 2;
         const bool bFits = x - dHalf >= tlgeo::kNameWidth - 4 && x + dHalf <= scene.nWidth;
-        scene.ticks.push_back({x, bFits ? buf : ""});
+        scene.ticks.push_back({x, bFits ? label : ""});
     }
 }
 
@@ -228,10 +293,11 @@ TimelineScene LayoutTimeline(const CTimelineModel& model, const TimelineView& vi
     scene.view.nSpanUs = std::max<int64_t>(view.nSpanUs, 1);
     scene.nOriginUs = model.BeginUs();
     scene.nWidth = tlgeo::kNameWidth + scene.view.nPlotWidth;
+    // Without events there is no time to show: no date of 1970 on an empty axis.
+    if (model.Empty()) return scene;
     const std::string start = FormatJournalTime(view.nStartUs, model.UtcOffset());
     scene.sStartText = start.substr(0, 10) + " " + start.substr(11, 15);
     LayoutTicks(scene);
-    if (model.Empty()) return scene;
     LayoutBlocks(model, true, scene);
     LayoutBlocks(model, false, scene);
     LayoutGaps(model, scene);
@@ -326,7 +392,7 @@ std::string DescribeTimelineEvent(const CTimelineModel& model, int nEvent) {
                              [](uint32_t v, const TimelineBurst& b) { return v < b.nFirstEvent; });
         if (it != bursts.begin()) {
             const TimelineBurst& burst = *std::prev(it);
-            out += " " + std::to_string(burst.nBytes) + " bytes " +
+            out += " " + std::to_string(burst.nBytes) + " " + tl::kEventBytes.utf8 + " " +
                    BurstLabel(model, bSent, burst, 80);
         }
     }
@@ -338,7 +404,7 @@ std::string DescribeTimelineEvent(const CTimelineModel& model, int nEvent) {
                              [](const TimelineEdge& edge, uint32_t v) { return edge.nEvent < v; });
         if (it != edges.end() && it->nEvent == n && it->nLevel >= 0)
             out += std::string(" ") + TimelineRowName(static_cast<int>(TimelineRow::Dtr) + nLine) +
-                   (it->nLevel ? " ON" : " OFF");
+                   " " + (it->nLevel ? tl::kLevelOn.utf8 : tl::kLevelOff.utf8);
     }
     const auto& marks = model.Marks();
     auto mark = std::lower_bound(marks.begin(), marks.end(), n,
@@ -379,6 +445,70 @@ int HitTimelineEvent(const CTimelineModel& model, const TimelineScene& scene, do
         for (const auto& mark : scene.marks)
             consider(mark.x, mark.x, model.Marks()[mark.nFirstMark].nEvent);
     return nBest;
+}
+
+namespace {
+
+// The real changes of a line: between on and off, not becoming known or unknown.
+template <typename Fn>
+void ForEachChange(const std::vector<TimelineEdge>& edges, Fn fn) {
+    for (size_t i = 1; i < edges.size(); ++i)
+        if (edges[i - 1].nLevel >= 0 && edges[i].nLevel >= 0) fn(edges[i]);
+}
+
+}  // namespace
+
+std::optional<int64_t> SnapTimelineTime(const CTimelineModel& model, const TimelineScene& scene,
+                                        double x, double nPx) {
+    const int64_t nAt = scene.TimeAt(x);
+    const int64_t nFrom = scene.TimeAt(x - nPx), nTo = scene.TimeAt(x + nPx);
+    std::optional<int64_t> best;
+    auto consider = [&](int64_t t) {
+        if (t < nFrom || t > nTo) return;
+        if (!best || std::llabs(t - nAt) < std::llabs(*best - nAt)) best = t;
+    };
+    for (const bool bSent : {true, false}) {
+        const auto& bursts = model.Bursts(bSent);
+        auto it = std::lower_bound(bursts.begin(), bursts.end(), nFrom,
+                                   [](const TimelineBurst& b, int64_t t) { return b.nEndUs < t; });
+        for (; it != bursts.end() && it->nStartUs <= nTo; ++it) {
+            consider(it->nStartUs);
+            consider(it->nEndUs);
+        }
+    }
+    for (int nLine = 0; nLine < kTimelineLineCount; ++nLine)
+        ForEachChange(model.Edges(static_cast<TimelineLine>(nLine)),
+                      [&](const TimelineEdge& e) { consider(e.nTimeUs); });
+    for (const TimelineMark& mark : model.Marks()) consider(mark.nTimeUs);
+    return best;
+}
+
+int StepTimelineEdge(const CTimelineModel& model, int nRow, int64_t nFromUs, bool bForward) {
+    std::vector<std::pair<int64_t, uint32_t>> items;  // time, event
+    const TimelineRow row = static_cast<TimelineRow>(nRow);
+    if (row == TimelineRow::Sent || row == TimelineRow::Recv) {
+        for (const TimelineBurst& b : model.Bursts(row == TimelineRow::Sent))
+            items.emplace_back(b.nStartUs, b.nFirstEvent);
+    } else if (row == TimelineRow::Gap) {
+        for (const TimelineGap& g : model.Gaps()) {
+            const TimelineBurst& send = model.Bursts(true)[g.nSendBurst];
+            items.emplace_back(send.nStartUs, send.nFirstEvent);
+        }
+    } else if (row == TimelineRow::Errors) {
+        for (const TimelineMark& m : model.Marks()) items.emplace_back(m.nTimeUs, m.nEvent);
+    } else if (nRow >= static_cast<int>(TimelineRow::Dtr) && nRow < kTimelineRowCount) {
+        const int nLine = nRow - static_cast<int>(TimelineRow::Dtr);
+        ForEachChange(model.Edges(static_cast<TimelineLine>(nLine)),
+                      [&](const TimelineEdge& e) { items.emplace_back(e.nTimeUs, e.nEvent); });
+    }
+    if (bForward) {
+        for (const auto& [t, nEvent] : items)
+            if (t > nFromUs) return static_cast<int>(nEvent);
+    } else {
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (it->first < nFromUs) return static_cast<int>(it->second);
+    }
+    return -1;
 }
 
 }  // namespace pelnor

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ constexpr const char* kFaultColor = "#8e24aa";  // a fault a tap put on the line
 constexpr const char* kGridColor = "#e0e0e0";
 constexpr const char* kTextColor = "#212121";
 constexpr const char* kCursorColor = "#d81b60";
+constexpr const char* kUnknownColor = "#9e9e9e";  // a line whose level is not known
 }  // namespace tlgeo
 
 // The visible range: nSpanUs microseconds starting at nStartUs over nPlotWidth pixels.
@@ -62,7 +64,7 @@ struct TimelineScene {
         std::string sLabel;  // UTF-8, cut to the room up to the next block
         uint32_t nFirstBurst, nBursts;
     };
-    struct Level {  // a modem line holding a level (-1: unknown, not drawn)
+    struct Level {  // a modem line holding a level (-1: unknown, drawn hatched in grey)
         double x0, x1;
         int nRow, nLevel;
     };
@@ -119,12 +121,21 @@ std::string FormatGapMs(int64_t nUs);
 // "350 µs", "12.35 ms", "1.234 s".
 std::string FormatDuration(int64_t nUs);
 
-// One event in a line of text: "TX +12.345 ms [3] 4 bytes (STX)AB(ETX)",
-// "LINES +1.200 ms [5] RTS OFF", "ERROR +3.000 ms PARITY".
+// One event in a line of text: "TX +12.345 ms [3] 4 バイト (STX)AB(ETX)",
+// "LINES +1.200 ms [5] RTS オフ", "ERROR +3.000 ms PARITY".
 std::string DescribeTimelineEvent(const CTimelineModel& model, int nEvent);
 
 // The journal event nearest a point of the picture, or -1: a block, an edge,
 // a mark or a gap (its send) within a few pixels.
 int HitTimelineEvent(const CTimelineModel& model, const TimelineScene& scene, double x, double y);
+
+// The time of the edge nearest x within nPx pixels, for a cursor to snap to:
+// a burst's start or end, a line's change, an error mark. None when no edge is that near.
+std::optional<int64_t> SnapTimelineTime(const CTimelineModel& model, const TimelineScene& scene,
+                                        double x, double nPx);
+// The event of the next (or previous) edge of a lane strictly after (before)
+// a time: a burst's start in the data lanes, a gap's send, a line's change,
+// an error mark; -1 when there is none.
+int StepTimelineEdge(const CTimelineModel& model, int nRow, int64_t nFromUs, bool bForward);
 
 }  // namespace pelnor

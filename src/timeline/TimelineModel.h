@@ -85,6 +85,9 @@ class CTimelineModel {
     const std::vector<TimelineGap>& Gaps() const { return m_gaps; }
     // Bytes closer than this in time, with nothing between, make one burst.
     int64_t BurstGapUs() const { return m_nBurstGapUs; }
+    // The time one character takes on the line at the rate and frame of the
+    // last OPEN (start, data, parity and stop bits); 0 before one.
+    double CharTimeUs() const { return m_dCharUs; }
 
   private:
     void AppendData(const JournalEvent& event, int64_t nTimeUs, uint32_t nEvent);
@@ -104,6 +107,7 @@ class CTimelineModel {
     bool m_bTap = false;
     int32_t m_nUtcOffset = 0;
     int64_t m_nBurstGapUs = 2000;
+    double m_dCharUs = 0;
 };
 
 }  // namespace pelnor

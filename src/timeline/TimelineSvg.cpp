@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "res/TimelineMessages.h"
 #include "text/XmlText.h"
 #include "util/SafeFile.h"
 
@@ -109,7 +110,13 @@ void WriteLines(std::string& out, const CTimelineModel& model, const TimelineSce
         return RowTop(nRow) + (nLevel > 0 ? 5 : kRowHeight - 5);
     };
     for (const auto& level : scene.levels) {
-        if (level.nLevel < 0) continue;
+        if (level.nLevel < 0) {
+            out += "<rect class=\"unknown\" x=\"" + Num(level.x0) + "\" y=\"" +
+                   std::to_string(yOf(level.nRow, 1)) + "\" width=\"" + Num(level.x1 - level.x0) +
+                   "\" height=\"" + std::to_string(yOf(level.nRow, 0) - yOf(level.nRow, 1)) +
+                   "\" fill=\"" + kUnknownColor + "\" fill-opacity=\"0.3\"/>\n";
+            continue;
+        }
         const int y = yOf(level.nRow, level.nLevel);
         out += "<line class=\"level\" x1=\"" + Num(level.x0) + "\" y1=\"" + std::to_string(y) +
                "\" x2=\"" + Num(level.x1) + "\" y2=\"" + std::to_string(y) + "\" stroke=\"" +
@@ -125,9 +132,10 @@ void WriteLines(std::string& out, const CTimelineModel& model, const TimelineSce
                "\" y2=\"" + std::to_string(yOf(edge.nRow, 0)) + "\" stroke=\"" + kLineColor +
                "\" stroke-width=\"" + (edge.bBusy ? "3" : "1.5") + "\">";
         out += Title(model, e.nEvent,
-                     std::string(pName) + (e.nLevel < 0 ? " ?"
-                                           : e.nLevel   ? " ON"
-                                                        : " OFF"));
+                     std::string(pName) + " " +
+                         (e.nLevel < 0 ? "?"
+                          : e.nLevel   ? tl::kLevelOn.utf8
+                                       : tl::kLevelOff.utf8));
         out += "</line>\n";
     }
 }

@@ -11,6 +11,7 @@
 #include "comm/CommDlg.h"
 #include "comm/Journal.h"
 #include "FileSizeLimit.h"
+#include "util/Sha256.h"
 
 namespace pelnor {
 namespace {
@@ -389,6 +390,42 @@ TEST(JournalCreateTest, AnExistingFileIsKeptOrReplacedAsAsked) {
     ::unlink((dir + "/named").c_str());
     ::rmdir((dir + "/d.x").c_str());
     ::rmdir(dir.c_str());
+}
+
+TEST_F(JournalWriterTest, TheSequenceIsNamedRightAfterTheFirstOpen) {
+    CJournalWriter writer;
+    ASSERT_EQ(writer.Open(m_path), 0);
+    const std::string note = JournalSequenceNote("/home/a b/x y.seq", std::string(64, 'f'));
+    writer.NoteAfterNextOpen(note);
+    writer.RecordText(JournalKind::Note, "far end settings: 9600 8N1");
+    writer.RecordText(JournalKind::Open, "COM1 9600 8N1 device=loop");
+    writer.RecordText(JournalKind::Close, "COM1");
+    writer.RecordText(JournalKind::Open, "COM1 9600 8N1 device=loop");  // once only
+    ASSERT_EQ(writer.Close(), 0);
+    std::vector<JournalEvent> events;
+    std::string sError;
+    ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[1].kind, JournalKind::Open);
+    EXPECT_EQ(events[2].sText, note);
+    EXPECT_EQ(events[4].kind, JournalKind::Open);
+    std::string path, hash;
+    ASSERT_TRUE(ParseJournalSequenceNote(events[2].sText, path, hash));
+    EXPECT_EQ(path, "/home/a b/x y.seq");  // spaces and all: the hash is the last field
+    EXPECT_EQ(hash, std::string(64, 'f'));
+    EXPECT_FALSE(ParseJournalSequenceNote("line 3: SENDS(\"A\")", path, hash));
+    EXPECT_FALSE(ParseJournalSequenceNote("sequence: sha256=00", path, hash));
+}
+
+TEST(Sha256Test, KnownDigestsAcrossTheBlockBoundaries) {
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the length no longer fits the last block.
+    EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(Sha256OfFile("/nonexistent/x.seq"), "");
 }
 
 }  // namespace

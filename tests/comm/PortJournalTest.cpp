@@ -75,7 +75,7 @@ class PortJournalTest : public ::testing::Test {
     int m_nLine = 0;
 };
 
-TEST_F(PortJournalTest, EachOperationIsRecordedWithTheLineThatSent) {
+TEST_F(PortJournalTest, EachOperationIsRecordedWithTheLineThatSentOrRead) {
     m_port->m_nPort = 2;
     ASSERT_EQ(m_port->Open(&m_handler), 1);
     m_nLine = 3;
@@ -83,15 +83,16 @@ TEST_F(PortJournalTest, EachOperationIsRecordedWithTheLineThatSent) {
     Write("C");  // the same line: no second note
     m_nLine = 4;
     Write("D");
+    m_nLine = 6;  // the receive statement
     ASSERT_TRUE(m_ui.PumpUntil([&] {
         uint8_t buf[8];
         return m_port->Read(sizeof buf, buf) > 0;
     }));
-    Write("E");  // a receive came between: the line is named again
+    Write("E");  // the same line, but a receive came between: the line is named again
     ASSERT_EQ(m_port->EscapeFunction(CLRDTR), 1);
     m_port->Close();
     const std::vector<std::string> events = Describe(Events());
-    ASSERT_GE(events.size(), 10u);
+    ASSERT_GE(events.size(), 11u);
     EXPECT_EQ(events[0],
               "OPEN COM2 9600 8N1 cts=1 dsr=1 dtr=1 dsrsense=1 rts=1 xon=0 xoff=0 device=loop");
     EXPECT_EQ(events[1], "LINES CTS=1 DSR=1 RI=0 DCD=1");
@@ -100,9 +101,11 @@ TEST_F(PortJournalTest, EachOperationIsRecordedWithTheLineThatSent) {
     EXPECT_EQ(events[4], "TX C");
     EXPECT_EQ(events[5], "NOTE line 5: SENDS(\"送信4\")");
     EXPECT_EQ(events[6], "TX D");
-    EXPECT_EQ(events[7].substr(0, 3), "RX ");
-    EXPECT_EQ(events[8], "NOTE line 5: SENDS(\"送信4\")");
-    EXPECT_EQ(events[9], "TX E");
+    // A receive is the line that reads it, not the one that sent before.
+    EXPECT_EQ(events[7], "NOTE line 7: SENDS(\"送信6\")");
+    EXPECT_EQ(events[8].substr(0, 3), "RX ");
+    EXPECT_EQ(events[9], "NOTE line 7: SENDS(\"送信6\")");
+    EXPECT_EQ(events[10], "TX E");
     // DTR drives DSR and DCD on the plug: the switch, then the far end's lines.
     EXPECT_NE(std::find(events.begin(), events.end(), "LINES DTR=0"), events.end());
     EXPECT_EQ(events.back(), "CLOSE COM2");

@@ -291,6 +291,11 @@ class RecordAndReplay(unittest.TestCase):
         self.assertEqual(kinds[0], "OPEN")
         self.assertEqual(kinds[-1], "CLOSE")
         self.assertIn("NOTE line 3: SEND_ENQ", [f"{e[1]} {e[2]}" for e in recorded])
+        # Right after the OPEN, the sequence recorded: its path and the hash of its bytes.
+        digest = subprocess.run(["sha256sum", seq], capture_output=True, check=True)
+        self.assertEqual(f"{recorded[1][1]} {recorded[1][2]}",
+                         f"NOTE sequence: {os.path.abspath(seq)} "
+                         f"sha256={digest.stdout.split()[0].decode()}")
 
         started = time.monotonic()
         run = self.pelnor(seq, "--port", "1=replay:rec.journal", "--record", "rep.journal",

@@ -75,10 +75,16 @@ def check_lines(pic, evs):
         for field in data.split():
             name, value = field.split("=")
             name = names.get(name, name)
-            if level.get(name) != value:
+            # The far end's first report makes its line known: a change of level only
+            # after it. DTR and RTS are known from the OPEN on.
+            if name in ("DTR", "RTS") and name not in level:
+                level[name] = "open"
+            if level.get(name) not in (None, value):
                 assert (name, t) in edges, (name, t, data)
-                level[name] = value
                 n += 1
+            elif level.get(name) is None:
+                assert (name, t) not in edges, (name, t, data)
+            level[name] = value
     return n
 
 
@@ -92,9 +98,9 @@ def main():
             shutil.copy(os.path.join(examples, name), tmp)
         pic, evs = run(pelnor, tmp, "modem_lines", "loop")
         changes = check_lines(pic, evs)
-        # The four reported lines' first levels, then RTS with CTS off and on
-        # and DTR with DSR and RLSD off and on.
-        assert changes == 4 + 10, changes
+        # RTS with CTS off and on and DTR with DSR and RLSD off and on (the four
+        # reported lines' first levels make them known, no change).
+        assert changes == 10, changes
 
         socat, device, far = start_pty_pair(tmp)
         port = serial.Serial(far, 9600, timeout=0.05)

@@ -106,10 +106,12 @@ def check_positions(pelnor, tmp):
         assert abs(float(e.get("x1")) - pic.x_of(t)) < 0.01
         got.add((e.get("data-line"), t, e.get("data-level")))
     assert want <= got, want - got
-    # The port's close leaves every line unknown.
-    close = micros("2026-12-18T15:36:39.500000+09:00")
-    assert {n for n, t, level in got if t == close and level == "-1"} == {
-        "DTR", "RTS", "CTS", "DSR", "RING", "RLSD"}, got
+    # Becoming known or unknown (at the open, the first report, the close) is no edge;
+    # the far end's four lines are drawn unknown, in grey, until their first report.
+    assert not {n for n, t, level in got if level == "-1"}, got
+    unknown = [float(r.get("x")) for r in pic.root.iter("{%s}rect" % NS["s"])
+               if r.get("class") == "unknown"]
+    assert len(unknown) == 4 and all(abs(x - pic.x_of(evs[0][0])) < 0.01 for x in unknown), unknown
     # Line errors and the break as marks at their times.
     marks = {int(g.get("data-us")): g.find("s:text", NS).text for g in pic.groups("mark")}
     assert marks == {micros("2026-12-18T15:36:39.250000+09:00"): "PARITY",

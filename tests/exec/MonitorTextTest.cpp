@@ -31,6 +31,39 @@ TEST(MonitorText, FullWindowDropsTenOldestLinesBeforeTheEntryGoesIn) {
     EXPECT_EQ(listener.events, (std::vector<std::string>{"-10", "+new"}));
 }
 
+// The times that link entries to port events stay with their lines through
+// the drops and the compaction of a long run, and the link finds the entry
+// written at or just after an event, skipping the untimed lines inside entries.
+TEST(MonitorText, EntryTimesStayWithTheirLinesThroughDropsAndCompaction) {
+    CMonitorText text(1000);
+    for (int i = 1; i <= 400; ++i) {
+        text.AppendLine("entry " + std::to_string(i), int64_t{i} * 1000);
+        text.AppendLine("  more", 0);
+    }
+    const int nLast = text.LineCount() - 2;
+    EXPECT_EQ(text.Line(nLast), "entry 400");
+    EXPECT_EQ(text.TimeOfLine(nLast), 400000);
+    EXPECT_EQ(text.TimeOfLine(nLast + 1), 0);
+    const int nFirst = 0;
+    const int64_t nFirstTime = text.TimeOfLine(nFirst);
+    EXPECT_EQ(text.Line(nFirst), "entry " + std::to_string(nFirstTime / 1000));
+    struct Case {
+        int64_t nAt, nWithin;
+        std::string want;  // "" for none
+    } cases[] = {{399000, 0, "entry 399"},
+                 {398500, 1000, "entry 399"},  // the entry written just after
+                 {398500, 100, ""},            // too long after
+                 {401000, 5000, ""},           // after the last
+                 {0, 1'000'000, "entry " + std::to_string(nFirstTime / 1000)}};
+    for (const Case& c : cases) {
+        const int n = text.FirstLineAtOrAfter(c.nAt, c.nWithin);
+        EXPECT_EQ(n < 0 ? "" : std::string(text.Line(n)), c.want) << c.nAt;
+    }
+    text.Clear();
+    EXPECT_EQ(text.FirstLineAtOrAfter(0, 1'000'000), -1);
+    EXPECT_EQ(text.TimeOfLine(0), 0);
+}
+
 TEST(MonitorText, EntryThatFitsExactlyDropsNothing) {
     CMonitorText text(20);
     text.AppendLine("12345678");  // 10

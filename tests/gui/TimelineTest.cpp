@@ -1,10 +1,13 @@
 // The timeline window offscreen: a journal's events drawn at their times,
 // zoom and pan by wheel and keys, the live feed followed, a click that selects
 // an event and jumps to its sequence line and data-window entry, the exports.
+#include <QCryptographicHash>
 #include <QImage>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QWheelEvent>
 
@@ -68,9 +71,24 @@ class TimelineTest : public QObject {
     void exportsSvgAndPngOfVisibleAndWhole();
     void fileOpenOfAJournalShowsTheTimeline();
     void unreadableJournalNamesFileAndLine();
+    void aJournalSelectsLinesOnlyInItsOwnSequence();
+    void placeIsRememberedAndFrameKeysWork();
+    void unknownLevelsAndTheAxisOfALongRun();
 
   private:
     std::unique_ptr<Program> m_p;
+    // A program that records each run to its folder.
+    void StartRecording() {
+        m_p.reset();
+        m_p = std::make_unique<Program>();
+        m_p->profileText += "[記録]\n記録する=1\nフォルダ=" + m_p->dir.path().toUtf8() + "\n";
+        QVERIFY(m_p->Start());
+    }
+    static int FindBlock(QPlainTextEdit* view, const char* pText) {
+        for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().contains(QString::fromUtf8(pText))) return b.blockNumber();
+        return -1;
+    }
     CTimelineWindow* OpenSmall() {
         WriteFile(m_p->Path("small.journal"), SmallJournal());
         CTimelineWindow* w = m_p->Frame().ShowTimeline();
@@ -152,8 +170,11 @@ void TimelineTest::zoomStopsAtMicrosecondsAndAtTheWholeRun() {
     QVERIFY(canvas->View().nSpanUs <= std::llround(kMinSpanUsPerPixel * nPlot) + 1);
     const TimelineScene scene = canvas->Scene();
     QVERIFY(scene.ticks.size() >= 2);
+    // The labels count in milliseconds with the microseconds shown: "+500.012 ms".
     QVERIFY(std::any_of(scene.ticks.begin(), scene.ticks.end(), [](const auto& tick) {
-        return QString::fromStdString(tick.sLabel).endsWith(QStringLiteral(" µs"));
+        return QRegularExpression(QStringLiteral("^\\+\\d+\\.\\d{3} ms$"))
+            .match(QString::fromStdString(tick.sLabel))
+            .hasMatch();
     }));
     for (int i = 0; i < 60; ++i) canvas->Zoom(2.0);
     QCOMPARE(canvas->View().nSpanUs, nWhole);
@@ -224,59 +245,67 @@ void TimelineTest::aRunOnTheLoopbackIsDrawnAsItGoes() {
     QVERIFY(w->Model().Bursts(false).size() <= 1);  // the loopback's echo of "C"
 }
 
+// Two exchanges within one second, recorded; the timeline opened after the run.
 void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
-    // A run writes the data windows; a journal of the same seconds stands for its record.
-    m_p->SetSequence("PORT(1)\nOPEN\nSENDS(\"AB\")\nRECES(\"AB\")\nEND");
+    StartRecording();
+    WriteFile(
+        m_p->Path("two.seq"),
+        "PORT(1)\r\nOPEN\r\nSENDS(\"AB\")\r\nRECES(\"AB\")\r\nSENDS(\"CD\")\r\nRECES(\"CD\")\r\n"
+        "END\r\n");
+    QVERIFY(m_p->Frame().OpenDocumentFile(m_p->Path("two.seq")));
     QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
     QVERIFY(m_p->WaitStopped());
     QTest::qWait(20);
-    const QString sent = Windows().SendView()->toPlainText();
-    QVERIFY2(sent.contains(QStringLiteral("[    3]")), qPrintable(sent));
-    const QTime stamp = QTime::fromString(sent.left(8), QStringLiteral("HH:mm.ss"));
-    QVERIFY(stamp.isValid());
-    const QDateTime when(QDate::currentDate(), stamp);
-    const int64_t t = when.toMSecsSinceEpoch() * 1000 + 250000;
-    const int32_t offset = LocalUtcOffset(t);
-    QByteArray journal;
-    for (auto [dt, line] : std::initializer_list<std::pair<int64_t, const char*>>{
-             {0, "OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=loop"},
-             {10, "NOTE line 3: SENDS(\"AB\")"},
-             {20, "TX 41 42"},
-             {400, "RX 41 42"},
-             {900, "CLOSE COM1"}})
-        journal +=
-            QByteArray::fromStdString(FormatJournalTime(t + dt * 1000, offset)) + " " + line + "\n";
-    WriteFile(m_p->Path("run.journal"), journal);
+    // Opened after the run: that run's journal, not an empty window dated 1969.
     CTimelineWindow* w = m_p->Frame().ShowTimeline();
-    QVERIFY(w->OpenJournal(m_p->Path("run.journal")));
+    w->resize(1000, w->height());
     QApplication::processEvents();
+    QVERIFY(!w->Model().Empty());
+    QCOMPARE(w->Model().Bursts(false).size(), size_t(2));
     CTimelineCanvas* canvas = w->Canvas();
-    Windows().SeqView()->moveCursor(QTextCursor::Start);
-    const TimelineScene scene = canvas->Scene();
-    const QPoint tx(static_cast<int>(scene.XOf(t + 20000)) + 1,
-                    tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + tlgeo::kRowHeight / 2);
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, tx);
-    QCOMPARE(canvas->Selected(), 2);
-    // The status line tells what is under the mouse: the send, its line and its bytes.
-    QLabel* status = w->findChildren<QLabel*>().back();
-    QVERIFY2(status->text().contains(QStringLiteral("TX +")) &&
-                 status->text().contains(QStringLiteral("[3] 2 bytes AB")),
-             qPrintable(status->text()));
+    QVERIFY(QString::fromStdString(canvas->Scene().sStartText)
+                .startsWith(QString::number(QDate::currentDate().year())));
+    auto clickBurst = [&](bool bSent, int n) {
+        const TimelineBurst& burst = w->Model().Bursts(bSent)[static_cast<size_t>(n)];
+        const TimelineRow row = bSent ? TimelineRow::Sent : TimelineRow::Recv;
+        canvas->Zoom(1.0, burst.nStartUs);  // no change: the scene as painted
+        const TimelineScene scene = canvas->Scene();
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(static_cast<int>(scene.XOf(burst.nStartUs)) + 1,
+                                 tlgeo::RowTop(static_cast<int>(row)) + tlgeo::kRowHeight / 2));
+        return static_cast<int>(burst.nFirstEvent);
+    };
+    // The second receive: its own statement and its own entry, not the send
+    // before it nor the first entry of that second.
+    QCOMPARE(canvas->Selected(), clickBurst(false, 1));
+    QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("RECES(\"CD\")"));
+    QTextCursor entry = Windows().RecvView()->textCursor();
+    QVERIFY2(entry.block().text().contains(QStringLiteral("[    6]")) &&
+                 entry.block().text().contains(QStringLiteral("0x43(C)")),
+             qPrintable(entry.block().text()));
+    QLabel* status = w->findChild<QLabel*>(QStringLiteral("TimelineStatus"));
+    QVERIFY2(status->text().contains(U("[6] 2 バイト CD")), qPrintable(status->text()));
+    // The first send: the first send entry.
+    QCOMPARE(canvas->Selected(), clickBurst(true, 0));
     QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("SENDS(\"AB\")"));
-    const QTextCursor entry = Windows().SendView()->textCursor();
-    QVERIFY(entry.hasSelection());
+    entry = Windows().SendView()->textCursor();
     QVERIFY2(entry.block().text().contains(QStringLiteral("[    3]")),
              qPrintable(entry.block().text()));
     // A click where nothing is selects nothing.
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(tx.x() + 200, tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + 5));
+    const TimelineScene scene = canvas->Scene();
+    QTest::mouseClick(
+        canvas, Qt::LeftButton, Qt::NoModifier,
+        QPoint(scene.nWidth - 3, tlgeo::RowTop(static_cast<int>(TimelineRow::Sent)) + 5));
     QCOMPARE(canvas->Selected(), -1);
-    // The receive jumps to the receive window's entry of its second.
-    const QPoint rx(static_cast<int>(scene.XOf(t + 400000)) + 1,
-                    tlgeo::RowTop(static_cast<int>(TimelineRow::Recv)) + tlgeo::kRowHeight / 2);
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, rx);
-    QCOMPARE(canvas->Selected(), 3);
-    QVERIFY(Windows().RecvView()->textCursor().hasSelection());
+    // And back: F12 on the second send's entry selects its event in the timeline.
+    QApplication::setActiveWindow(&m_p->Frame());
+    m_p->Frame().MdiArea()->setActiveSubWindow(Windows().SendFrame());
+    CDataView* send = Windows().SendView();
+    send->setFocus();
+    QTextCursor caret(send->document()->findBlockByNumber(FindBlock(send, "[    5]")));
+    send->setTextCursor(caret);
+    QTest::keyClick(send, Qt::Key_F12);
+    QCOMPARE(canvas->Selected(), static_cast<int>(w->Model().Bursts(true)[1].nFirstEvent));
 }
 
 void TimelineTest::exportsSvgAndPngOfVisibleAndWhole() {
@@ -326,9 +355,196 @@ void TimelineTest::unreadableJournalNamesFileAndLine() {
     CTimelineWindow* w = m_p->Frame().ShowTimeline();
     QVERIFY(!w->OpenJournal(m_p->Path("bad.journal")));
     QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
-    QVERIFY2(m_p->prompts.boxes[0].text.contains(QStringLiteral("bad.journal:9")),
-             qPrintable(m_p->prompts.boxes[0].text));
+    // File and line, and the reason in the window's language, not the reader's English.
+    const QString text = m_p->prompts.boxes[0].text;
+    QVERIFY2(text.contains(U("bad.journal:9: 送受信のバイトが 16 進で書かれていません")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("bad hex")));
     QVERIFY(w->Model().Empty());
+}
+
+// A journal of the small run that names its sequence right after the OPEN.
+static QByteArray JournalOf(const QString& seqPath, const QByteArray& hash) {
+    QByteArray j = SmallJournal();
+    const int nAfterOpen = j.indexOf('\n') + 1;
+    j.insert(nAfterOpen,
+             Stamp(0) + " NOTE sequence: " + seqPath.toUtf8() + " sha256=" + hash + "\n");
+    return j;
+}
+
+void TimelineTest::aJournalSelectsLinesOnlyInItsOwnSequence() {
+    const QByteArray mine = "% mine\r\n% two\r\nSENDS(\"AB\")\r\nEND\r\n";
+    const QByteArray other = "% other\r\n% two\r\nSENDS(\"XY\")\r\nEND\r\n";
+    WriteFile(m_p->Path("mine.seq"), mine);
+    WriteFile(m_p->Path("other.seq"), other);
+    QVERIFY(m_p->Frame().OpenDocumentFile(m_p->Path("mine.seq")));
+    const QByteArray otherHash =
+        QCryptographicHash::hash(other, QCryptographicHash::Sha256).toHex();
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    w->resize(1000, w->height());
+    auto clickSend = [&] {
+        Windows().SeqView()->moveCursor(QTextCursor::Start);
+        const TimelineScene scene = w->Canvas()->Scene();
+        QTest::mouseClick(w->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(static_cast<int>(scene.XOf(w->Model().BeginUs() + 100000)) + 1,
+                                 tlgeo::RowTop(0) + tlgeo::kRowHeight / 2));
+        const int nSelected = w->Canvas()->Selected();
+        return nSelected >= 0 &&
+                       w->Model().Events()[static_cast<size_t>(nSelected)].kind == JournalKind::Tx
+                   ? Windows().SeqView()->textCursor().selectedText()
+                   : QStringLiteral("(not selected)");
+    };
+    struct Case {
+        const char* pName;
+        QString path;
+        QByteArray hash;
+        std::vector<int> answers;  // to the question whether to open it
+        size_t nQuestions;         // asked in all so far
+        QString selected;          // the sequence line selected after the click
+        QString seqFile;           // the sequence window's file after it
+    };
+    const Case cases[] = {
+        {"another sequence, declined",
+         m_p->Path("other.seq"),
+         otherHash,
+         {IDNO},
+         1,
+         "",
+         "mine.seq"},
+        {"declined once: not asked again",
+         m_p->Path("other.seq"),
+         otherHash,
+         {},
+         1,
+         "",
+         "mine.seq"},
+        {"the same bytes under another name",
+         m_p->Path("moved.seq"),
+         QCryptographicHash::hash(mine, QCryptographicHash::Sha256).toHex(),
+         {},
+         1,
+         "SENDS(\"AB\")",
+         "mine.seq"},
+        {"a missing sequence is told, no line", m_p->Path("gone.seq"), "00", {}, 2, "", "mine.seq"},
+        {"another sequence, opened",
+         m_p->Path("other2.seq"),
+         otherHash,
+         {IDYES},
+         3,
+         "SENDS(\"XY\")",
+         "other2.seq"},
+    };
+    WriteFile(m_p->Path("other2.seq"), other);
+    for (const Case& c : cases) {
+        WriteFile(m_p->Path("run.journal"), JournalOf(c.path, c.hash));
+        QVERIFY(w->OpenJournal(m_p->Path("run.journal")));
+        QCOMPARE(w->SequencePath(), c.path);
+        for (int n : c.answers) m_p->prompts.answers.push_back(n);
+        QCOMPARE(clickSend(), c.selected);
+        QVERIFY2(m_p->prompts.boxes.size() == c.nQuestions, c.pName);
+        QVERIFY2(Windows().SeqFrame()->Doc()->PathName().endsWith(c.seqFile), c.pName);
+    }
+    QVERIFY(m_p->prompts.boxes[0].text.contains(QStringLiteral("other.seq")));
+    // A journal that names no sequence is taken to be of the open one.
+    WriteFile(m_p->Path("old.journal"), SmallJournal());
+    QVERIFY(w->OpenJournal(m_p->Path("old.journal")));
+    QCOMPARE(clickSend(), QStringLiteral("SENDS(\"XY\")"));
+}
+
+void TimelineTest::placeIsRememberedAndFrameKeysWork() {
+    m_p->Frame().setGeometry(QRect(100, 80, 900, 700));
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    // First opened over the middle of the frame, not in a corner of the screen.
+    QVERIFY2((w->geometry().center() - m_p->Frame().geometry().center()).manhattanLength() < 40,
+             qPrintable(QStringLiteral("%1,%2").arg(w->x()).arg(w->y())));
+    // The frame's keys work while the timeline has the focus.
+    QApplication::setActiveWindow(w);
+    w->Canvas()->setFocus();
+    QTest::keyClick(w->Canvas(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
+    m_p->SetSequence("PORT(1)\nOPEN\n:A\nSLEEP(50)\nGOTO(\"A\")");
+    QApplication::setActiveWindow(w);
+    w->Canvas()->setFocus();
+    QTest::keyClick(w->Canvas(), Qt::Key_F5);
+    QVERIFY(QTest::qWaitFor([&] { return m_p->Frame().Engine().IsRunning(); }, 3000));
+    QTest::keyClick(w->Canvas(), Qt::Key_F5, Qt::ControlModifier);  // pause
+    QVERIFY(QTest::qWaitFor([&] { return m_p->Frame().Engine().IsPaused(); }, 3000));
+    QTest::keyClick(w->Canvas(), Qt::Key_F10);
+    QVERIFY(m_p->WaitStopped());
+    // Its place is kept in the profile and taken again.
+    const QRect place(150, 120, 560, 420);
+    w->setGeometry(place);
+    QVERIFY(m_p->Frame().close());
+    const QString ini = QString::fromUtf8(ReadFile(m_p->Path("Pelnor.ini")));
+    QVERIFY2(ini.contains(U("タイムライン=150,120,560,420,0")), qPrintable(ini));
+    CMainFrame second(m_p->app->Profile(), m_p->app->Ports());
+    second.ShowPlaced();
+    QCOMPARE(second.ShowTimeline()->geometry(), place);
+}
+
+void TimelineTest::unknownLevelsAndTheAxisOfALongRun() {
+    // The far end's lines first reported 250 ms after the open.
+    QByteArray late = SmallJournal();
+    late.replace(Stamp(1) + " LINES", Stamp(250) + " LINES");
+    const int nLines = late.indexOf(Stamp(250));
+    const QByteArray linesEvent = late.mid(nLines, late.indexOf('\n', nLines) - nLines + 1);
+    late.remove(nLines, linesEvent.size());
+    late.insert(late.indexOf(Stamp(300)), linesEvent);
+    WriteFile(m_p->Path("late.journal"), late);
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    w->resize(1000, w->height());
+    QVERIFY(w->OpenJournal(m_p->Path("late.journal")));
+    QApplication::processEvents();
+    CTimelineCanvas* canvas = w->Canvas();
+    const TimelineScene scene = canvas->Scene();
+    const QImage image = canvas->grab().toImage();
+    // RING never changes: no bar where it becomes known (250 ms) or unknown (the close).
+    const int nRing = tlgeo::RowTop(static_cast<int>(TimelineRow::Ring));
+    for (const int64_t nUs : {int64_t{250000}, int64_t{1000000}}) {
+        const int x = static_cast<int>(std::lround(scene.XOf(w->Model().BeginUs() + nUs)));
+        for (int dx = -1; dx <= 1; ++dx)
+            QVERIFY2(
+                !Near(image.pixelColor(x + dx, nRing + tlgeo::kRowHeight / 2), tlgeo::kLineColor),
+                qPrintable(QString::number(nUs)));
+    }
+    // Before its first report it is drawn unknown, in grey.
+    const int xOpen = static_cast<int>(std::lround(scene.XOf(w->Model().BeginUs() + 100000)));
+    bool bGrey = false;
+    for (int y = nRing + 5; y < nRing + tlgeo::kRowHeight - 5; ++y)
+        for (int dx = 0; dx < 8; ++dx)
+            bGrey |= Near(image.pixelColor(xOpen + dx, y), tlgeo::kUnknownColor);
+    QVERIFY(bGrey);
+    // The RTS switch in words.
+    const int xRts = static_cast<int>(std::lround(scene.XOf(w->Model().BeginUs() + 500000)));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(xRts, tlgeo::RowTop(static_cast<int>(TimelineRow::Rts)) + 12));
+    QLabel* status = w->findChild<QLabel*>(QStringLiteral("TimelineStatus"));
+    QVERIFY2(status->text().contains(U("RTS オフ")), qPrintable(status->text()));
+
+    // A run of three hours: minutes and hours on the axis, and zoomed in by keys,
+    // readable times instead of a count of microseconds.
+    QByteArray j = SmallJournal();
+    j += "2026-12-18T18:36:40.000000+09:00 TX 41\n";
+    WriteFile(m_p->Path("long.journal"), j);
+    QVERIFY(w->OpenJournal(m_p->Path("long.journal")));
+    auto labels = [&] {
+        QStringList out;
+        for (const auto& tick : canvas->Scene().ticks)
+            if (!tick.sLabel.empty()) out << QString::fromStdString(tick.sLabel);
+        return out;
+    };
+    QVERIFY2(labels().contains(QStringLiteral("+1:00:00")), qPrintable(labels().join(' ')));
+    canvas->setFocus();
+    for (int i = 0; i < 24; ++i) QTest::keyClick(canvas, Qt::Key_Plus);
+    const QStringList deep = labels();
+    QVERIFY(!deep.isEmpty());
+    for (const QString& label : deep) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\+\\d:\\d\\d:\\d\\d(\\.\\d+)?$"))
+                     .match(label)
+                     .hasMatch(),
+                 qPrintable(deep.join(' ')));
+        QVERIFY2(label.size() <= 15, qPrintable(label));
+    }
 }
 
 QTEST_MAIN(TimelineTest)

@@ -307,11 +307,11 @@ TEST(TimelineLayout, EventsDescribedInOneLine) {
                                         {13500, JournalKind::Error, "OVERRUN: lost"},
                                         {20000, CLOSE, "COM1"}});
     const char* const want[] = {
-        "OPEN +0 µs DTR ON RTS ON",
+        "OPEN +0 µs DTR オン RTS オン",
         "NOTE +10 µs [4]",
-        "TX +1.000 ms [4] 4 bytes (STX)AB(ETX)",
-        "TX +2.000 ms [4] 4 bytes (STX)AB(ETX)",  // the burst it belongs to
-        "LINES +12.000 ms [4] RTS OFF",
+        "TX +1.000 ms [4] 4 バイト (STX)AB(ETX)",
+        "TX +2.000 ms [4] 4 バイト (STX)AB(ETX)",  // the burst it belongs to
+        "LINES +12.000 ms [4] RTS オフ",
         "ERROR +13.500 ms [4] OVERRUN",
         "CLOSE +20.000 ms [4]",  // every line unknown again: no level to name
     };
@@ -320,12 +320,107 @@ TEST(TimelineLayout, EventsDescribedInOneLine) {
     EXPECT_EQ(DescribeTimelineEvent(model, -1), "");
 }
 
-TEST(TimelineLayout, AnEmptyRunHasAxisAndLanesOnly) {
+TEST(TimelineLayout, AnEmptyRunHasLanesButNoTimes) {
     const CTimelineModel model;
     const TimelineScene scene = LayoutTimeline(model, WholeRunView(model, 500));
     EXPECT_TRUE(scene.blocks.empty() && scene.levels.empty() && scene.marks.empty());
-    EXPECT_FALSE(scene.ticks.empty());
+    // No start date of 1970 and no ticks counting from nothing.
+    EXPECT_TRUE(scene.ticks.empty());
+    EXPECT_EQ(scene.sStartText, "");
     EXPECT_EQ(scene.nWidth, tlgeo::kNameWidth + 500);
+}
+
+// The labels of the ticks in a view of a long run, and the step between them.
+struct AxisCase {
+    const char* pName;
+    int64_t nRunUs;    // the run's length
+    int64_t nStartUs;  // the view, after the run's first event
+    int64_t nSpanUs;
+    std::vector<std::string> labels;  // the first labels in view
+    int64_t nStepUs;
+};
+
+class AxisUnits : public ::testing::TestWithParam<AxisCase> {};
+
+TEST_P(AxisUnits, TicksAtCleanStepsInTheUnitOfTheZoom) {
+    const AxisCase& c = GetParam();
+    const CTimelineModel model = Model({{0, TX, "41"}, {c.nRunUs, TX, "42"}});
+    TimelineView view;
+    view.nStartUs = kT0 + c.nStartUs;
+    view.nSpanUs = c.nSpanUs;
+    view.nPlotWidth = 1000;
+    const TimelineScene scene = LayoutTimeline(model, view);
+    ASSERT_GE(scene.ticks.size(), c.labels.size() + 1);
+    // A tick too near an end of the plot for its label has none.
+    std::vector<std::string> labels;
+    for (const auto& tick : scene.ticks)
+        if (!tick.sLabel.empty() && labels.size() < c.labels.size()) labels.push_back(tick.sLabel);
+    EXPECT_EQ(labels, c.labels);
+    const double dStepPx = scene.ticks[1].x - scene.ticks[0].x;
+    EXPECT_NEAR(dStepPx, double(c.nStepUs) * 1000 / double(c.nSpanUs), 1e-6);
+    // Every label has room between its neighbours.
+    for (const auto& tick : scene.ticks)
+        EXPECT_LE(double(tick.sLabel.size()) * tlgeo::kCharWidth, dStepPx) << tick.sLabel;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zooms, AxisUnits,
+    ::testing::Values(
+        AxisCase{"MicrosecondsNearTheStart", 100'000, 9'000, 100, {"+9.01 ms", "+9.02 ms"}, 10},
+        AxisCase{"SmallSpanAfterSomeMs", 100'000, 9'000, 5'000, {"+9.5 ms", "+10.0 ms"}, 500},
+        AxisCase{"MicrosecondsAtTheStart", 100'000, 0, 800, {"0", "+100 µs", "+200 µs"}, 100},
+        AxisCase{"Seconds", 60'000'000, 0, 30'000'000, {"0", "+5 s", "+10 s"}, 5'000'000},
+        AxisCase{"LongRunMinutes",
+                 3'000'000'000,
+                 0,
+                 3'000'000'000,
+                 {"0", "+5:00", "+10:00"},
+                 300'000'000},
+        AxisCase{"HoursAndMinutes",
+                 20'000'000'000,
+                 0,
+                 20'000'000'000,
+                 {"0", "+30:00", "+1:00:00"},
+                 1'800'000'000},
+        AxisCase{"DeepZoomInALongRun",
+                 3'000'000'000,
+                 1'025'989'000,
+                 10'000,
+                 {"+17:05.990", "+17:05.991", "+17:05.992"},
+                 1'000},
+        AxisCase{"MillisecondsAfterAnHour",
+                 5'000'000'000,
+                 3'725'000'000,
+                 1'000'000,
+                 {"+1:02:05.1", "+1:02:05.2", "+1:02:05.3"},
+                 100'000}),
+    [](const auto& info) { return std::string(info.param.pName); });
+
+TEST(TimelineLayout, UnknownLevelsAreNoEdges) {
+    // RING never changes: known at the first report, unknown again at the close.
+    const CTimelineModel model = Model({{0, OPEN, kOpen9600},
+                                        {10, LINES, "CTS=1 DSR=0 RI=0 DCD=0"},
+                                        {500, LINES, "CTS=0 DSR=0 RI=0 DCD=0"},
+                                        {1000, CLOSE, "COM1"}});
+    const TimelineScene scene = LayoutTimeline(model, WholeRunView(model, 1000));
+    auto count = [&](TimelineRow row, int nLevel) {
+        int n = 0;
+        for (const auto& level : scene.levels)
+            n += level.nRow == int(row) && level.nLevel == nLevel;
+        return n;
+    };
+    auto edges = [&](TimelineRow row) {
+        return std::count_if(scene.edges.begin(), scene.edges.end(),
+                             [&](const auto& e) { return e.nRow == int(row); });
+    };
+    EXPECT_EQ(edges(TimelineRow::Ring), 0);
+    EXPECT_EQ(edges(TimelineRow::Rts), 0);
+    EXPECT_EQ(edges(TimelineRow::Cts), 1);  // the one real change, at 500
+    // Before its first report the line is unknown and drawn as such.
+    EXPECT_EQ(count(TimelineRow::Ring, -1), 1);
+    EXPECT_EQ(count(TimelineRow::Ring, 0), 1);
+    for (const auto& level : scene.levels)
+        EXPECT_GE(level.x0, scene.XOf(kT0) - 1e-9);  // nothing before the run
 }
 
 }  // namespace
