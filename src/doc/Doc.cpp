@@ -162,15 +162,35 @@ bool CDoc::OpenSequence(const QString& path) {
     return true;
 }
 
-// The lines of the sequence in the file's encoding; false when the user
-// declined to save a CP932 file with characters CP932 cannot hold.
+namespace {
+
+void Utf8Lines(const QTextDocument* pDocument, std::vector<std::string>* pLines) {
+    for (QTextBlock block = pDocument->begin(); block.isValid(); block = block.next())
+        pLines->push_back(block.text().toStdString());
+}
+
+// A file turned to UTF-8 gets a BOM when its bytes would otherwise read back
+// as CP932 (Latin letters alone, such as "Café", are valid CP932 too).
+void MarkUtf8(const std::vector<std::string>& lines, textfile::Format* pFormat) {
+    pFormat->encoding = textfile::Encoding::Utf8;
+    textfile::Format plain = *pFormat;
+    plain.bUtf8Bom = false;
+    if (textfile::DetectEncoding(textfile::Write(lines, plain)) != textfile::Encoding::Utf8)
+        pFormat->bUtf8Bom = true;
+}
+
+}  // namespace
+
+// The lines of the sequence in the file's encoding. A CP932 file whose text
+// has characters CP932 cannot hold is saved as UTF-8 from then on, or not at
+// all (false), as the user chooses; the safe answer, back to the text, is the
+// default.
 bool CDoc::FileLines(std::vector<std::string>* pLines) {
     pLines->clear();
     auto* pSeq = qobject_cast<CSeqEditView*>(m_pView);
     if (!pSeq) return false;
     if (m_fileFormat.encoding == textfile::Encoding::Utf8) {
-        for (QTextBlock block = m_pView->document()->begin(); block.isValid(); block = block.next())
-            pLines->push_back(block.text().toStdString());
+        Utf8Lines(m_pView->document(), pLines);
         return true;
     }
     bool bLossless = true;
@@ -180,9 +200,14 @@ bool CDoc::FileLines(std::vector<std::string>* pLines) {
         for (QTextBlock block = m_pView->document()->begin(); block.isValid();
              block = block.next(), ++nLine)
             if (!pSeq->HasCp932Form(block.blockNumber())) break;
-        if (ShowMessageBox(DialogOwner(m_pFrame), Format(ui::kSeqLossySave, nLine),
-                           MsgIcon::Question, PromptButtons::YesNo) != IDYES)
-            return false;
+        enum { kUtf8, kBack };
+        const int nChoice =
+            AskChoice(DialogOwner(m_pFrame), Format(ui::kSeqLossySave, nLine), MsgIcon::Question,
+                      {Text(ui::kSaveAsUtf8), Text(ui::kBackToText)}, kBack, kBack);
+        if (nChoice != kUtf8) return false;
+        Utf8Lines(m_pView->document(), pLines);
+        MarkUtf8(*pLines, &m_fileFormat);
+        return true;
     }
     for (std::string_view line : textfile::SplitLines(bytes)) pLines->emplace_back(line);
     return true;
@@ -220,9 +245,8 @@ QString CDoc::WriteRescueCopy() {
     if (format.encoding == textfile::Encoding::Cp932 && bLossless) {
         for (std::string_view line : textfile::SplitLines(cp932)) lines.emplace_back(line);
     } else {
-        format.encoding = textfile::Encoding::Utf8;
-        for (QTextBlock block = m_pView->document()->begin(); block.isValid(); block = block.next())
-            lines.push_back(block.text().toStdString());
+        Utf8Lines(m_pView->document(), &lines);
+        if (format.encoding != textfile::Encoding::Utf8) MarkUtf8(lines, &format);
     }
     if (SaveFileWhole(QFile::encodeName(path).toStdString(), textfile::Write(lines, format)))
         return {};

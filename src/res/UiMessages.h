@@ -47,7 +47,9 @@ inline const FixedText kSeqBadBytes{
     "その行は、編集しない限り読み込んだバイトのまま保存されます。"};
 inline const FixedText kSeqLossySave{
     "%d 行目にシフトJISで表せない文字があります。\n"
-    "保存すると「?」に置き換わります。保存しますか？"};
+    "シフトJISのままでは保存できません。UTF-8 で保存すると、その文字も保存されます。"};
+inline const FixedText kSaveAsUtf8{"UTF-8 で保存(&U)"};
+inline const FixedText kBackToText{"編集に戻る(&B)"};
 
 // Tool bar and status bar.
 inline const FixedText kUserButtonText{"UB%d"};

@@ -2,7 +2,10 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "res/UiMessages.h"
 #include "ui/QtText.h"
@@ -37,7 +40,7 @@ QMessageBox::Icon ToQtIcon(MsgIcon icon) {
 }  // namespace
 
 int ShowMessageBox(QWidget* parent, const QString& text, MsgIcon icon, PromptButtons buttons) {
-    if (MessageBoxHandler()) return MessageBoxHandler()({text, icon, buttons});
+    if (MessageBoxHandler()) return MessageBoxHandler()({text, icon, buttons, false, {}, 0, 0});
     QMessageBox box(ToQtIcon(icon), Text(ui::kAppTitle), text, QMessageBox::NoButton, parent);
     switch (buttons) {
         case PromptButtons::Ok:
@@ -64,8 +67,27 @@ int ShowMessageBox(QWidget* parent, const QString& text, MsgIcon icon, PromptBut
     }
 }
 
+int AskChoice(QWidget* parent, const QString& text, MsgIcon icon, const QStringList& choices,
+              int nDefault, int nEscape) {
+    if (MessageBoxHandler()) {
+        MessageBoxRequest request{text, icon, PromptButtons::Ok, false, choices, nDefault, nEscape};
+        return MessageBoxHandler()(request);
+    }
+    QMessageBox box(ToQtIcon(icon), Text(ui::kAppTitle), text, QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.push_back(box.addButton(choice, QMessageBox::ActionRole));
+    if (nDefault >= 0 && nDefault < static_cast<int>(buttons.size()))
+        box.setDefaultButton(buttons[static_cast<size_t>(nDefault)]);
+    if (nEscape >= 0 && nEscape < static_cast<int>(buttons.size()))
+        box.setEscapeButton(buttons[static_cast<size_t>(nEscape)]);
+    box.exec();
+    const auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return it == buttons.end() ? nEscape : static_cast<int>(it - buttons.begin());
+}
+
 void ShowAboutBox(QWidget* parent, const QString& text) {
-    MessageBoxRequest request{text, MsgIcon::Information, PromptButtons::Ok, true};
+    MessageBoxRequest request{text, MsgIcon::Information, PromptButtons::Ok, true, {}, 0, 0};
     if (MessageBoxHandler()) {
         MessageBoxHandler()(request);
         return;

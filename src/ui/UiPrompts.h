@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "seq/SequenceView.h"
@@ -19,6 +20,11 @@ struct MessageBoxRequest {
     MsgIcon icon = MsgIcon::Information;
     PromptButtons buttons = PromptButtons::Ok;
     bool bProgramIcon = false;  // the program's icon in place of the icon above
+    // A box of named buttons (AskChoice): their texts, the one Enter presses
+    // and the one Esc and the close button give.
+    QStringList choices;
+    int nDefaultChoice = 0;
+    int nEscapeChoice = 0;
 };
 
 struct FileDialogRequest {
@@ -31,6 +37,10 @@ struct FileDialogRequest {
 
 // Shows a modal message box with the application title; returns IDOK, IDYES, IDNO or IDCANCEL.
 int ShowMessageBox(QWidget* parent, const QString& text, MsgIcon icon, PromptButtons buttons);
+// A question with buttons of its own texts, in that order; returns the index
+// of the one pressed. Enter presses nDefault, Esc and the close button nEscape.
+int AskChoice(QWidget* parent, const QString& text, MsgIcon icon, const QStringList& choices,
+              int nDefault, int nEscape);
 // The about box: the text beside the program's icon, with an OK button.
 void ShowAboutBox(QWidget* parent, const QString& text);
 // The chosen path, or an empty string when the user cancelled.

@@ -23,6 +23,7 @@ class DocFilesTest : public QObject {
     void editsKeepTheFilesEncodingAndLineBreak_data();
     void editsKeepTheFilesEncodingAndLineBreak();
     void badBytesWarnWithTheirLine();
+    void textCp932CannotHoldAsksBeforeSaving_data();
     void textCp932CannotHoldAsksBeforeSaving();
     void failedSequenceSaveIsReported();
     void dataFileFormat_data();
@@ -147,22 +148,58 @@ void DocFilesTest::badBytesWarnWithTheirLine() {
     QCOMPARE(ReadFile(out), bytes);
 }
 
+void DocFilesTest::textCp932CannotHoldAsksBeforeSaving_data() {
+    QTest::addColumn<QString>("text");
+    // Latin letters alone are valid CP932 bytes as well: the UTF-8 file needs its BOM.
+    QTest::newRow("Latin") << U("OK\n%Café");
+    QTest::newRow("Hangul") << U("OK\n% 한글");
+}
+
+// The question's default (Enter) and Esc go back to the text and write
+// nothing; the UTF-8 button saves every character, and the file reads back
+// as the same text.
 void DocFilesTest::textCp932CannotHoldAsksBeforeSaving() {
+    QFETCH(QString, text);
     const QString path = m_p->Path("lossy.seq");
     WriteFile(path, "OLD");
     QVERIFY(m_p->Start({path}));
-    m_p->SetSequence(U("OK\n% 한글"));
+    m_p->SetSequence(text);
     Activate(Windows().SeqFrame());
-    m_p->prompts.answers = {IDNO};
-    m_p->Frame().ExecuteCommand(cmd::FileSave);
-    QCOMPARE(m_p->prompts.boxes.size(), size_t(1));
-    QVERIFY(m_p->prompts.boxes[0].text.contains(U("2 行目")));
-    QCOMPARE(ReadFile(path), QByteArray("OLD"));
-    QVERIFY(Windows().SeqFrame()->Doc()->IsModified());
-    m_p->prompts.answers = {IDYES};
-    m_p->Frame().ExecuteCommand(cmd::FileSave);
-    QCOMPARE(ReadFile(path), QByteArray("OK\r\n% ??"));
+    {
+        RealBoxes boxes(m_p->prompts);
+        boxes.answers = {RealBoxes::Enter(), RealBoxes::Escape(),
+                         RealBoxes::Click(U("UTF-8 で保存(&U)"))};
+        QTest::keyClick(Windows().SeqView(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].contains(U("2 行目")), qPrintable(boxes.texts[0]));
+        QVERIFY2(!boxes.texts[0].contains('?'), qPrintable(boxes.texts[0]));
+        QCOMPARE(ReadFile(path), QByteArray("OLD"));
+        QVERIFY(Windows().SeqFrame()->Doc()->IsModified());
+        QApplication::setActiveWindow(&m_p->Frame());
+        QTest::keyClick(Windows().SeqView(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReadFile(path), QByteArray("OLD"));
+        QApplication::setActiveWindow(&m_p->Frame());
+        QTest::keyClick(Windows().SeqView(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(boxes.texts.size(), 3);
+    }
+    const QByteArray saved = ReadFile(path);
+    QVERIFY2(!saved.contains('?'), saved.constData());
     QVERIFY(!Windows().SeqFrame()->Doc()->IsModified());
+    const textfile::Contents back =
+        textfile::Read(std::string_view(saved.constData(), static_cast<size_t>(saved.size())));
+    QCOMPARE(back.format.encoding, textfile::Encoding::Utf8);
+    QStringList lines;
+    for (std::string_view line : back.lines)
+        lines << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    QCOMPARE(lines.join('\n'), text);
+    // Saved again, the file stays UTF-8 and nothing is asked.
+    m_p->SetSequence(text + "\nEND");
+    Activate(Windows().SeqFrame());
+    m_p->prompts.boxes.clear();
+    QApplication::setActiveWindow(&m_p->Frame());
+    QTest::keyClick(Windows().SeqView(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_p->prompts.boxes.empty());
+    QVERIFY(ReadFile(path).endsWith("\r\nEND"));
 }
 
 void DocFilesTest::failedSequenceSaveIsReported() {
@@ -311,6 +348,9 @@ void DocFilesTest::stoppingSignalKeepsEditsBesideTheFile_data() {
     // What CP932 cannot hold is kept whole: the copy is UTF-8.
     QTest::newRow("beyond CP932") << QByteArray("END\r\n") << U("% 😀\n")
                                   << QByteArray("% \xf0\x9f\x98\x80\r\nEND\r\n");
+    // Read back as UTF-8 only with a BOM: its bytes are valid CP932 as well.
+    QTest::newRow("Latin beyond CP932") << QByteArray("END\r\n") << U("%Café\n")
+                                        << QByteArray("\xef\xbb\xbf%Caf\xc3\xa9\r\nEND\r\n");
 }
 
 // SIGTERM (a logout) asks nothing: unsaved edits go to FILE.save, the file

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -40,7 +43,9 @@ struct Prompts {
     // Runs as each box closes (to do what a real box does to the focus).
     std::function<void()> onBoxClosed;
 
-    Prompts() {
+    Prompts() { Install(); }
+    // Answers the boxes and dialogs from here on (again, after RealBoxes).
+    void Install() {
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r);
             if (onBoxClosed) onBoxClosed();
@@ -65,6 +70,55 @@ struct Prompts {
         QStringList list;
         for (const auto& b : boxes) list << b.text;
         return list;
+    }
+};
+
+// Real message boxes, answered as a user answers them: each box that shows
+// takes the next answer (a key pressed on it, or a click on the button of a
+// text); its text is kept. Once the answers run out a box is left alone, so a
+// test that expects none should see none in texts.
+struct RealBoxes {
+    QStringList texts;
+    QStringList buttons;  // the button texts of each box, joined by "|"
+    std::deque<std::function<void(QMessageBox*)>> answers;
+    QTimer poll;
+    Prompts& prompts;
+
+    explicit RealBoxes(Prompts& p) : prompts(p) {
+        SetMessageBoxHandler({});
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+            box->setProperty("answered", true);
+            texts << box->text();
+            QStringList names;
+            for (QAbstractButton* b : box->buttons()) names << b->text();
+            buttons << names.join('|');
+            if (answers.empty()) return;
+            auto answer = std::move(answers.front());
+            answers.pop_front();
+            answer(box);
+        });
+        poll.start();
+    }
+    ~RealBoxes() { prompts.Install(); }
+    // Answers: Enter (the default button), Esc, a click on a button by its text.
+    static std::function<void(QMessageBox*)> Enter() {
+        return [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); };
+    }
+    static std::function<void(QMessageBox*)> Escape() {
+        return [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); };
+    }
+    static std::function<void(QMessageBox*)> Click(const QString& text) {
+        return [text](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == text) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            QTest::keyClick(box, Qt::Key_Escape);  // no such button: the test fails on the text
+        };
     }
 };
 
