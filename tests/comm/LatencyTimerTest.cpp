@@ -68,6 +68,10 @@ struct TimerCase {
     const char* timerOpen;  // the timer while open
 };
 
+void PrintTo(const TimerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LatencyTimerTest : public testing::TestWithParam<TimerCase> {};
 
 TEST_P(LatencyTimerTest, IsSetAtOpenAndPutBackAtClose) {

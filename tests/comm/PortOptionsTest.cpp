@@ -19,6 +19,10 @@ struct OptionCase {
     bool bRtsLow, bRx;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
 class PortOptionsTest : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(PortOptionsTest, SplitsTheDeviceFromItsOptions) {

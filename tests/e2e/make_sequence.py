@@ -127,7 +127,8 @@ def check_from_run(pelnor, tmp):
     out = os.path.join(tmp, "device.seq")
     text = make(pelnor, journal, out)
     assert ":REQ1_ENQ" in text and '"ENQ"' not in text, text
-    assert "* 要求 1: ENQ\r\n*   05\r\n*   (ジャーナル 3 行目から、2 回)" in text, text
+    # The journal's first lines are its OPEN and the NOTE naming the sequence.
+    assert "* 要求 1: ENQ\r\n*   05\r\n*   (ジャーナル 4 行目から、2 回)" in text, text
     order = [b"\x1bALL", b"\x02WR" + ALL[:100] + b"\x03", b"\x04", b"\x05", b"\x02RD\x03",
              b"\x05"]
     got = ask_all(pelnor, out, tmp, [(q, len(EQUIPMENT[q])) for q in order])

@@ -340,6 +340,10 @@ struct AxisCase {
     int64_t nStepUs;
 };
 
+void PrintTo(const AxisCase& c, std::ostream* os) {
+    *os << c.pName;
+}
+
 class AxisUnits : public ::testing::TestWithParam<AxisCase> {};
 
 TEST_P(AxisUnits, TicksAtCleanStepsInTheUnitOfTheZoom) {
