@@ -559,13 +559,9 @@ int ForEachJournalEvent(const std::string& path,
     }
     ::close(fd);
     if (nResult) return nResult;
-    // A last event without its line feed that does not read was cut off by
-    // a kill in the middle of a write: the journal holds everything before it.
-    std::string sLast;
-    if (!text.empty() && ParseJournalLine(text, event, sLast)) {
-        event.nLine = ++nLine;
-        nResult = visit(event);
-    }
+    // A last line without its line feed was cut off by a kill in the middle of
+    // a write (the writer ends every event with one): even when what is left
+    // reads as an event, its data may be cut short, so it is left out.
     return nResult;
 }
 

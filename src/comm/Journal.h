@@ -119,8 +119,8 @@ constexpr size_t kMaxJournalBytes = size_t{1} << 30;
 // with sError naming the file and the reason (EISDIR, EINVAL: not a regular
 // file; EFBIG: past kMaxJournalBytes); a line that is not an event (its time
 // stamp before 1970 too) gives EINVAL with sError naming the file, the line
-// and what is wrong. A last line without its line feed that does not read (a
-// run killed while it wrote) is left out.
+// and what is wrong. A last line without its line feed (a run killed while it
+// wrote, its data perhaps cut short) is left out, whether it reads or not.
 int ForEachJournalEvent(const std::string& path,
                         const std::function<int(const JournalEvent&)>& visit, std::string& sError);
 int ForEachJournalEvent(const std::string& path,

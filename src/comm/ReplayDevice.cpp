@@ -173,6 +173,7 @@ int CReplayDevice::Open(const CommSettings& settings) {
     m_bRts = settings.fRtsControl != 0;
     m_nNext = m_nMatched = 0;
     m_arrived.clear();
+    m_rxLeft.clear();
     m_bDiverged = m_bStop = false;
     m_counters = {};
     m_dwLines = 0;
@@ -207,7 +208,10 @@ void CReplayDevice::Play() {
     std::unique_lock lock(m_mutex);
     while (!m_bStop) {
         if (Step()) continue;
-        if (m_nNext < m_events.size() && !m_bDiverged && m_events[m_nNext].kind != JournalKind::Tx)
+        if (!m_rxLeft.empty())
+            m_wake.wait_for(lock, kReaderBehindLook);  // the reader is behind: look again soon
+        else if (m_nNext < m_events.size() && !m_bDiverged &&
+                 m_events[m_nNext].kind != JournalKind::Tx)
             m_wake.wait_until(lock, m_anchor + PauseBefore(m_events[m_nNext]));
         else
             m_wake.wait(lock);
@@ -238,6 +242,7 @@ std::string CReplayDevice::CutPausesNote(int64_t nStartUs) const {
 
 bool CReplayDevice::Step() {
     if (m_bDiverged) return false;
+    if (!m_rxLeft.empty() && !DeliverReceived()) return false;
     if (m_nNext >= m_events.size()) {
         if (m_arrived.empty()) return false;
         Diverge(FormatText(m_bEndsAtClose ? kReplayPastClose : kReplayPastEnd, m_nEndLine,
@@ -278,21 +283,13 @@ bool CReplayDevice::MatchSent(const JournalEvent& event) {
 
 void CReplayDevice::Deliver(const JournalEvent& event) {
     switch (event.kind) {
-        case JournalKind::Rx: {
-            size_t done = 0;
-            while (done < event.bytes.size()) {
-                const ssize_t n =
-                    ::write(m_writeFd, event.bytes.data() + done, event.bytes.size() - done);
-                if (n <= 0) break;
-                done += static_cast<size_t>(n);
-            }
-            if (done < event.bytes.size()) {
-                // Nobody reads: the rest is lost, as bytes that overflow a driver's queue.
-                ++m_counters.bufOverrun;
-                SignalStatus();
-            }
+        case JournalKind::Rx:
+            // What the recording received is received: bytes the pipe has no
+            // room for wait until the reader takes some, and the events after
+            // them wait too, as they did on the line.
+            m_rxLeft.insert(m_rxLeft.end(), event.bytes.begin(), event.bytes.end());
+            DeliverReceived();
             break;
-        }
         case JournalKind::Lines: {
             uint32_t dwLines = 0;
             ParseJournalLines(event.sText, dwLines);
@@ -312,6 +309,18 @@ void CReplayDevice::Deliver(const JournalEvent& event) {
         default:
             break;
     }
+}
+
+// Writes what is left of the received bytes: true when all of it went.
+bool CReplayDevice::DeliverReceived() {
+    size_t done = 0;
+    while (done < m_rxLeft.size()) {
+        const ssize_t n = ::write(m_writeFd, m_rxLeft.data() + done, m_rxLeft.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    m_rxLeft.erase(m_rxLeft.begin(), m_rxLeft.begin() + static_cast<std::ptrdiff_t>(done));
+    return m_rxLeft.empty();
 }
 
 void CReplayDevice::Diverge(std::string text) {
@@ -347,7 +356,11 @@ int CReplayDevice::BytesWaiting(size_t& n) {
 
 int CReplayDevice::Purge(bool bReceive, bool) {
     if (m_readFd < 0) return EBADF;
-    if (bReceive) DiscardQueued(m_readFd);
+    if (!bReceive) return 0;
+    std::lock_guard lock(m_mutex);
+    // Bytes still waiting for room had arrived: they go with the queue.
+    DiscardQueued(m_readFd);
+    m_rxLeft.clear();
     return 0;
 }
 

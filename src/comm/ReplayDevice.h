@@ -11,7 +11,9 @@
 // journal, it stops answering and counts an I/O line error whose text names
 // the journal line and the byte; bytes written after the session's end count
 // the same way. After the session's end it stays silent, and an open past the
-// journal's last session is silent from the start. The settings of the OPEN
+// journal's last session is silent from the start. Received bytes are paced
+// by the reader: what the pipe has no room for waits, with the events after
+// it, so a session recorded on a fast link loses nothing. The settings of the OPEN
 // are not compared with the journal's. Without LINES in the session it has no
 // modem lines (ENOTTY), as a pseudo terminal.
 #pragma once
@@ -84,6 +86,8 @@ class CReplayDevice : public CPortDevice {
     std::string CutPausesNote(int64_t nStartUs) const;
     bool MatchSent(const JournalEvent& event);
     void Deliver(const JournalEvent& event);
+    bool DeliverReceived();
+    static constexpr std::chrono::milliseconds kReaderBehindLook{1};
     void Diverge(std::string text);
     void SignalStatus();
 
@@ -103,8 +107,9 @@ class CReplayDevice : public CPortDevice {
     size_t m_nNext = 0;     // the next event to play
     size_t m_nMatched = 0;  // bytes of m_events[m_nNext] (a TX) already written
     std::deque<Arrived> m_arrived;
-    Clock::time_point m_anchor;  // when the last played event happened here
-    int64_t m_nAnchorUs = 0;     // and in the journal
+    std::vector<uint8_t> m_rxLeft;  // received bytes the pipe had no room for yet
+    Clock::time_point m_anchor;     // when the last played event happened here
+    int64_t m_nAnchorUs = 0;        // and in the journal
     bool m_bDiverged = false;
     bool m_bModemLines = false;
     uint32_t m_dwLines = 0;

@@ -279,10 +279,13 @@ TEST_F(JournalWriterTest, TheReaderNamesTheFileAndLineOfABadEvent) {
     ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, JournalKind::Tx);
-    // A whole last line without its line feed still counts.
-    std::ofstream(m_path) << "2026-12-18T15:36:39.123456+09:00 RX 41";
+    // Cut where what is left still reads ("RX 41 42 43" cut after 42): its
+    // data may be short, so a last line without its line feed never counts.
+    std::ofstream(m_path) << "2026-12-18T15:36:39.123456+09:00 TX 41\n"
+                             "2026-12-18T15:36:39.123456+09:00 RX 41 42";
     ASSERT_EQ(ReadJournal(m_path, events, sError), 0) << sError;
-    EXPECT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, JournalKind::Tx);
 }
 
 // A tap records both its ports in one file: each line names its port, the

@@ -346,6 +346,37 @@ TEST_F(ReplayDeviceTest, AsTheEquipmentOfATapJournalItPlaysTheCom2Session) {
     EXPECT_NE(text.find(m_path), std::string::npos) << text;
 }
 
+// A session recorded on a fast link received more at once than the pipe to
+// the reader holds: the replay waits for the reader instead of counting an
+// overrun, and a reader that comes late still gets every byte in order.
+TEST_F(ReplayDeviceTest, ReceivedBytesWaitForTheReaderAndNoneIsLost) {
+    std::string block(300000, '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
+    WriteJournal({{0, JournalKind::Open, "COM1 115200 8N1 device=tcp://peer:1"},
+                  {1, JournalKind::Rx, block.substr(0, 200000)},
+                  {2, JournalKind::Rx, block.substr(200000)},
+                  {3, JournalKind::Tx, "A"},
+                  {4, JournalKind::Rx, "after"}});
+    CReplayDevice device(m_path);
+    ASSERT_EQ(device.Open(CommSettings{}), 0);
+    std::this_thread::sleep_for(100ms);  // the reader is busy while the block arrives
+    std::string got;
+    const auto end = Clock::now() + 10s;
+    while (got.size() < block.size() && Clock::now() < end) {
+        uint8_t buf[4096];
+        size_t nRead = 0;
+        ASSERT_EQ(device.Read(buf, sizeof buf, nRead), 0);
+        got.append(reinterpret_cast<char*>(buf), nRead);
+        if (!nRead) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(got == block) << got.size() << " of " << block.size() << " bytes";
+    LineCounters c;
+    ASSERT_EQ(device.GetCounters(c), 0);
+    EXPECT_EQ(c.bufOverrun, 0u);
+    Send(device, "A");
+    EXPECT_EQ(Receive(device, 5, 2s), "after");
+}
+
 TEST_F(ReplayDeviceTest, TheDeviceStringAndTheJournalMustBeGood) {
     const struct {
         const char* form;
