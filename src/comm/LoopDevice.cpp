@@ -17,9 +17,7 @@ int CLoopDevice::Open(const CommSettings& settings) {
     m_readFd = fds[0];
     m_writeFd = fds[1];
     fcntl(m_writeFd, F_SETPIPE_SZ, static_cast<int>(kCapacity));
-    m_statusFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_statusFd < 0) {
-        const int err = errno;
+    if (const int err = m_status.Open()) {
         Close();
         return err;
     }
@@ -33,7 +31,7 @@ int CLoopDevice::Open(const CommSettings& settings) {
 }
 
 void CLoopDevice::Close() {
-    for (int* fd : {&m_readFd, &m_writeFd, &m_statusFd})
+    for (int* fd : {&m_readFd, &m_writeFd})
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -112,13 +110,11 @@ int CLoopDevice::GetCounters(LineCounters& counters) {
 }
 
 void CLoopDevice::SignalStatus() {
-    const uint64_t one = 1;
-    if (m_statusFd >= 0) (void)!::write(m_statusFd, &one, sizeof one);
+    m_status.Signal();
 }
 
 void CLoopDevice::DrainStatus() {
-    uint64_t count = 0;
-    if (m_statusFd >= 0) (void)!::read(m_statusFd, &count, sizeof count);
+    m_status.Drain();
 }
 
 }  // namespace pelnor

@@ -27,14 +27,15 @@ class CLoopDevice : public CPortDevice {
     int SetLine(uint32_t dwFunction) override;
     int GetCounters(LineCounters& counters) override;
     int EventFd() const override { return m_readFd; }
-    int StatusFd() const override { return m_statusFd; }
+    int StatusFd() const override { return m_status.Fd(); }
     void DrainStatus() override;
 
   private:
     void SignalStatus();
     uint32_t ModemBitsLocked() const;
 
-    int m_readFd = -1, m_writeFd = -1, m_statusFd = -1;
+    int m_readFd = -1, m_writeFd = -1;
+    CStatusEvent m_status;
     mutable std::mutex m_mutex;  // lines and counters: the UI thread sets, the watch thread reads
     bool m_bDtr = false, m_bRts = false, m_bToggle = false, m_bCtsFlow = false;
     LineCounters m_counters;

@@ -192,17 +192,7 @@ bool CNetLink::FlushLocked() {
 }
 
 int CNetLink::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
-    nRead = 0;
-    if (m_dataReadFd < 0) return EBADF;
-    if (n == 0) return 0;
-    const ssize_t got = ::read(m_dataReadFd, pBuffer, n);
-    if (got > 0)
-        nRead = static_cast<size_t>(got);
-    else if (got == 0)
-        return EIO;  // the far end hung up
-    else if (!IsTransient(errno))
-        return errno;
-    return 0;
+    return ReadQueued(m_dataReadFd, pBuffer, n, nRead);
 }
 
 int CNetLink::BytesWaiting(size_t& n) {

@@ -1,5 +1,6 @@
 #include "comm/PortDevice.h"
 
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -41,16 +42,54 @@ int BytesQueuedOn(int fd, size_t& n) {
     return 0;
 }
 
+namespace {
+
+bool NothingMoved(int err) {
+    return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
+}
+
+}  // namespace
+
 int ReadQueued(int fd, uint8_t* pBuffer, size_t n, size_t& nRead) {
     nRead = 0;
     if (fd < 0) return EBADF;
     if (n == 0) return 0;
     const ssize_t got = ::read(fd, pBuffer, n);
-    if (got > 0)
-        nRead = static_cast<size_t>(got);
-    else if (got < 0 && errno != EAGAIN)
-        return errno;
+    if (got > 0) nRead = static_cast<size_t>(got);
+    if (got == 0) return EIO;  // the far end hung up
+    if (got < 0 && !NothingMoved(errno)) return errno;
     return 0;
+}
+
+int WriteQueued(int fd, const uint8_t* pBuffer, size_t n, size_t& nWritten) {
+    nWritten = 0;
+    if (fd < 0) return EBADF;
+    if (n == 0) return 0;
+    const ssize_t put = ::write(fd, pBuffer, n);
+    if (put >= 0) nWritten = static_cast<size_t>(put);
+    if (put < 0 && !NothingMoved(errno)) return errno;
+    return 0;
+}
+
+int CStatusEvent::Open() {
+    Close();
+    m_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return m_fd < 0 ? errno : 0;
+}
+
+void CStatusEvent::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+void CStatusEvent::Signal() {
+    const uint64_t one = 1;
+    if (m_fd >= 0) (void)!::write(m_fd, &one, sizeof one);
+}
+
+void CStatusEvent::Drain() {
+    uint64_t count = 0;
+    if (m_fd >= 0) (void)!::read(m_fd, &count, sizeof count);
 }
 
 void DiscardQueued(int fd) {

@@ -97,10 +97,32 @@ int ApplyLineFunction(uint32_t dwFunction, bool& bDtr, bool& bRts);
 // The bytes waiting to be read on a descriptor (FIONREAD): 0, EBADF for -1,
 // or the errno value of the query.
 int BytesQueuedOn(int fd, size_t& n);
-// Reads what waits on a non-blocking pipe, up to n bytes (none is no error):
-// 0, EBADF for -1, or the errno value of the read.
+// The one rule by which every device reads and writes its non-blocking
+// descriptor: nothing to read or no room (EAGAIN, EINTR) is no error and
+// moves nothing; a read of 0 bytes is the far end gone (EIO); any other
+// failure is its errno value; -1 is EBADF.
 int ReadQueued(int fd, uint8_t* pBuffer, size_t n, size_t& nRead);
+int WriteQueued(int fd, const uint8_t* pBuffer, size_t n, size_t& nWritten);
 // Reads and drops what waits on a non-blocking descriptor.
 void DiscardQueued(int fd);
+
+// The event descriptor a device signals when its lines or error counters
+// changed (StatusFd): the watch thread waits on it and drains it.
+class CStatusEvent {
+  public:
+    CStatusEvent() = default;
+    ~CStatusEvent() { Close(); }
+    CStatusEvent(const CStatusEvent&) = delete;
+    CStatusEvent& operator=(const CStatusEvent&) = delete;
+
+    int Open();  // 0 or the errno value of eventfd
+    void Close();
+    void Signal();
+    void Drain();
+    int Fd() const { return m_fd; }
+
+  private:
+    int m_fd = -1;
+};
 
 }  // namespace pelnor

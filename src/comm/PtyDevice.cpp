@@ -174,23 +174,15 @@ int CPtyDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
         m_input.erase(m_input.begin(), m_input.begin() + static_cast<ptrdiff_t>(nRead));
         return 0;
     }
-    const ssize_t got = ::read(m_masterFd, pBuffer, n);
-    if (got > 0)
-        nRead = static_cast<size_t>(got);
-    else if (got == 0)
-        return EIO;
-    else if (errno != EAGAIN && errno != EINTR)
-        return errno;
-    return 0;
+    return ReadQueued(m_masterFd, pBuffer, n, nRead);
 }
 
 int CPtyDevice::TakeInput() {
     uint8_t buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(m_masterFd, buffer, sizeof buffer);
-        if (got == 0) return EIO;
-        if (got < 0) return errno == EAGAIN || errno == EINTR ? 0 : errno;
-        size_t n = static_cast<size_t>(got);
+        size_t n = 0;
+        if (const int err = ReadQueued(m_masterFd, buffer, sizeof buffer, n)) return err;
+        if (n == 0) return 0;
         FollowFlowCharacters(buffer, n);
         std::lock_guard lock(m_inputMutex);
         m_input.insert(m_input.end(), buffer, buffer + n);
@@ -221,10 +213,7 @@ int CPtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
     nWritten = 0;
     if (m_masterFd < 0) return EBADF;
     if (OutputHeld()) return 0;
-    const ssize_t put = ::write(m_masterFd, pBuffer, n);
-    if (put < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : errno;
-    nWritten = static_cast<size_t>(put);
-    return 0;
+    return WriteQueued(m_masterFd, pBuffer, n, nWritten);
 }
 
 int CPtyDevice::BytesWaiting(size_t& n) {

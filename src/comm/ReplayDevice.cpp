@@ -161,9 +161,7 @@ int CReplayDevice::Open(const CommSettings& settings) {
     m_readFd = fds[0];
     m_writeFd = fds[1];
     fcntl(m_writeFd, F_SETPIPE_SZ, 65536);
-    m_statusFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_statusFd < 0) {
-        const int err = errno;
+    if (const int err = m_status.Open()) {
         Close();
         return err;
     }
@@ -197,7 +195,7 @@ void CReplayDevice::Close() {
         m_wake.notify_all();
         m_player.join();
     }
-    for (int* fd : {&m_readFd, &m_writeFd, &m_statusFd})
+    for (int* fd : {&m_readFd, &m_writeFd})
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -389,13 +387,11 @@ int CReplayDevice::GetCounters(LineCounters& counters) {
 }
 
 void CReplayDevice::SignalStatus() {
-    const uint64_t one = 1;
-    if (m_statusFd >= 0) (void)!::write(m_statusFd, &one, sizeof one);
+    m_status.Signal();
 }
 
 void CReplayDevice::DrainStatus() {
-    uint64_t count = 0;
-    if (m_statusFd >= 0) (void)!::read(m_statusFd, &count, sizeof count);
+    m_status.Drain();
 }
 
 std::string CReplayDevice::TakeLineErrorText() {

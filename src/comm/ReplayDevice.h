@@ -57,7 +57,7 @@ class CReplayDevice : public CPortDevice {
     int SetLine(uint32_t dwFunction) override;
     int GetCounters(LineCounters& counters) override;
     int EventFd() const override { return m_readFd; }
-    int StatusFd() const override { return m_statusFd; }
+    int StatusFd() const override { return m_status.Fd(); }
     void DrainStatus() override;
     std::string TakeLineErrorText() override;
     // The file and line that did not read, or the bad speed.
@@ -98,7 +98,8 @@ class CReplayDevice : public CPortDevice {
     std::vector<JournalEvent> m_events;  // the session: TX, RX, LINES and ERROR only
     int m_nEndLine = 0;                  // the session's CLOSE, or the journal's last line
     bool m_bEndsAtClose = false;
-    int m_readFd = -1, m_writeFd = -1, m_statusFd = -1;
+    int m_readFd = -1, m_writeFd = -1;
+    CStatusEvent m_status;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -96,9 +96,7 @@ int CRfc2217Device::Open(const CommSettings& settings) {
     int fd = -1;
     if (int err = ConnectBounded(address, deadline, fd)) return err;
 
-    m_statusFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_statusFd < 0) {
-        const int err = errno;
+    if (const int err = m_status.Open()) {
         ::close(fd);
         return err;
     }
@@ -206,8 +204,7 @@ int CRfc2217Device::WaitFor(std::chrono::steady_clock::time_point deadline, Done
 
 void CRfc2217Device::Close() {
     m_link.Stop();
-    if (m_statusFd >= 0) ::close(m_statusFd);
-    m_statusFd = -1;
+    m_status.Close();
 }
 
 int CRfc2217Device::SendComPort(uint8_t nCommand, std::string_view value) {
@@ -339,13 +336,11 @@ int CRfc2217Device::GetCounters(LineCounters& counters) {
 }
 
 void CRfc2217Device::DrainStatus() {
-    uint64_t count = 0;
-    if (m_statusFd >= 0) (void)!::read(m_statusFd, &count, sizeof count);
+    m_status.Drain();
 }
 
 void CRfc2217Device::SignalStatusLocked() {
-    const uint64_t one = 1;
-    if (m_statusFd >= 0) (void)!::write(m_statusFd, &one, sizeof one);
+    m_status.Signal();
 }
 
 // --- The link's thread -------------------------------------------------------

@@ -70,7 +70,7 @@ class CRfc2217Device : public CPortDevice, private INetFilter, private ITelnetSi
     int SetLine(uint32_t dwFunction) override;
     int GetCounters(LineCounters& counters) override;
     int EventFd() const override { return m_link.DataFd(); }
-    int StatusFd() const override { return m_statusFd; }
+    int StatusFd() const override { return m_status.Fd(); }
     void DrainStatus() override;
     // No descriptor while the server holds our output: the port retries instead.
     int WriteWaitFd() const override;
@@ -109,7 +109,7 @@ class CRfc2217Device : public CPortDevice, private INetFilter, private ITelnetSi
     CNetLink m_link;
     CTelnetDecoder m_decoder;        // the link's thread only
     std::string* m_pData = nullptr;  // the data of the chunk being decoded
-    int m_statusFd = -1;
+    CStatusEvent m_status;
     bool m_bToggleRts = false;
 
     mutable std::mutex m_mutex;  // the link's thread writes what follows, the UI thread reads

@@ -151,9 +151,7 @@ int CTestDevice::Open(const CommSettings& settings) {
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return errno;
     m_readFd = fds[0];
     m_farFd = fds[1];
-    m_statusFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_statusFd < 0) {
-        const int err = errno;
+    if (const int err = m_status.Open()) {
         CloseLocked();
         return err;
     }
@@ -173,7 +171,7 @@ void CTestDevice::Close() {
 }
 
 void CTestDevice::CloseLocked() {
-    for (int* fd : {&m_readFd, &m_farFd, &m_statusFd})
+    for (int* fd : {&m_readFd, &m_farFd})
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -183,16 +181,7 @@ void CTestDevice::CloseLocked() {
 int CTestDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
     nRead = 0;
     std::lock_guard lock(m_mutex);
-    if (m_readFd < 0) return EBADF;
-    if (n == 0) return 0;
-    const ssize_t got = ::read(m_readFd, pBuffer, n);
-    if (got > 0)
-        nRead = static_cast<size_t>(got);
-    else if (got == 0)
-        return EIO;
-    else if (errno != EAGAIN)
-        return errno;
-    return 0;
+    return ReadQueued(m_readFd, pBuffer, n, nRead);
 }
 
 int CTestDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
@@ -256,18 +245,16 @@ int CTestDevice::EventFd() const {
 
 int CTestDevice::StatusFd() const {
     std::lock_guard lock(m_mutex);
-    return m_statusFd;
+    return m_status.Fd();
 }
 
 void CTestDevice::DrainStatus() {
     std::lock_guard lock(m_mutex);
-    uint64_t count = 0;
-    if (m_statusFd >= 0) (void)!::read(m_statusFd, &count, sizeof count);
+    m_status.Drain();
 }
 
 void CTestDevice::SignalStatusLocked() {
-    const uint64_t one = 1;
-    if (m_statusFd >= 0) (void)!::write(m_statusFd, &one, sizeof one);
+    m_status.Signal();
 }
 
 }  // namespace pelnor

@@ -77,7 +77,8 @@ class CTestDevice : public CPortDevice {
     void CloseLocked();
 
     mutable std::mutex m_mutex;
-    int m_readFd = -1, m_farFd = -1, m_statusFd = -1;
+    int m_readFd = -1, m_farFd = -1;
+    CStatusEvent m_status;
     bool m_bHeld = false, m_bWithoutLines = false;
     int m_nOpenErrno = 0, m_nOpenCount = 0, m_nWriteErrno = 0, m_nWriteCalls = 0;
     size_t m_nWriteRoom = SIZE_MAX;

@@ -162,17 +162,7 @@ void CTtyDevice::Close() {
 }
 
 int CTtyDevice::Read(uint8_t* pBuffer, size_t n, size_t& nRead) {
-    nRead = 0;
-    if (m_fd < 0) return EBADF;
-    if (n == 0) return 0;
-    const ssize_t got = ::read(m_fd, pBuffer, n);
-    if (got > 0)
-        nRead = static_cast<size_t>(got);
-    else if (got == 0)
-        return EIO;  // the far end hung up
-    else if (errno != EAGAIN && errno != EINTR)
-        return errno;
-    return 0;
+    return ReadQueued(m_fd, pBuffer, n, nRead);
 }
 
 int CTtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
@@ -183,9 +173,7 @@ int CTtyDevice::Write(const uint8_t* pBuffer, size_t n, size_t& nWritten) {
         if (m_toggle.nDelayBeforeMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_toggle.nDelayBeforeMs));
     }
-    const ssize_t put = ::write(m_fd, pBuffer, n);
-    if (put < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : errno;
-    nWritten = static_cast<size_t>(put);
+    if (const int err = WriteQueued(m_fd, pBuffer, n, nWritten)) return err;
     if (m_bToggleRts && nWritten == n) WaitDrainedThenDropRts(n);
     return 0;
 }
