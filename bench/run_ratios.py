@@ -15,6 +15,8 @@ Rows (goal in brackets):
   recezf-on/off 10 MB RECEZF( likewise, against ref_sink [same goals]
   stmts-1/64    statements per second without speed mode, one instance and
                 the slowest of 64 at once (absolute) [>= 990]
+  check-startup pelnor --check of a small sequence, process start to exit, median
+                of 50 runs, beside /bin/true started in the same rounds [<= 5 ms]
   echo-byte     a byte-per-loop speed-mode echo (RECEZ(1), SENDR(1,1); windows
                 on, --record on) of a stream that ref_stream checks byte for
                 byte, in KB/s, beside ref_echo's [>= 600 KB/s, lossless]
@@ -302,6 +304,19 @@ def echo_figures(b, n):
     return ref, pel
 
 
+def check_startup(b, runs=50):
+    """Medians in ms of pelnor --check on a small sequence and of /bin/true,
+    started in turn."""
+    seq = b.seq("small.seq", "PORT(1)\nOPEN\nSENDS(\"PING\")\nRECES(\"PONG\")\nEND\n")
+    check, true_ = [], []
+    for _ in range(runs):
+        for args, into in (([b.pelnor, "--check", seq], check), (["/bin/true"], true_)):
+            t0 = time.monotonic()
+            subprocess.run(args, check=True, env=b.env)
+            into.append((time.monotonic() - t0) * 1000)
+    return statistics.median(check), statistics.median(true_)
+
+
 def runner_rss_kb(pid):
     """Resident memory of pid in KB (pelnor execs the runner in its place)."""
     with open("/proc/%d/status" % pid) as f:
@@ -440,6 +455,9 @@ def main():
             if want(name):
                 got = [statement_rate(b, n) for _ in range(max(1, args.rounds // 2))]
                 rows.append((name, "%.0f statements/s" % statistics.median(got)))
+        if want("check-startup"):
+            check, true_ = check_startup(b)
+            rows.append(("check-startup", "%.1f ms (/bin/true %.1f ms)" % (check, true_)))
         if want("echo"):
             got = [echo_figures(b, 3 * MB10 // 10) for _ in range(max(1, args.rounds // 2))]
             if any(g is None or g[1] is None for g in got):
@@ -459,7 +477,7 @@ def main():
         if want("tap"):
             rows.append(("tap", tap_row(b, args.rounds)))
         for name, text in rows:
-            print("%-12s %s" % (name, text))
+            print("%-13s %s" % (name, text))
         sys.stdout.flush()
 
 
