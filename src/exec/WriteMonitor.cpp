@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exec/ByteNames.h"
+#include "exec/EntryHead.h"
 #include "exec/SeqEngine.h"
 
 namespace pelnor {
@@ -10,26 +11,8 @@ namespace pelnor {
 namespace {
 
 constexpr int kBytesPerLine = 5;
-constexpr int kPrefixLen = 17;  // "HH:MM.SS [nnnnn] "
+constexpr int kPrefixLen = kEntryHeadLength;  // "HH:MM.SS [nnnnn] "
 const char kHex[] = "0123456789ABCDEF";
-
-void Put2(char* p, int n) {
-    p[0] = static_cast<char>('0' + n / 10 % 10);
-    p[1] = static_cast<char>('0' + n % 10);
-}
-
-// Writes "HH:MM.SS [%5d] " into p (17 bytes).
-void FormatPrefix(char* p, const TimeOfDay& t, int nLine) {
-    Put2(p, t.nHour);
-    p[2] = ':';
-    Put2(p + 3, t.nMinute);
-    p[5] = '.';
-    Put2(p + 6, t.nSecond);
-    p[8] = ' ';
-    char num[16];
-    const int n = std::snprintf(num, sizeof num, "[%5d] ", nLine);
-    std::memcpy(p + 9, num, static_cast<size_t>(n));
-}
 
 constexpr int kSepLen = 3;   // the blanks between two entries
 constexpr int kNameLen = 9;  // "0x%02X" and the five-column name
@@ -100,7 +83,7 @@ void CSeqEngine::WriteMonitor(CMonitorText& view, int nCount, const void* pData)
         (&view == &m_logMonitor && !m_bLogOut))
         return;
     char prefix[kPrefixLen + 8];
-    FormatPrefix(prefix, m_host.LocalTime(), m_nPC + 1);
+    FormatEntryHead(prefix, m_host.LocalTime(), m_nPC + 1);
     if (nCount <= 0) {
         const char* pText = static_cast<const char*>(pData);
         std::string line(prefix, kPrefixLen);
