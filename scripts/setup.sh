@@ -11,7 +11,7 @@ packages=(
   qt6-translations-l10n fonts-noto-cjk xvfb xauth
   socat expect python3-serial
   neovim python3-pytest python3-pytest-xdist python3-labgrid ser2net python3-setuptools python3-pip python3-venv
-  desktop-file-utils appstream shared-mime-info librsvg2-bin help2man libxml2-utils dpkg-dev
+  desktop-file-utils appstream shared-mime-info librsvg2-bin help2man libxml2-utils dpkg-dev lintian
 )
 
 SUDO=""

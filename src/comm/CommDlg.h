@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "comm/CommHost.h"
+#include "comm/ErrorCodes.h"
 #include "comm/PortDevice.h"
 #include "comm/ReadAhead.h"
 #include "comm/WriteBehind.h"
@@ -39,8 +40,7 @@ constexpr uint32_t EV_SETTINGS = 0x10000;
 // Line-error bits reported by ClearError.
 constexpr uint32_t CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004, CE_FRAME = 0x0008,
                    CE_BREAK = 0x0010, CE_TXFULL = 0x0100, CE_IOE = 0x0400, CE_MODE = 0x8000;
-// Error codes kept in m_dwError (the numbering the log lines show).
-constexpr uint32_t ERROR_INVALID_HANDLE = 6, ERROR_ALREADY_EXISTS = 183, ERROR_IO_PENDING = 997;
+// Error codes kept in m_dwError: comm/ErrorCodes.h.
 
 // The line settings the port statements fill in before OPEN, masked to their widths.
 struct CommSettings {

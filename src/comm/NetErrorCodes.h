@@ -1,5 +1,6 @@
-// The m_dwError numbers of the network devices' failures, in the Win32
-// numbering the log lines use: a refused connection 1225, an unreachable
+// How the network devices' failures map to the m_dwError numbers of
+// comm/ErrorCodes.h, in the Win32 numbering the log lines use: a refused
+// connection 1225, an unreachable
 // network 1231 or host 1232, a host name that does not resolve 11001. A
 // connect or negotiation that does not answer in time is ETIMEDOUT (1460) and
 // a dropped connection EIO (1117), as for a local port.
@@ -7,10 +8,9 @@
 
 #include <cstdint>
 
-namespace pelnor {
+#include "comm/ErrorCodes.h"
 
-constexpr uint32_t ERROR_CONNECTION_REFUSED = 1225, ERROR_NETWORK_UNREACHABLE = 1231,
-                   ERROR_HOST_UNREACHABLE = 1232, WSAHOST_NOT_FOUND = 11001;
+namespace pelnor {
 
 // The number for a network errno, 0 for any other errno.
 uint32_t NetErrorCodeFromErrno(int nErrno);

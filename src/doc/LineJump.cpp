@@ -12,22 +12,8 @@ namespace pelnor {
 
 namespace {
 
-// Bytes of an entry head: "HH:MM.SS[nnnnn] " and a little more.
-constexpr int kHeadChars = 20;
-constexpr int kBracketOffset = 9;
-
-// The decimal value of a fixed-width field, as a C library would read it:
-// leading blanks, an optional sign, then digits up to the first non-digit.
-int FieldValue(std::string_view field) {
-    size_t i = 0;
-    while (i < field.size() && field[i] == ' ') ++i;
-    bool bNegative = false;
-    if (i < field.size() && (field[i] == '-' || field[i] == '+')) bNegative = field[i++] == '-';
-    int value = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
-        value = value * 10 + (field[i] - '0');
-    return bNegative ? -value : value;
-}
+// Characters of a line read for its entry head: the head and a little more.
+constexpr int kHeadChars = kEntryHeadLength + 3;
 
 std::string LineHeadBytes(const QTextBlock& block) {
     return cp932::FromUtf8(block.text().left(kHeadChars).toStdString());
@@ -39,7 +25,7 @@ int LineOfSelectionEnd(const QPlainTextEdit* view) {
 
 bool EntryMatches(const QTextBlock& block, int nLine, int nHours, int nMinutes, int nSeconds) {
     EntryHead head;
-    if (!ParseEntryLine(LineHeadBytes(block), head)) return false;
+    if (!ParseEntryHead(LineHeadBytes(block), head)) return false;
     if (nLine == -1)
         return head.nHours == nHours && head.nMinutes == nMinutes && head.nSeconds == nSeconds;
     return std::max(head.nSeqLine - 1, 0) == nLine;
@@ -62,18 +48,6 @@ void SelectEntry(QPlainTextEdit* view, const QTextBlock& block) {
 }
 
 }  // namespace
-
-bool ParseEntryLine(std::string_view lineCp932, EntryHead& head) {
-    if (lineCp932.size() <= kBracketOffset || lineCp932[kBracketOffset] != '[') return false;
-    const auto field = [&](size_t from, size_t count) {
-        return from < lineCp932.size() ? lineCp932.substr(from, count) : std::string_view{};
-    };
-    head.nHours = FieldValue(field(0, 2));
-    head.nMinutes = FieldValue(field(3, 2));
-    head.nSeconds = FieldValue(field(6, 2));
-    head.nSeqLine = FieldValue(field(10, 5));
-    return true;
-}
 
 int FindEntry(QPlainTextEdit* view, int nLine, int nHours, int nMinutes, int nSeconds) {
     if (!view) return -1;
@@ -124,7 +98,7 @@ void OnCrossJump(const CrossJumpContext& context) {
     bool bFound = false;
     for (QTextBlock block = focus->document()->findBlockByNumber(nReference); block.isValid();
          block = block.previous()) {
-        if (ParseEntryLine(LineHeadBytes(block), head)) {
+        if (ParseEntryHead(LineHeadBytes(block), head)) {
             bFound = true;
             break;
         }

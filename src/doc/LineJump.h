@@ -5,22 +5,12 @@
 
 #include <string_view>
 
+#include "exec/EntryHead.h"
 #include "exec/ExecHost.h"
 
 class QPlainTextEdit;
 
 namespace pelnor {
-
-// The head of an entry line "HH:MM.SS[nnnnn] ": a "[" as its tenth byte.
-struct EntryHead {
-    int nHours = 0;
-    int nMinutes = 0;
-    int nSeconds = 0;
-    int nSeqLine = 0;  // 1-based, as written
-};
-
-// True when the line (CP932 bytes) is an entry line; fills head.
-bool ParseEntryLine(std::string_view lineCp932, EntryHead& head);
 
 // Searches one data view from the line of its selection's end to the end and
 // then from the top, and selects the first entry found: with nLine -1 the one

@@ -28,7 +28,7 @@ CSeqEngine::Flow CSeqEngine::DoCondition(const SEQ_CODE& code) {
     // Statements with a position or count in word 1 keep their targets in words 2 and 3.
     auto branch = [this](bool bHolds, int nFirst, int nSecond) {
         m_nPC = bHolds ? nFirst : nSecond;
-        return Flow::Next;
+        return Flow::Jump;
     };
     auto branch23 = [&](bool bHolds) { return branch(bHolds, w[2], w[3]); };
     auto branch12 = [&](bool bHolds) { return branch(bHolds, w[1], w[2]); };
@@ -50,7 +50,6 @@ CSeqEngine::Flow CSeqEngine::DoCondition(const SEQ_CODE& code) {
             const int32_t nStatus = m_pCommDlg->GetModemStatus();
             if (nStatus == -1) {
                 LogLine(FormatText(runmsg::kModemStatusError, static_cast<int>(CommError())));
-                ++m_nPC;
                 return Flow::Next;
             }
             const uint32_t kBits[] = {MS_CTS_ON, MS_DSR_ON, MS_RING_ON, MS_RLSD_ON};

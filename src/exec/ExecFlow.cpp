@@ -33,7 +33,6 @@ int CSeqEngine::LoopStackOp(int nLine) {
 
 CSeqEngine::Flow CSeqEngine::DoLogComment(const SEQ_CODE&) {
     if (const std::string_view text = Constant(0); !text.empty()) LogLine(text);
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -43,58 +42,55 @@ CSeqEngine::Flow CSeqEngine::DoEnd(const SEQ_CODE&) {
     return Flow::EndTick;
 }
 
+// A stack fault (CallStackOp or LoopStackOp gave -1) has ended the run or
+// paused it at the fault: the line stays where it is.
+
 CSeqEngine::Flow CSeqEngine::DoGoto(const SEQ_CODE& code) {
     m_nPC = code.nWord[1];
-    return Flow::Next;
+    return Flow::Jump;
 }
 
 CSeqEngine::Flow CSeqEngine::DoCall(const SEQ_CODE& code) {
-    if (CallStackOp(m_nPC + 1) != -1) m_nPC = code.nWord[1];
-    return Flow::Next;
+    if (CallStackOp(m_nPC + 1) == -1) return Flow::EndTick;
+    m_nPC = code.nWord[1];
+    return Flow::Jump;
 }
 
 CSeqEngine::Flow CSeqEngine::DoRet(const SEQ_CODE&) {
     m_nPC = CallStackOp(-1);
     m_bInInterrupt = 0;
-    return Flow::Next;
+    return m_nPC == -1 ? Flow::EndTick : Flow::Jump;
 }
 
 CSeqEngine::Flow CSeqEngine::DoLoop(const SEQ_CODE&) {
     SEQ_CODE& record = m_program.m_pSeqCode[static_cast<size_t>(m_nPC)];
     record.nWord[2] = record.nWord[1];
-    if (LoopStackOp(m_nPC) != -1) ++m_nPC;
-    return Flow::Next;
+    return LoopStackOp(m_nPC) == -1 ? Flow::EndTick : Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoLoopEnd(const SEQ_CODE&) {
     const int nLoop = LoopStackOp(-1);
-    if (nLoop == -1) return Flow::Next;
+    if (nLoop == -1) return Flow::EndTick;
     SEQ_CODE& record = m_program.m_pSeqCode[static_cast<size_t>(nLoop)];
-    if (--record.nWord[2] > 0) {
-        if (LoopStackOp(nLoop) == -1) return Flow::Next;
-        m_nPC = nLoop + 1;
-    } else {
-        ++m_nPC;
-    }
-    return Flow::Next;
+    if (--record.nWord[2] <= 0) return Flow::Next;
+    if (LoopStackOp(nLoop) == -1) return Flow::EndTick;
+    m_nPC = nLoop + 1;
+    return Flow::Jump;
 }
 
 CSeqEngine::Flow CSeqEngine::DoLoopStop(const SEQ_CODE&) {
-    if (LoopStackOp(-1) != -1) ++m_nPC;
-    return Flow::Next;
+    return LoopStackOp(-1) == -1 ? Flow::EndTick : Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoStackClr(const SEQ_CODE&) {
     m_nCallDepth = 0;
     m_nLoopDepth = 0;
     m_bInInterrupt = 0;
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoSpeed(const SEQ_CODE& code) {
     m_bSpeed = code.nWord[0] == op::SPEED_ON ? 1 : 0;
-    ++m_nPC;
     return Flow::Next;
 }
 

@@ -65,7 +65,6 @@ void CSeqEngine::PressUserButton(int n) {
 CSeqEngine::Flow CSeqEngine::DoIntRv(const SEQ_CODE& code) {
     InterruptOp(-2);
     m_nVector[kCodeReceive] = code.nWord[1];
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -85,14 +84,12 @@ CSeqEngine::Flow CSeqEngine::DoIntButton(const SEQ_CODE& code) {
         }
     }
     UpdateUserButtons();
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoIntCommErr(const SEQ_CODE& code) {
     InterruptOp(-3);
     m_nVector[kCodeLineError] = code.nWord[1];
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -102,7 +99,6 @@ CSeqEngine::Flow CSeqEngine::DoIntTimer(const SEQ_CODE& code) {
     const uint32_t nTimer = kTimerInterval1 + static_cast<uint32_t>(n - 1);
     KillTimer(nTimer);
     if (code.nWord[2] != -1) SetTimer(nTimer, static_cast<uint32_t>(code.nWord[1]) * 1000u);
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -110,9 +106,8 @@ CSeqEngine::Flow CSeqEngine::DoSleep(const SEQ_CODE& code) {
     KillTimer(kTimerSleep);
     const uint32_t nSeconds = static_cast<uint32_t>(code.nWord[1]);
     SetTimer(kTimerSleep, nSeconds == 0 ? kTimerForever : nSeconds * 1000u);
-    ++m_nPC;
     ArmTick();
-    return Flow::EndTick;
+    return Flow::NextEndTick;  // the run waits on the next line
 }
 
 }  // namespace pelnor

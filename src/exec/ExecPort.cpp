@@ -70,7 +70,6 @@ CSeqEngine::Flow CSeqEngine::DoPortSetting(const SEQ_CODE& code) {
         default:
             break;
     }
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -94,13 +93,11 @@ CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
     } else if (std::string note = m_pCommDlg->TakeOpenNoteText(); !note.empty()) {
         LogLine(note);
     }
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoClose(const SEQ_CODE&) {
     m_pCommDlg->Close();
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -116,19 +113,16 @@ CSeqEngine::Flow CSeqEngine::DoLineControl(const SEQ_CODE& code) {
     const Control& c = kControls[code.nWord[0] - op::DTR_ON];
     if (m_pCommDlg->EscapeFunction(c.dwFunction) == 0)
         LogLine(FormatText(*c.pFailure, static_cast<int>(CommError())));
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoErrClr(const SEQ_CODE&) {
     m_dwCommErrors = 0;
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoCommErrClr(const SEQ_CODE&) {
     m_pCommDlg->m_dwError = 0;
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -162,7 +156,6 @@ CSeqEngine::Flow CSeqEngine::DoExec(const SEQ_CODE&) {
         m_pCommDlg->m_dwError = ErrorCodeFromErrno(nErr);
         LogLine(FormatText(runmsg::kExecError, static_cast<int>(CommError())));
     }
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -180,21 +173,18 @@ CSeqEngine::Flow CSeqEngine::DoDelFile(const SEQ_CODE&) {
         m_pCommDlg->m_dwError = ErrorCodeFromErrno(name.empty() ? ENOENT : errno);
         LogLine(FormatText(runmsg::kDelFileError, static_cast<int>(CommError())));
     }
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoMboxYn(const SEQ_CODE&) {
     const std::string_view text = Constant(1);
     m_nMboxResult = m_host.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo);
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoMbox(const SEQ_CODE&) {
     const std::string_view text = Constant(1);
     m_host.MessageBox(text, MsgIcon::Information, MsgButtons::Ok);
-    ++m_nPC;
     return Flow::Next;
 }
 

@@ -227,13 +227,12 @@ int CSeqEngine::PollReceive() {
         FatalError(runmsg::kRecvOverflowLog.cp932, runmsg::kRecvOverflowBox.cp932);
         return 0;
     }
-    ++m_nPC;
+    StepToNextLine();  // the receive ended
     return 0;
 }
 
 CSeqEngine::Flow CSeqEngine::DoTimeOut(const SEQ_CODE& code) {
     m_nTimeOut = code.nWord[1];
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -242,14 +241,12 @@ CSeqEngine::Flow CSeqEngine::DoRbuffClr(const SEQ_CODE& code) {
     if (nWhich == 1 || nWhich == 9) m_nRecvLen = 0;
     if ((nWhich == 0 || nWhich == 9) && m_pCommDlg->Purge(PURGE_RXABORT | PURGE_RXCLEAR) == 0)
         LogLine(FormatText(runmsg::kRbuffClrError, static_cast<int>(CommError())));
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoRbuffFile(const SEQ_CODE&) {
     if (!AppendToFile(std::string(Constant(1)), m_pRecvBuf.data(), static_cast<size_t>(m_nRecvLen)))
         LogLine(runmsg::kRbuffFileError.cp932);
-    ++m_nPC;
     return Flow::Next;
 }
 

@@ -137,7 +137,8 @@ void CSeqEngine::ShowSent(const uint8_t* pData, size_t nCount) {
     m_nSendLen += static_cast<int32_t>(nCount);
 }
 
-// The end line or the failure line of the statement; then the next line.
+// The end line or the failure line of the statement; the caller moves on to
+// the next line.
 void CSeqEngine::FinishSend(bool bFailed) {
     m_sendJob.bActive = false;
     m_sendJob.bWriting = false;
@@ -152,7 +153,6 @@ void CSeqEngine::FinishSend(bool bFailed) {
         SendEndLine(nSent);
     NotePortFailure(bFailed ? CommError() : 0);
     m_sendJob.bytes.clear();
-    ++m_nPC;
 }
 
 CSeqEngine::Flow CSeqEngine::DoSendS(const SEQ_CODE&) {
@@ -171,7 +171,6 @@ CSeqEngine::Flow CSeqEngine::DoSendR(const SEQ_CODE& code) {
     if (!SendRoomFor(nCount)) return Flow::EndTick;
     if (nFirst < 1 || int64_t{nFirst} + nCount - 1 > m_nRecvLen) {
         LogAndSend(runmsg::kSendRecvShort.cp932);
-        ++m_nPC;
         return Flow::Next;
     }
     // The receive buffer is copied first: the bytes are written from a stable place.
@@ -187,14 +186,12 @@ CSeqEngine::Flow CSeqEngine::DoSendF(const SEQ_CODE& code) {
     std::FILE* f = OpenFileForRead(name);
     if (!f) {
         LogAndSend(FormatText(runmsg::kSendFileError, name.c_str()));
-        ++m_nPC;
         return Flow::Next;
     }
     if (nFirst < 1 || int64_t{nFirst} + nCount - 1 > FileLength(f) ||
         std::fseek(f, nFirst - 1, SEEK_SET) != 0) {
         std::fclose(f);
         LogAndSend(FormatText(runmsg::kSendFileSizeError, name.c_str()));
-        ++m_nPC;
         return Flow::Next;
     }
     // The range is read before anything is sent: a file that cannot be read
@@ -205,7 +202,6 @@ CSeqEngine::Flow CSeqEngine::DoSendF(const SEQ_CODE& code) {
     std::fclose(f);
     if (bReadFailed) {
         LogAndSend(FormatText(runmsg::kSendFileError, name.c_str()));
-        ++m_nPC;
         return Flow::Next;
     }
     const bool bShort = bytes.size() < static_cast<size_t>(nCount);  // the file shrank meanwhile
@@ -234,7 +230,6 @@ CSeqEngine::Flow CSeqEngine::DoSendBcc(const SEQ_CODE&) {
         pRefusal = &runmsg::kBccNoEtx;
     if (pRefusal) {
         LogAndSend(pRefusal->cp932);
-        ++m_nPC;
         return Flow::Next;
     }
     const uint8_t* pFrom = static_cast<const uint8_t*>(pStx) + 1;
@@ -244,7 +239,6 @@ CSeqEngine::Flow CSeqEngine::DoSendBcc(const SEQ_CODE&) {
 
 CSeqEngine::Flow CSeqEngine::DoCtrlChar(const SEQ_CODE& code) {
     m_cCtrl[code.nWord[0] - op::STX_CHAR] = static_cast<uint8_t>(code.nWord[1] & 0xFF);
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -258,7 +252,6 @@ CSeqEngine::Flow CSeqEngine::DoBccSetting(const SEQ_CODE& code) {
         m_nRecvBccMode = nOp;
     else
         m_nSendBccMode = nOp;
-    ++m_nPC;
     return Flow::Next;
 }
 
@@ -267,14 +260,12 @@ CSeqEngine::Flow CSeqEngine::DoSbuffClr(const SEQ_CODE& code) {
     if (nWhich == 1 || nWhich == 9) m_nSendLen = 0;
     if ((nWhich == 0 || nWhich == 9) && m_pCommDlg->Purge(PURGE_TXABORT | PURGE_TXCLEAR) == 0)
         LogLine(FormatText(runmsg::kSbuffClrError, static_cast<int>(CommError())));
-    ++m_nPC;
     return Flow::Next;
 }
 
 CSeqEngine::Flow CSeqEngine::DoSbuffFile(const SEQ_CODE&) {
     if (!AppendToFile(std::string(Constant(1)), m_pSendBuf.data(), static_cast<size_t>(m_nSendLen)))
         LogLine(runmsg::kSbuffFileError.cp932);
-    ++m_nPC;
     return Flow::Next;
 }
 

@@ -11,7 +11,6 @@ constexpr int kDsp = 0, kNon = 1, kIco = 2, kNor = 3, kMax = 4, kCls = 5;
 CSeqEngine::Flow CSeqEngine::DoWindow(const SEQ_CODE& code) {
     const int nOp = code.nWord[0];
     const int nWhat = code.nWord[1];
-    ++m_nPC;
     switch (nOp) {
         case op::WIN_COM:
             if (nWhat == 0 || nWhat == 1) m_host.ShowCommInfo(nWhat == 1);

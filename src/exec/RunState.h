@@ -9,11 +9,11 @@
 
 #include "exec/ByteNames.h"
 #include "seq/Opcodes.h"
+#include "seq/SeqCode.h"
 
 namespace pelnor {
 
-constexpr int kBufferSize = 1000000;  // receive and send buffers
-constexpr int kStackSize = 30000;     // return and loop stacks
+constexpr int kStackSize = 30000;  // return and loop stacks
 constexpr int kInterruptCodes = op::kInterruptCodes;
 constexpr int kUserButtons = op::kUserButtons;
 constexpr int kUserButtonLabelSize = 80;

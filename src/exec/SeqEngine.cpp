@@ -350,9 +350,12 @@ bool CSeqEngine::LineExists(int nLine) const {
 void CSeqEngine::Tick(bool bSleepEnded) {
     KillTick();
     m_nYieldAt = m_host.MonotonicMicros() + kSpeedYieldMicros;
-    if (ContinueSend()) {  // a send the line holds off waits as a receive does
-        ParkForWrite(kHeldWriteLookMs);
-        return;
+    if (m_sendJob.bActive) {
+        if (ContinueSend()) {  // a send the line holds off waits as a receive does
+            ParkForWrite(kHeldWriteLookMs);
+            return;
+        }
+        StepToNextLine();  // the held send ended
     }
     if (!m_bRunning) return;
     // In speed mode a receive that was woken goes on reading as it does after
@@ -385,7 +388,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
         while (LineExists(m_nPC)) {
             const int nOp = m_program.m_pSeqCode[static_cast<size_t>(m_nPC)].nWord[0];
             if (!op::IsSteppedOver(nOp)) break;
-            ++m_nPC;
+            StepToNextLine();
         }
         if (!m_bSpeed) KeepStatementGap();
         if (m_debugger.AtStatement(nFrom, m_nPC, m_nCallDepth, nTaken)) {
@@ -480,7 +483,19 @@ CSeqEngine::Flow CSeqEngine::Execute() {
     static const SEQ_CODE kEndRecord = {{op::END}};
     const SEQ_CODE& code =
         LineExists(m_nPC) ? m_program.m_pSeqCode[static_cast<size_t>(m_nPC)] : kEndRecord;
-    return (this->*table.h[m_nOpcode])(code);
+    switch ((this->*table.h[m_nOpcode])(code)) {
+        case Flow::Next:
+            StepToNextLine();
+            return Flow::Next;
+        case Flow::NextEndTick:
+            StepToNextLine();
+            return Flow::EndTick;
+        case Flow::Jump:
+            return Flow::Next;
+        case Flow::EndTick:
+            break;
+    }
+    return Flow::EndTick;
 }
 
 // ---- Shared procedures -----------------------------------------------------------

@@ -141,7 +141,12 @@ class CSeqEngine : public ICommEventHandler, private RunState {
 
   private:
     friend struct EngineProbe;
-    enum class Flow { Next, EndTick };  // a handler lets the tick go on, or ended it
+    // What a handler tells the dispatch, which alone moves the program counter
+    // on: the statement is done and the next line follows (Next), the same
+    // but the tick ends (NextEndTick: SLEEP( waits on the next line), it chose
+    // the line itself (Jump: a branch, jump, call, return or loop), or the
+    // tick ends on the line (EndTick: the statement waits, or the run stopped).
+    enum class Flow { Next, NextEndTick, Jump, EndTick };
     using Handler = Flow (CSeqEngine::*)(const SEQ_CODE&);
     struct DispatchTable;
     friend struct DispatchTable;
@@ -155,7 +160,10 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     void ScheduleTick();
     void ReapChildren();          // collects programs started by EXEC( that have ended
     void Tick(bool bSleepEnded);  // steps 3 to 10 of one tick
-    Flow Execute();               // dispatch of the statement at m_nPC
+    Flow Execute();               // dispatch of the statement at m_nPC: Next or EndTick
+    // The one place the program counter moves on by a line: a statement done,
+    // a receive or a held send that ended, a comment or label stepped over.
+    void StepToNextLine() { ++m_nPC; }
     void ArmTick();
     void KillTick();
     void Park(uint32_t nWithinMs = kTimerForever);  // no tick before an event or nWithinMs

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exec/ByteNames.h"
+#include "exec/EntryHead.h"
 #include "exec/SeqEngine.h"
 
 namespace pelnor {
@@ -11,26 +12,8 @@ namespace pelnor {
 namespace {
 
 constexpr int kBytesPerLine = 5;
-constexpr int kPrefixLen = 17;  // "HH:MM.SS [nnnnn] "
+constexpr int kPrefixLen = kEntryHeadLength;  // "HH:MM.SS [nnnnn] "
 const char kHex[] = "0123456789ABCDEF";
-
-void Put2(char* p, int n) {
-    p[0] = static_cast<char>('0' + n / 10 % 10);
-    p[1] = static_cast<char>('0' + n % 10);
-}
-
-// Writes "HH:MM.SS [%5d] " into p (17 bytes).
-void FormatPrefix(char* p, const TimeOfDay& t, int nLine) {
-    Put2(p, t.nHour);
-    p[2] = ':';
-    Put2(p + 3, t.nMinute);
-    p[5] = '.';
-    Put2(p + 6, t.nSecond);
-    p[8] = ' ';
-    char num[16];
-    const int n = std::snprintf(num, sizeof num, "[%5d] ", nLine);
-    std::memcpy(p + 9, num, static_cast<size_t>(n));
-}
 
 constexpr int kSepLen = 3;   // the blanks between two entries
 constexpr int kNameLen = 9;  // "0x%02X" and the five-column name
@@ -99,7 +82,7 @@ int FormatEntries(char* pLine, const CByteNames::Table& entries, const uint8_t* 
 void AppendMonitorEntry(CMonitorText& view, const TimeOfDay& time, int nLine, const uint8_t* pCtrl,
                         int nCount, const void* pData) {
     char prefix[kPrefixLen + 8];
-    FormatPrefix(prefix, time, nLine);
+    FormatEntryHead(prefix, time, nLine);
     // The entry's time on the journal's clock, for the jump from a port event to it.
     const int64_t nTimeUs = std::chrono::duration_cast<std::chrono::microseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())

@@ -16,11 +16,14 @@ constexpr int EMPTY = 100, COMMENT = 101, LOG_COMMENT = 102, LABEL = 103, END = 
               EXEC = 112, DELFILE = 113, MBOX_YN = 114, MBOX = 115, SPEED_ON = 116, SPEED_OFF = 117;
 
 // Interrupts and sleep, base 200.
-constexpr int INT_RV = 200, INT_B1 = 201, INT_B9 = 209, INT_COMMERR = 210, INT_T1 = 211,
-              INT_T9 = 219, SLEEP = 220;
+constexpr int INT_RV = 200, INT_B1 = 201, INT_B2 = 202, INT_B3 = 203, INT_B4 = 204, INT_B5 = 205,
+              INT_B6 = 206, INT_B7 = 207, INT_B8 = 208, INT_B9 = 209, INT_COMMERR = 210,
+              INT_T1 = 211, INT_T2 = 212, INT_T3 = 213, INT_T4 = 214, INT_T5 = 215, INT_T6 = 216,
+              INT_T7 = 217, INT_T8 = 218, INT_T9 = 219, SLEEP = 220;
 
 // Control characters, base 300 (STX, ETB, ETX, EOT, ENQ, ACK, NAK).
-constexpr int STX_CHAR = 300, NAK_CHAR = 306;
+constexpr int STX_CHAR = 300, ETB_CHAR = 301, ETX_CHAR = 302, EOT_CHAR = 303, ENQ_CHAR = 304,
+              ACK_CHAR = 305, NAK_CHAR = 306;
 
 // BCC modes, base 400.
 constexpr int RBCC1 = 400, RBCC2 = 401, SBCC1 = 402, SBCC2 = 403, RBCC_SUM_FOLD = 404,
@@ -32,17 +35,20 @@ constexpr int TIME_OUT = 500, RBUFF_CLR = 501, RBUFF_FILE = 502, SBUFF_CLR = 503
 
 // Receive, base 600.
 constexpr int RECETF = 600, RECEXF = 601, RECESF = 602, RECEZF = 603, RECEF_STX = 604,
+              RECEF_ETB = 605, RECEF_ETX = 606, RECEF_EOT = 607, RECEF_ENQ = 608, RECEF_ACK = 609,
               RECEF_NAK = 610, RECET = 611, RECEX = 612, RECES = 613, RECEZ = 614, RECE_STX = 615,
               RECE_ETB = 616, RECE_ETX = 617, RECE_EOT = 618, RECE_ENQ = 619, RECE_ACK = 620,
               RECE_NAK = 621, RECEF_CTRL = 622, RECE_CTRL = 623;
 
 // Send, base 700.
-constexpr int SENDF = 700, SENDS = 701, SENDX = 702, SENDR = 703, SEND_STX = 704, SEND_NAK = 710,
+constexpr int SENDF = 700, SENDS = 701, SENDX = 702, SENDR = 703, SEND_STX = 704, SEND_ETB = 705,
+              SEND_ETX = 706, SEND_EOT = 707, SEND_ENQ = 708, SEND_ACK = 709, SEND_NAK = 710,
               SEND_BCC = 711;
 
 // Conditions, base 800.
 constexpr int IF_RECES = 800, IF_RECEX = 801, IF_RECEZ = 802, IF_RECEBZ = 803, IF_BCC = 804,
-              IF_STX = 805, IF_NAK = 811, IF_CTS = 812, IF_DSR = 813, IF_RING = 814, IF_RLSD = 815,
+              IF_STX = 805, IF_ETB = 806, IF_ETX = 807, IF_EOT = 808, IF_ENQ = 809, IF_ACK = 810,
+              IF_NAK = 811, IF_CTS = 812, IF_DSR = 813, IF_RING = 814, IF_RLSD = 815,
               IF_FILES = 816, IF_FILEX = 817, IF_FILEZ = 818, IF_FILE = 819, IF_MBOX = 820,
               IF_ERR = 821, IF_COMMERR = 822, IF_LOOP = 823;
 

@@ -7,8 +7,6 @@
 namespace pelnor {
 namespace {
 
-constexpr int kMaxBytes = 1000000;
-
 // What stands before the two targets of a condition, in this order.
 struct Shape {
     bool file;    // a file name first
@@ -18,24 +16,24 @@ struct Shape {
 };
 
 constexpr Shape kTargetsOnly{false, false, 0, 0, 0};
-constexpr Shape kPosition{false, true, 1, kMaxBytes, 0};
-constexpr Shape kCount{false, true, 0, kMaxBytes, 0};
+constexpr Shape kPosition{false, true, 1, kBufferSize, 0};
+constexpr Shape kCount{false, true, 0, kBufferSize, 0};
 
 Shape ShapeOf(int opcode) {
     switch (opcode) {
         case op::IF_RECES:
-            return {false, true, 1, kMaxBytes, 'S'};
+            return {false, true, 1, kBufferSize, 'S'};
         case op::IF_RECEX:
-            return {false, true, 1, kMaxBytes, 'X'};
+            return {false, true, 1, kBufferSize, 'X'};
         case op::IF_RECEZ:
         case op::IF_RECEBZ:
             return kCount;
         case op::IF_FILES:
-            return {true, true, 1, kMaxBytes, 'S'};
+            return {true, true, 1, kBufferSize, 'S'};
         case op::IF_FILEX:
-            return {true, true, 1, kMaxBytes, 'X'};
+            return {true, true, 1, kBufferSize, 'X'};
         case op::IF_FILEZ:
-            return {true, true, 0, kMaxBytes, 0};
+            return {true, true, 0, kBufferSize, 0};
         case op::IF_FILE:
             return {true, false, 0, 0, 0};
         case op::IF_LOOP:
@@ -75,7 +73,7 @@ int ParseCondition(CParseContext& ctx, int nLine, std::string_view line) {
     }
     if (dataArg >= 0) {
         int bytes = shape.data == 'S' ? StringChars(args[dataArg]) : HexDataBytes(args[dataArg]);
-        if (bytes <= 0 || number - 1 > kMaxBytes - bytes) return ctx.Fail(nLine);
+        if (bytes <= 0 || number - 1 > kBufferSize - bytes) return ctx.Fail(nLine);
     }
 
     int targets[2];

@@ -8,7 +8,6 @@ namespace pelnor {
 namespace {
 
 constexpr int kMaxSeconds = 30000;
-constexpr int kMaxBytes = 1000000;
 constexpr int kSetSize = 5;
 
 bool FileArg(char* arg) {
@@ -47,7 +46,7 @@ bool CheckReceive(int opcode, int count, char (&args)[kMaxArgs][kArgSlotSize], S
             if (count != 2) return false;
             TrimQuoted(args[1]);
             if (!ReadNumber(args[0], opcode == op::RECETF ? 0 : 1,
-                            opcode == op::RECETF ? kMaxSeconds : kMaxBytes, n))
+                            opcode == op::RECETF ? kMaxSeconds : kBufferSize, n))
                 return false;
             code.nWord[1] = n;
             return IsFileName(args[1]);
@@ -64,7 +63,7 @@ bool CheckReceive(int opcode, int count, char (&args)[kMaxArgs][kArgSlotSize], S
         case op::RECEZ:
             if (count != 1) return false;
             if (!ReadNumber(args[0], opcode == op::RECET ? 0 : 1,
-                            opcode == op::RECET ? kMaxSeconds : kMaxBytes, n))
+                            opcode == op::RECET ? kMaxSeconds : kBufferSize, n))
                 return false;
             code.nWord[1] = n;
             return true;

@@ -7,13 +7,11 @@
 namespace pelnor {
 namespace {
 
-constexpr int kBufferBytes = 1000000;
-
 // A byte range start, count within the send and receive buffers, into words 1, 2.
 bool StoreRange(const char* startArg, const char* countArg, SEQ_CODE& code) {
     int start = 0, count = 0;
-    if (!ReadNumber(startArg, 1, kBufferBytes, start) ||
-        !ReadNumber(countArg, 1, kBufferBytes, count) || start - 1 > kBufferBytes - count)
+    if (!ReadNumber(startArg, 1, kBufferSize, start) ||
+        !ReadNumber(countArg, 1, kBufferSize, count) || start - 1 > kBufferSize - count)
         return false;
     code.nWord[1] = start;
     code.nWord[2] = count;

@@ -13,12 +13,20 @@ constexpr int kMaxLabelName = 64;        // bytes of a label name
 constexpr int kMaxLineSpan = 256;        // a line start and the next lie less than this apart
 constexpr int kMaxArgs = 10;             // arguments of one statement
 constexpr int kArgSlotSize = 256;        // bytes of one argument slot, NUL included
+// The receive and send buffers of a run: the most bytes a statement can name
+// by position or count, and what the engine holds.
+constexpr int kBufferSize = 1000000;
 constexpr int32_t kPresetWord = 0x68686868;  // every word before a code pass
 
 // One compiled line: word 0 the opcode, words 1 to 10 its operands.
 struct SEQ_CODE {
     int32_t nWord[11];
 };
+
+// A record before the code pass compiles its line: every word kPresetWord.
+constexpr SEQ_CODE kPresetRecord = {{kPresetWord, kPresetWord, kPresetWord, kPresetWord,
+                                     kPresetWord, kPresetWord, kPresetWord, kPresetWord,
+                                     kPresetWord, kPresetWord, kPresetWord}};
 
 // One label definition.
 struct SEQ_LABEL {

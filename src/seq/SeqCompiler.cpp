@@ -175,7 +175,7 @@ bool CSeqCompiler::CompileLabels() {
 bool CSeqCompiler::CompileCode(ICompileProgress* pProgress) {
     m_program.m_nRevision = 0;
     m_program.ClearConstants();
-    std::memset(m_program.m_pSeqCode.data(), 0x68, m_program.m_pSeqCode.size() * sizeof(SEQ_CODE));
+    std::fill(m_program.m_pSeqCode.begin(), m_program.m_pSeqCode.end(), kPresetRecord);
     CParseContext ctx(m_program, *this);
     int n = m_view.GetLineCount();
     if (n > kMaxLines) n = kMaxLines;  // the line pass has refused longer texts

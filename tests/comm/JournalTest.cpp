@@ -78,6 +78,11 @@ TEST(JournalLineTest, EveryKindSurvivesARoundTrip) {
         {kSample, 32400, JournalKind::Tx, {0x02, 0x41}, "", 0, 2},
         {kSample, 32400, JournalKind::Note, {}, "fault: drop", 0, 9},
         {kSample, 32400, JournalKind::Close, {}, "", 0, 1},
+        // A text that ends in an escaped character reads back whole.
+        {kSample, 32400, JournalKind::Note, {}, "ends in a backslash \\", 0},
+        {kSample, 32400, JournalKind::Note, {}, "ends in a line break\r\n", 0},
+        {kSample, 32400, JournalKind::Error, {}, "tab\t", 0},
+        {kSample, 32400, JournalKind::Note, {}, "\\", 0, 2},
     };
     for (const auto& event : events) {
         const std::string line = FormatJournalLine(event);

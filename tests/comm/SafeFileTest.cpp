@@ -61,6 +61,24 @@ TEST_F(SafeFileTest, ReplacesAFileWholeAndKeepsItsPermissions) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.log"}));
 }
 
+// The replaced file keeps its permission bits, whichever they are, and its
+// owner and group (a group of its own where the system lets us set one).
+TEST_F(SafeFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
+    for (mode_t mode : {0600, 0640, 0664, 0755, 0700}) {
+        SCOPED_TRACE(mode);
+        const fs::path path = Put("k.log", "old", mode);
+        const gid_t group = ::getuid() == 0 ? 100 : ::getgid();
+        ASSERT_EQ(::chown(path.c_str(), ::getuid(), group), 0);
+        ASSERT_EQ(SaveFileWhole(path.string(), "new"), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(st.st_uid, ::getuid());
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(ReadFile(path), "new");
+    }
+}
+
 TEST_F(SafeFileTest, FollowsALinkToAFileOfOnesOwnAndKeepsTheLink) {
     const fs::path target = Put("target.log", "old");
     fs::create_symlink(target, m_dir / "link.log");

@@ -130,6 +130,40 @@ TEST_F(ExecFixture, FileConditionsCompareContentsAndLength) {
                             "no file", "【判断ファイルエラー】[/no/such]", "missing is false"}));
 }
 
+// File conditions on a file longer or shorter than what they compare, on its
+// last bytes, and on a folder, which is no file to read.
+TEST_F(ExecFixture, FileConditionsAtTheEndsOfTheFileAndOnAFolder) {
+    const std::string path = ::testing::TempDir() + "/edge.bin";
+    std::ofstream(path, std::ios::binary) << "HEAD\x01\x02";
+    const std::string folder = ::testing::TempDir();
+    struct Case {
+        const char* name;
+        std::string condition;  // the targets follow: "" when it holds, "NO" else
+        std::vector<std::string> log;
+    };
+    const std::string f = "\"" + path + "\"", d = "\"" + folder + "\"";
+    const std::string sizeError = "【判断ファイルサイズエラー】[" + path + "]";
+    const Case kCases[] = {
+        {"PrefixOfALongerFile", "IF_FILES(" + f + ", 1, \"HE\"", {"yes"}},
+        {"TheLastBytes", "IF_FILEX(" + f + ", 4, \"440102\"", {"yes"}},
+        {"OneByteBeyondTheEnd", "IF_FILEX(" + f + ", 5, \"010203\"", {sizeError, "no"}},
+        {"FirstByteBeyondTheEnd", "IF_FILES(" + f + ", 7, \"x\"", {sizeError, "no"}},
+        {"LengthOneShort", "IF_FILEZ(" + f + ", 5", {"no"}},
+        {"LengthOneLonger", "IF_FILEZ(" + f + ", 7", {"no"}},
+        {"FolderIsNoFile", "IF_FILE(" + d, {"no"}},
+        {"FolderHasNoLength",
+         "IF_FILEZ(" + d + ", 0",
+         {"【判断ファイルエラー】[" + folder + "]", "no"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        engine.LogMonitor().Clear();
+        ASSERT_TRUE(
+            RunToEnd("SPEED_ON\n" + c.condition + ", \"\", \"NO\")\n%yes\nEND\n:NO\n%no\n"));
+        EXPECT_EQ(Log(), c.log);
+    }
+}
+
 TEST_F(ExecFixture, MboxYnAnswerDecidesIfMboxAndTheNextAnswerOverwritesIt) {
     host.m_answers = {IDNO, IDYES};
     ASSERT_TRUE(

@@ -44,6 +44,39 @@ TEST_F(InterruptTest, TakenButtonIsConsumedUntilBoundAgain) {
     EXPECT_EQ(Log(), (Lines{"h"}));
 }
 
+// The first and the last of the nine buttons and of the nine interval timers
+// each raise their own interrupt, and no other.
+TEST_F(InterruptTest, FirstAndLastButtonAndTimerRaiseTheirOwnInterrupts) {
+    const std::string kWait = "\n:L\nSLEEP(0)\nGOTO(\"L\")\n:H\n%hit\nRET\n";
+    for (int n : {1, 9}) {
+        SCOPED_TRACE("button " + std::to_string(n));
+        const size_t nBefore = Log().size();  // the log keeps the earlier runs
+        ASSERT_TRUE(Start("INT_B" + std::to_string(n) + "(\"H\")" + kWait));
+        host.Advance(2);
+        EXPECT_TRUE(engine.IsUserButtonOn(n));
+        EXPECT_FALSE(engine.IsUserButtonOn(n == 1 ? 2 : 8));
+        engine.PressUserButton(n == 1 ? 2 : 8);  // a neighbour that is not bound
+        host.Advance(5);
+        EXPECT_EQ(Log().size(), nBefore);
+        engine.PressUserButton(n);
+        host.Advance(5);
+        EXPECT_EQ(Log().size(), nBefore + 1);
+        engine.OnStop();
+    }
+    for (int n : {1, 9}) {
+        SCOPED_TRACE("timer " + std::to_string(n));
+        const size_t nBefore = Log().size();
+        ASSERT_TRUE(Start("INT_T" + std::to_string(n) + "(2, \"H\")" + kWait));
+        host.Advance(1);
+        const uint32_t nTimer = kTimerInterval1 + static_cast<uint32_t>(n - 1);
+        EXPECT_EQ(host.DueIn(nTimer), 2000);
+        EXPECT_EQ(host.IsArmed(n == 1 ? kTimerInterval1 + 1 : kTimerInterval9 - 1), false);
+        host.Advance(2010);
+        EXPECT_EQ(Log().size(), nBefore + 1);
+        engine.OnStop();
+    }
+}
+
 TEST_F(InterruptTest, ButtonsOffAndLabelsEmptyAfterStop) {
     ASSERT_TRUE(Start(kButtonLoop));
     host.Advance(2);

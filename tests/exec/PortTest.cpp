@@ -26,6 +26,66 @@ TEST_F(PortTest, SettingsTakeEffectAtTheNextOpen) {
     EXPECT_EQ(dev->OpenCount(), 2);
 }
 
+// Each value of each port statement, at the far ends of its set, as the
+// device sees it when the port opens.
+TEST_F(PortTest, EveryValueOfEveryPortSettingReachesTheDevice) {
+    using Field = uint32_t (*)(const CommSettings&);
+    const Field baud = [](const CommSettings& s) { return s.BaudRate; };
+    struct Case {
+        std::string statement;
+        Field field;
+        uint32_t value;
+    };
+    std::vector<Case> cases = {
+        {"CTS_FLOW(0)", [](const CommSettings& s) -> uint32_t { return s.fOutxCtsFlow; }, 0},
+        {"CTS_FLOW(1)", [](const CommSettings& s) -> uint32_t { return s.fOutxCtsFlow; }, 1},
+        {"DSR_FLOW(0)", [](const CommSettings& s) -> uint32_t { return s.fOutxDsrFlow; }, 0},
+        {"DSR_FLOW(1)", [](const CommSettings& s) -> uint32_t { return s.fOutxDsrFlow; }, 1},
+        {"DTR_CTRL(0)", [](const CommSettings& s) -> uint32_t { return s.fDtrControl; }, 0},
+        {"DTR_CTRL(2)", [](const CommSettings& s) -> uint32_t { return s.fDtrControl; }, 2},
+        {"DSR_CTRL(0)", [](const CommSettings& s) -> uint32_t { return s.fDsrSensitivity; }, 0},
+        {"DSR_CTRL(1)", [](const CommSettings& s) -> uint32_t { return s.fDsrSensitivity; }, 1},
+        {"XOUT_CTRL(1)", [](const CommSettings& s) -> uint32_t { return s.fOutX; }, 1},
+        {"XOUT_CTRL(0)", [](const CommSettings& s) -> uint32_t { return s.fOutX; }, 0},
+        {"XIN_CTRL(1)", [](const CommSettings& s) -> uint32_t { return s.fInX; }, 1},
+        {"XIN_CTRL(0)", [](const CommSettings& s) -> uint32_t { return s.fInX; }, 0},
+        {"RTS_CTRL(0)", [](const CommSettings& s) -> uint32_t { return s.fRtsControl; }, 0},
+        {"RTS_CTRL(3)", [](const CommSettings& s) -> uint32_t { return s.fRtsControl; }, 3},
+        {"DATA_BIT(5)", [](const CommSettings& s) -> uint32_t { return s.ByteSize; }, 5},
+        {"DATA_BIT(7)", [](const CommSettings& s) -> uint32_t { return s.ByteSize; }, 7},
+        {"PARITY(N)", [](const CommSettings& s) -> uint32_t { return s.Parity; }, 0},
+        {"PARITY(O)", [](const CommSettings& s) -> uint32_t { return s.Parity; }, 1},
+        {"PARITY(E)", [](const CommSettings& s) -> uint32_t { return s.Parity; }, 2},
+        {"PARITY(M)", [](const CommSettings& s) -> uint32_t { return s.Parity; }, 3},
+        {"STOP_BIT(1)", [](const CommSettings& s) -> uint32_t { return s.StopBits; }, 0},
+        {"STOP_BIT(M)", [](const CommSettings& s) -> uint32_t { return s.StopBits; }, 1},
+        {"STOP_BIT(2)", [](const CommSettings& s) -> uint32_t { return s.StopBits; }, 2},
+        {"XON_CHAR(\"00\")", [](const CommSettings& s) -> uint32_t { return s.XonChar; }, 0},
+        {"XON_CHAR(\"FF\")", [](const CommSettings& s) -> uint32_t { return s.XonChar; }, 0xFF},
+        {"XOFF_CHAR(\"00\")", [](const CommSettings& s) -> uint32_t { return s.XoffChar; }, 0},
+        {"XOFF_CHAR(\"ff\")", [](const CommSettings& s) -> uint32_t { return s.XoffChar; }, 0xFF},
+    };
+    // Every rate of the table, from the first to the last.
+    for (uint32_t rate : {110u, 300u, 600u, 1200u, 2400u, 4800u, 9600u, 14400u, 19200u, 38400u,
+                          56000u, 57600u, 115200u, 128000u, 256000u})
+        cases.push_back({"BAUD(" + std::to_string(rate) + ")", baud, rate});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        ASSERT_TRUE(RunToEnd("SPEED_ON\n" + c.statement + "\nOPEN\nEND\n"));
+        EXPECT_EQ(c.field(dev->LastSettings()), c.value);
+        EXPECT_EQ(engine.PortFailure(), 0u);
+    }
+    // The last port of PORT( opens the device mapped to COM9.
+    ports.SetDevice(9, "test:dev");
+    const int nOpens = dev->OpenCount();
+    ASSERT_TRUE(RunToEnd("SPEED_ON\nPORT(9)\nOPEN\nEND\n"));
+    EXPECT_EQ(dev->OpenCount(), nOpens + 1);
+    // Fewer than five data bits compile, but no port takes them: OPEN fails
+    // with 87 as the system's own setting of the line would.
+    ASSERT_TRUE(RunToEnd("SPEED_ON\nDATA_BIT(4)\nOPEN\nEND\n"));
+    EXPECT_EQ(Log(), Lines{"【ポートＯＰＥＮ(OPEN)エラー[87]】"});
+}
+
 TEST_F(PortTest, SecondOpenFailsWith183AndAMissingDeviceReportsItsCode) {
     ports.SetDevice(3, "/dev/pelnor-no-such-tty");
     ASSERT_TRUE(RunToEnd("SPEED_ON\nOPEN\nOPEN\nPORT(3)\nCLOSE\nOPEN\n"));

@@ -1,5 +1,6 @@
 // Entry layout of the data windows: time stamp, line number, dumps and byte names.
 #include "ExecFixture.h"
+#include "exec/EntryHead.h"
 
 namespace pelnor {
 namespace {
@@ -10,6 +11,30 @@ TEST_F(WriteMonitorTest, TextEntryCarriesTimeAndOneBasedLine) {
     State().m_nPC = 11;
     engine.WriteMonitorText(engine.LogMonitor(), "abc");
     EXPECT_EQ(engine.LogMonitor().Text(), "09:05.07 [   12] abc\r\n");
+}
+
+// The head the engine writes is the head the windows' jump reads back, at the
+// ends of its fields: midnight, the last second of a day, the first and the
+// last line a sequence has.
+TEST(EntryHead, ReadsBackWhatItWrites) {
+    struct Case {
+        TimeOfDay time;
+        int nSeqLine;
+        const char* text;
+    };
+    const Case kCases[] = {{{0, 0, 0}, 1, "00:00.00 [    1] "},
+                           {{23, 59, 59}, kMaxLines, "23:59.59 [55000] "},
+                           {{9, 5, 7}, 12, "09:05.07 [   12] "}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        char head[kEntryHeadLength];
+        FormatEntryHead(head, c.time, c.nSeqLine);
+        EXPECT_EQ(std::string(head, sizeof head), c.text);
+        EntryHead read;
+        ASSERT_TRUE(ParseEntryHead(std::string_view(head, sizeof head), read));
+        EXPECT_EQ((std::vector<int>{read.nHours, read.nMinutes, read.nSeconds, read.nSeqLine}),
+                  (std::vector<int>{c.time.nHour, c.time.nMinute, c.time.nSecond, c.nSeqLine}));
+    }
 }
 
 TEST_F(WriteMonitorTest, SevenByteDumpMakesTwoLinesWithNamesAndSeparators) {
@@ -86,7 +111,8 @@ TEST_F(WriteMonitorTest, DumpOfEveryByteValue) {
         "0x6E(n)     0x6F(o)     0x70(p)     0x71(q)     0x72(r)  ",
         "0x73(s)     0x74(t)     0x75(u)     0x76(v)     0x77(w)  ",
         "0x78(x)     0x79(y)     0x7A(z)     0x7B({)     0x7C(|)  ",
-        "0x7D(})     0x7E(~)     0x7F(\x7F"")     0x80(---)   0x81(---)",
+        "0x7D(})     0x7E(~)     0x7F(\x7F"
+        ")     0x80(---)   0x81(---)",
         "0x82(---)   0x83(---)   0x84(---)   0x85(---)   0x86(---)",
         "0x87(---)   0x88(---)   0x89(---)   0x8A(---)   0x8B(---)",
         "0x8C(---)   0x8D(---)   0x8E(---)   0x8F(---)   0x90(---)",

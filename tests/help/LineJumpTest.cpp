@@ -95,7 +95,7 @@ void LineJumpTest::parseEntryLine() {
     QFETCH(QByteArray, line);
     QFETCH(bool, entry);
     EntryHead head;
-    QCOMPARE(ParseEntryLine(std::string_view(line.constData(), line.size()), head), entry);
+    QCOMPARE(ParseEntryHead(std::string_view(line.constData(), line.size()), head), entry);
     if (!entry) return;
     QFETCH(int, hours);
     QFETCH(int, minutes);

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A DESTDIR installation and the Debian package of the build: every file a
 desktop installation needs is there and passes its own validator."""
+import glob
 import gzip
 import json
 import os
@@ -267,9 +268,39 @@ class DebianPackage(unittest.TestCase):
                      f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
                      "./usr/share/vim/vimfiles/syntax/pelnor.vim",
                      "./usr/share/pelnor/syntax/pelnor.tmLanguage.json",
-                     "./usr/share/pelnor/help/"):
+                     "./usr/share/pelnor/help/",
+                     "./usr/share/doc/pelnor/copyright",
+                     "./usr/share/doc/pelnor/changelog.Debian.gz",
+                     "./usr/share/doc/pelnor/README.md",
+                     "./usr/share/doc/pelnor/examples/send_file.seq",
+                     "./usr/share/doc/pelnor/examples/send_file.dat"):
             with self.subTest(path=path):
                 self.assertIn(" " + path + "\n", contents)
+
+    def test_package_keeps_debian_policy_and_its_examples_compile(self):
+        with tempfile.TemporaryDirectory() as out:
+            made = run("cpack", "-G", "DEB", "-B", out, "--config",
+                       os.path.join(BUILD, "CPackConfig.cmake"))
+            self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+            deb = os.path.join(out, next(f for f in os.listdir(out) if f.endswith(".deb")))
+            root = os.path.join(out, "root")
+            run("dpkg-deb", "-x", deb, root)
+            doc = os.path.join(root, "usr/share/doc/pelnor")
+            with open(os.path.join(doc, "copyright"), encoding="utf-8") as f:
+                self.assertTrue(f.readline().startswith("Format: "))
+            with gzip.open(os.path.join(doc, "changelog.Debian.gz"), "rt") as f:
+                version = re.search(r"\n Version: (\S+)\n", run("dpkg-deb", "-I", deb).stdout)
+                self.assertEqual(f.readline().split()[:2], ["pelnor", f"({version.group(1)})"])
+            examples = sorted(glob.glob(os.path.join(doc, "examples", "*.seq")))
+            self.assertTrue(examples)
+            for example in examples:
+                with self.subTest(example=os.path.basename(example)):
+                    checked = run(os.path.join(BUILD, "bin/pelnor"), "--check", example)
+                    self.assertEqual(checked.returncode, 0, checked.stderr)
+            if shutil.which("lintian"):  # Debian's own policy checker
+                lint = run("lintian", "--tag-display-limit", "0", deb)
+                errors = [line for line in lint.stdout.splitlines() if line.startswith("E: ")]
+                self.assertEqual(errors, [], lint.stdout)
 
 
 if __name__ == "__main__":
