@@ -26,6 +26,7 @@
 #include "cli/RunJournal.h"
 #include "cli/TimelineCommand.h"
 #include "comm/PortMap.h"
+#include "comm/PortStop.h"
 #include "comm/PtyDevice.h"
 #include "exec/SeqEngine.h"
 #include "profile/Profile.h"
@@ -79,6 +80,7 @@ volatile sig_atomic_t g_nSignalsNotTaken = 0;
 
 void OnSignal(int nSignal) {
     if (!g_nSignal) g_nSignal = nSignal;
+    RequestPortStop();  // a network OPEN or close in progress gives up at once
     g_nSignalsNotTaken = g_nSignalsNotTaken + 1;
     if (g_nSignalsNotTaken >= 3) {
         RemovePtyLinksNow();  // what Close would have removed
@@ -229,8 +231,14 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     if (!engine.OnRun()) {
         outcome.bCompileError = true;
     } else {
-        if (run.options.dLimitSeconds > 0)
-            limit.start(static_cast<int>(std::min(run.options.dLimitSeconds * 1000.0, 2.0e9)));
+        if (run.options.dLimitSeconds > 0) {
+            const int nLimitMs =
+                static_cast<int>(std::min(run.options.dLimitSeconds * 1000.0, 2.0e9));
+            limit.start(nLimitMs);
+            // Also for an OPEN that holds the loop (a network port that does not answer).
+            SetPortStopDeadline(std::chrono::steady_clock::now() +
+                                std::chrono::milliseconds(nLimitMs));
+        }
         if (engine.IsRunning() && !g_nSignal) QCoreApplication::exec();
         engine.OnStop();  // idle by now; makes sure the port is closed
         NoteLimitPassedInTheLastStatement(outcome, engine, host, nStartMicros, run.options);

@@ -7,6 +7,7 @@
 
 #include "comm/CommDlg.h"
 #include "comm/ErrorCodes.h"
+#include "comm/PortStop.h"
 #include "res/RunMessages.h"
 #include "seq/ArgSyntax.h"
 #include "seq/Opcodes.h"
@@ -143,6 +144,7 @@ bool CSeqEngine::OnRun() {
         return false;
     }
     m_pCommDlg.reset();
+    ClearPortStop();  // a stop of the run before belongs to that run
     m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
     m_pCommDlg->SetSourceOfSends([this] { return m_nPC; },
                                  [this](int n) { return m_host.SequenceView().GetLine(n); });
