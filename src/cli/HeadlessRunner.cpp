@@ -345,8 +345,10 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     LoadPortMap(ports, profile);
     for (const std::string& o : options.portOverrides)
         if (!ports.ApplyOverride(o)) return RefuseRun("--port takes N=DEVICE, not " + o);
-    // A report that cannot be written is known before the runs, not after them.
-    if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, {}, ""))
+    // A report that cannot be written is known before the runs, not after them
+    // (standard output takes the one report at the end only).
+    if (!options.junitPath.empty() && PlainStreamOf(options.junitPath) == PlainStream::None &&
+        !WriteJunitReport(options.junitPath, {}, ""))
         return RefuseRun("cannot write " + options.junitPath + ": " +
                          OutputErrorText(errno, options.junitPath));
     if (std::string clash; !SavePrefixesAreDistinct(options, &clash))
