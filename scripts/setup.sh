@@ -29,3 +29,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
 else
   echo "setup: all packages present"
 fi
+
+# An unprivileged user for the file-safety test, which plants links as another
+# user when the tests run as root (CI).
+if [ "$(id -u)" -eq 0 ] && ! getent passwd pelnor-probe >/dev/null; then
+  useradd --system --no-create-home --shell /usr/sbin/nologin pelnor-probe
+fi

@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "app/RunRecorder.h"
+#include "comm/PortStop.h"
 #include "dialogs/DesktopSettings.h"
 #include "doc/ChildFrame.h"
 #include "doc/Doc.h"
@@ -28,6 +29,7 @@ void CMainFrame::OnRun() {
 }
 
 void CMainFrame::OnStop() {
+    RequestPortStop();  // a network port's close does not wait on its far end
     m_pEngine->OnStop();
     UpdateCommandStates();
 }

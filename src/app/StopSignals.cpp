@@ -6,6 +6,7 @@
 
 #include <QSocketNotifier>
 
+#include "comm/PortStop.h"
 #include "comm/PtyDevice.h"
 #include "util/TerminatingSignals.h"
 
@@ -22,6 +23,7 @@ void OnSignal(int nSignal) {
         _exit(128 + g_nPending);
     }
     g_nPending = nSignal;
+    RequestPortStop();  // a network OPEN or close in progress gives up at once
     const unsigned char c = static_cast<unsigned char>(nSignal);
     [[maybe_unused]] ssize_t n = write(g_pipe[1], &c, 1);
 }

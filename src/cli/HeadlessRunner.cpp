@@ -26,6 +26,7 @@
 #include "cli/RunJournal.h"
 #include "cli/TimelineCommand.h"
 #include "comm/PortMap.h"
+#include "comm/PortStop.h"
 #include "comm/PtyDevice.h"
 #include "exec/SeqEngine.h"
 #include "profile/Profile.h"
@@ -80,6 +81,7 @@ volatile sig_atomic_t g_nSignalsNotTaken = 0;
 
 void OnSignal(int nSignal) {
     if (!g_nSignal) g_nSignal = nSignal;
+    RequestPortStop();  // a network OPEN or close in progress gives up at once
     g_nSignalsNotTaken = g_nSignalsNotTaken + 1;
     if (g_nSignalsNotTaken >= 3) {
         RemovePtyLinksNow();  // what Close would have removed
@@ -230,8 +232,14 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     if (!engine.OnRun()) {
         outcome.bCompileError = true;
     } else {
-        if (run.options.dLimitSeconds > 0)
-            limit.start(static_cast<int>(std::min(run.options.dLimitSeconds * 1000.0, 2.0e9)));
+        if (run.options.dLimitSeconds > 0) {
+            const int nLimitMs =
+                static_cast<int>(std::min(run.options.dLimitSeconds * 1000.0, 2.0e9));
+            limit.start(nLimitMs);
+            // Also for an OPEN that holds the loop (a network port that does not answer).
+            SetPortStopDeadline(std::chrono::steady_clock::now() +
+                                std::chrono::milliseconds(nLimitMs));
+        }
         if (engine.IsRunning() && !g_nSignal) QCoreApplication::exec();
         engine.OnStop();  // idle by now; makes sure the port is closed
         NoteLimitPassedInTheLastStatement(outcome, engine, host, nStartMicros, run.options);
@@ -345,8 +353,10 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     LoadPortMap(ports, profile);
     for (const std::string& o : options.portOverrides)
         if (!ports.ApplyOverride(o)) return RefuseRun("--port takes N=DEVICE, not " + o);
-    // A report that cannot be written is known before the runs, not after them.
-    if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, {}, ""))
+    // A report that cannot be written is known before the runs, not after them
+    // (standard output takes the one report at the end only).
+    if (!options.junitPath.empty() && PlainStreamOf(options.junitPath) == PlainStream::None &&
+        !WriteJunitReport(options.junitPath, {}, ""))
         return RefuseRun("cannot write " + options.junitPath + ": " +
                          OutputErrorText(errno, options.junitPath));
     if (std::string clash; !SavePrefixesAreDistinct(options, &clash))

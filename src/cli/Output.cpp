@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "util/SafeFile.h"
+
 namespace pelnor {
 namespace {
 
@@ -26,22 +28,23 @@ void NoteErrno(int nError) {
         std::fprintf(stderr, "pelnor: cannot write the output: %s\n", std::strerror(nError));
 }
 
-void NoteError() {
-    NoteErrno(errno);
+// 0, or the errno of a write that failed. Standard output that was left
+// non-blocking (EAGAIN) is waited for, not given up.
+int WriteAll(int fd, const char* p, size_t n) {
+    return WriteAllTo(fd, std::string_view(p, n));
 }
 
-// 0, or the errno of a write that failed.
-int WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t nDone = ::write(fd, p, n);
-        if (nDone < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        p += nDone;
-        n -= static_cast<size_t>(nDone);
-    }
-    return 0;
+// Without block output (the short outputs of --check, --list-ports, --help),
+// the bytes wait here rather than in stdio, whose buffer a write that would
+// block drops.
+std::string g_plain;
+constexpr size_t kPlainFlushAt = 64 * 1024;
+
+void FlushPlain() {
+    if (g_plain.empty()) return;
+    const int nError = WriteAll(STDOUT_FILENO, g_plain.data(), g_plain.size());
+    g_plain.clear();
+    if (nError) NoteErrno(nError);
 }
 
 // Block output: the main thread fills one block while a thread of its own
@@ -113,6 +116,7 @@ CBlockWriter* g_pBlocks = nullptr;  // null: standard output through stdio
 
 void UseBlockOutput() {
     if (g_pBlocks) return;
+    FlushPlain();
     std::fflush(stdout);
     g_pBlocks = new CBlockWriter;  // never freed: its thread may still be waiting at exit
     // A path to exit() that skips FinishOutput still writes what is buffered.
@@ -127,10 +131,10 @@ void WriteOut(std::string_view bytes) {
         g_pBlocks->Append(bytes);
         return;
     }
-    errno = 0;
-    if (fwrite_unlocked(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        ferror_unlocked(stdout))
-        NoteError();
+    static const bool bAtExit = std::atexit(FlushPlain) == 0;  // a path to exit() without FlushOut
+    (void)bAtExit;
+    g_plain.append(bytes);
+    if (g_plain.size() >= kPlainFlushAt) FlushPlain();
 }
 
 void WriteOutLine(std::string_view prefix, std::string_view text) {
@@ -150,8 +154,7 @@ void FlushOut() {
         g_pBlocks->HandOff(true);
         return;
     }
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteError();
+    FlushPlain();
 }
 
 bool FinishOutput() {

@@ -96,8 +96,10 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
         m_ports.MakeDevice(m_nPort, nErrno, m_opensOfPort[m_nPort] + 1);
     if (!device) return Fail(nErrno);
     if ((nErrno = device->Open(m_dcb)) != 0) {
-        m_bPermissionDenied = nErrno == EACCES || nErrno == EPERM;
         m_sOpenErrorText = device->TakeOpenErrorText();
+        // A device that names its own reason (a replay's journal it may not
+        // read) needs no hint about the serial devices' group.
+        m_bPermissionDenied = (nErrno == EACCES || nErrno == EPERM) && m_sOpenErrorText.empty();
         return Fail(nErrno);
     }
     if ((nErrno = CheckFrame(m_dcb)) != 0) {

@@ -13,7 +13,7 @@ struct CommSettings;
 // Runs functions on the user-interface thread. Post is called from the watch
 // thread and returns at once; the host runs fn later on its UI thread.
 class IUiDispatcher {
-public:
+  public:
     virtual ~IUiDispatcher() = default;
     virtual void Post(std::function<void()> fn) = 0;
 };
@@ -21,7 +21,7 @@ public:
 // The communication-information window: the settings of the last successful
 // open and the four modem-line lamps (MS_CTS_ON, MS_DSR_ON, MS_RING_ON, MS_RLSD_ON bits).
 class ICommInfoSink {
-public:
+  public:
     virtual ~ICommInfoSink() = default;
     virtual void ShowSettings(int nPort, const CommSettings& settings) = 0;
     virtual void ShowModemLamps(uint32_t dwModemStatus) = 0;
@@ -31,7 +31,7 @@ public:
 // thread. wParam is the port handle (never 0) with lParam the event mask, or
 // 0 with lParam the error code of a failed wait (the port is closed by then).
 class ICommEventHandler {
-public:
+  public:
     virtual ~ICommEventHandler() = default;
     virtual void OnCommNotify(uintptr_t wParam, uint32_t lParam) = 0;
 };

@@ -1,6 +1,7 @@
 #include "comm/Journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -281,10 +282,18 @@ bool ParseJournalLine(std::string_view line, JournalEvent& event, std::string& s
         fault = JournalFault::NoTimeStamp;
         return false;
     }
-    // Four-digit years end at 9999; before 1970 no recording was made, and
-    // times on from the epoch keep every difference of two in microseconds.
+    // Before 1970 no recording was made, and a stamp after 9999 (in UTC or as
+    // written) would not be written back in four digits; within these bounds
+    // every difference of two stamps fits in microseconds.
+    static const int64_t kEndOf9999Us = DaysFromCivil(10000, 1, 1) * 86400 * int64_t{1000000};
     if (event.nTimeUs < 0) {
         sWhy = "time stamp before 1970";
+        fault = JournalFault::TimeOutOfRange;
+        return false;
+    }
+    if (event.nTimeUs >= kEndOf9999Us ||
+        event.nTimeUs + int64_t{event.nUtcOffsetSec} * 1000000 >= kEndOf9999Us) {
+        sWhy = "time stamp after 9999";
         fault = JournalFault::TimeOutOfRange;
         return false;
     }
@@ -531,6 +540,12 @@ int ForEachJournalEvent(const std::string& path,
     std::string text;
     JournalEvent event;  // reused, so that its buffers are too
     size_t nTotal = 0;
+    if (struct stat st{};
+        ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxJournalBytes) {
+        ::close(fd);
+        sError = path + ": " + TooLargeText(kMaxJournalBytes);
+        return EFBIG;
+    }
     int nLine = 0, nResult = 0;
     char chunk[1 << 16];
     for (;;) {

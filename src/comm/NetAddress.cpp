@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "comm/PortStop.h"
+
 namespace pelnor {
 
 namespace {
@@ -73,7 +75,12 @@ int ResolveBounded(const NetAddress& address, std::chrono::steady_clock::time_po
     auto pResult = std::make_shared<Resolution>();
     std::thread(Resolve, pResult, address).detach();
     std::unique_lock lock(pResult->mutex);
-    if (!pResult->done.wait_until(lock, deadline, [&] { return pResult->bDone; })) return ETIMEDOUT;
+    while (!pResult->bDone) {
+        if (PortStopRequested()) return ECANCELED;
+        if (std::chrono::steady_clock::now() >= deadline) return ETIMEDOUT;
+        pResult->done.wait_until(
+            lock, std::min(deadline, std::chrono::steady_clock::now() + kPortStopPollSlice));
+    }
     addresses = pResult->addresses;
     lengths = pResult->lengths;
     return pResult->nError;
@@ -87,11 +94,20 @@ int ConnectOne(const sockaddr_storage& address, socklen_t length,
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         err = errno;
         if (err == EINPROGRESS) {
+            // In slices, so that a stop (a signal, --limit) ends the wait at once.
             pollfd pfd{fd, POLLOUT, 0};
             int ready = 0;
-            do ready = ::poll(&pfd, 1, MillisecondsLeft(deadline));
-            while (ready < 0 && errno == EINTR);
-            if (ready == 0)
+            bool bStopped = false;
+            do {
+                const int nSliceMs = std::min<int>(MillisecondsLeft(deadline),
+                                                   static_cast<int>(kPortStopPollSlice.count()));
+                ready = ::poll(&pfd, 1, nSliceMs);
+                bStopped = ready == 0 && PortStopRequested();
+            } while ((ready < 0 && errno == EINTR) ||
+                     (ready == 0 && !bStopped && MillisecondsLeft(deadline) > 0));
+            if (bStopped)
+                err = ECANCELED;
+            else if (ready == 0)
                 err = ETIMEDOUT;
             else if (ready < 0)
                 err = errno;

@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "comm/PortDevice.h"
+#include "comm/PortStop.h"
 #include "comm/TelnetCodec.h"
 
 namespace pelnor {
@@ -62,10 +63,15 @@ int CNetLink::Start(int fd, INetFilter* pFilter) {
 
 void CNetLink::Stop() {
     if (m_thread.joinable()) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
         // Until the far end has acknowledged every byte: closing while it still
         // sends would reset the connection and drop what it has not yet got.
+        // During a stop the far end gets a short while only, and the loop
+        // looks again at the stop, which may come while it drains.
+        const auto start = std::chrono::steady_clock::now();
+        auto limit = start + std::chrono::milliseconds(kDrainMs);
         while (!m_bHungUp && std::chrono::steady_clock::now() < limit) {
+            if (PortStopRequested())
+                limit = std::min(limit, start + std::chrono::milliseconds(kPortStopDrainMs));
             {
                 std::lock_guard lock(m_outMutex);
                 int nUnacked = 0;

@@ -30,7 +30,8 @@ class CNetLink {
     static constexpr size_t kOutCapacity = 65536;
     // The further room protocol commands have beyond a full data queue.
     static constexpr size_t kCommandReserve = 16384;
-    // How long Stop lets queued output reach the far end before the socket is closed.
+    // How long Stop lets queued output reach the far end before the socket is
+    // closed (kPortStopDrainMs during a stop of the run, comm/PortStop.h).
     static constexpr int kDrainMs = 1000;
 
     CNetLink() = default;

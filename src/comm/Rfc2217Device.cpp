@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "comm/NetAddress.h"
+#include "comm/PortStop.h"
 
 namespace pelnor {
 
@@ -196,10 +197,15 @@ int CRfc2217Device::SendSettings(const CommSettings& settings) {
 template <typename Done>
 int CRfc2217Device::WaitFor(std::chrono::steady_clock::time_point deadline, Done done) {
     std::unique_lock lock(m_mutex);
-    const bool bDone =
-        m_changed.wait_until(lock, deadline, [&] { return done() || m_link.IsHungUp(); });
-    if (m_link.IsHungUp() && !done()) return EIO;
-    return bDone ? 0 : ETIMEDOUT;
+    // In slices, so that a stop (a signal, --limit) ends an OPEN that waits on a silent server.
+    for (;;) {
+        if (done()) return 0;
+        if (m_link.IsHungUp()) return EIO;
+        if (PortStopRequested()) return ECANCELED;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return ETIMEDOUT;
+        m_changed.wait_until(lock, std::min(deadline, now + kPortStopPollSlice));
+    }
 }
 
 void CRfc2217Device::Close() {

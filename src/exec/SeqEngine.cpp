@@ -10,6 +10,7 @@
 
 #include "comm/CommDlg.h"
 #include "comm/ErrorCodes.h"
+#include "comm/PortStop.h"
 #include "res/RunMessages.h"
 #include "seq/Opcodes.h"
 
@@ -154,6 +155,7 @@ bool CSeqEngine::OnRun() {
         return false;
     }
     m_pCommDlg.reset();
+    ClearPortStop();  // a stop of the run before belongs to that run
     m_pCommDlg = std::make_unique<CCommDlg>(m_ports, m_ui, m_pCommInfo);
     m_pCommDlg->SetSourceOfSends([this] { return m_nPC; },
                                  [this](int n) { return std::string(m_program.Constant(n, 0)); });

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "comm/CommDlg.h"
 #include "comm/Journal.h"
-#include "FileSizeLimit.h"
 #include "util/Sha256.h"
 
 namespace pelnor {
@@ -322,6 +322,64 @@ TEST_F(JournalWriterTest, EventsOfTwoPortsNameTheirPortAndReadBack) {
     const int ports[] = {1, 2, 2, 2, 0, 0};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(events[i].nPort, ports[i]) << i;
     EXPECT_EQ(events[2].bytes, (std::vector<uint8_t>{0x06}));
+}
+
+// Time stamps are outside input: one outside 1970 to 9999 (in UTC or as
+// written) is the line's error, so that no reader computes with it.
+TEST_F(JournalWriterTest, TimeStampsOutsideTheYearsOfRecordingAreLineErrors) {
+    const struct {
+        const char* pStamp;
+        const char* pWhy;  // nullptr: read
+    } cases[] = {
+        {"1970-01-01T00:00:00Z", nullptr},
+        {"1970-01-01T09:00:00+09:00", nullptr},
+        {"9999-12-31T23:59:59.999999Z", nullptr},
+        {"9999-12-31T23:59:59.999999+01:00", nullptr},
+        {"1969-12-31T23:59:59.999999Z", "time stamp before 1970"},
+        {"1970-01-01T08:59:59+09:00", "time stamp before 1970"},
+        {"0000-01-01T00:00:00Z", "time stamp before 1970"},
+        {"9999-12-31T23:59:59-00:01", "time stamp after 9999"},
+        {"9999-12-31T23:59:60.1Z", "time stamp after 9999"},
+        {"2026-12-18T15:36:39+24:00", "no time stamp"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(m_path) << "2026-12-18T15:36:39.123456+09:00 TX 41\n"
+                              << c.pStamp << " RX 41\n";
+        std::vector<JournalEvent> events;
+        std::string sError;
+        const int err = ReadJournal(m_path, events, sError);
+        if (!c.pWhy) {
+            EXPECT_EQ(err, 0) << c.pStamp << ": " << sError;
+            // What reads is written back as it reads.
+            ASSERT_EQ(events.size(), 2u);
+            JournalEvent again;
+            std::string sWhy;
+            EXPECT_TRUE(ParseJournalLine(FormatJournalLine(events[1]), again, sWhy)) << sWhy;
+            EXPECT_EQ(again.nTimeUs, events[1].nTimeUs);
+        } else {
+            EXPECT_EQ(err, EINVAL) << c.pStamp;
+            EXPECT_EQ(sError, m_path + ":2: " + c.pWhy) << c.pStamp;
+        }
+    }
+}
+
+// What is not a journal file is refused at once, naming what it is.
+TEST_F(JournalWriterTest, TheReaderRefusesWhatIsNoRegularFileOrTooLarge) {
+    std::vector<JournalEvent> events;
+    std::string sError;
+    const std::string fifo = m_path + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // nobody writes: an open would wait
+    EXPECT_EQ(ReadJournal(fifo, events, sError), EINVAL);
+    EXPECT_EQ(sError, fifo + ": is a FIFO, not a regular file");
+    ::unlink(fifo.c_str());
+    EXPECT_EQ(ReadJournal("/dev/zero", events, sError), EINVAL);
+    EXPECT_EQ(sError, "/dev/zero: is a character device, not a regular file");
+    EXPECT_EQ(ReadJournal("/", events, sError), EISDIR);
+    // A sparse file one byte past the bound is refused before a byte is read.
+    { std::ofstream create(m_path); }
+    ASSERT_EQ(::truncate(m_path.c_str(), static_cast<off_t>(kMaxJournalBytes) + 1), 0);
+    EXPECT_EQ(ReadJournal(m_path, events, sError), EFBIG);
+    EXPECT_EQ(sError, m_path + ": is larger than 1024 MB, the most that is read");
 }
 
 // The listener sees each event as the file gets it, at the same time; without

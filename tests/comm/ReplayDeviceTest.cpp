@@ -141,6 +141,44 @@ TEST_F(ReplayDeviceTest, SpeedDividesThePauses) {
     EXPECT_LT(took, 1500ms);
 }
 
+// A pause longer than an hour (a recording left on overnight, a stamp in the
+// year 9000) is played as an hour and said so in the log; its length is never
+// computed past what a clock holds, whatever the speed.
+TEST_F(ReplayDeviceTest, PausesLongerThanAnHourAreCutWithANote) {
+    constexpr int64_t kYearMs = int64_t{31'557'600'000};
+    WriteJournal({{0, JournalKind::Open, "COM1"},
+                  {10, JournalKind::Tx, "?"},
+                  {10 + 7000 * kYearMs, JournalKind::Rx, "late"},
+                  {20 + 7000 * kYearMs, JournalKind::Rx, "!"},
+                  {30 + 7001 * kYearMs, JournalKind::Rx, "later"}});
+    const struct {
+        const char* pSpeed;
+        const char* pNote;
+    } cases[] = {
+        {"", "ジャーナル 3 行目の前（ほか 1 か所）"},
+        // Every pause divided by a tiny speed is past the hour.
+        {"?speed=1e-300", "ジャーナル 2 行目の前（ほか 3 か所）"},
+        {"?speed=1e300", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pSpeed);
+        CReplayDevice device(m_path + c.pSpeed);
+        ASSERT_EQ(device.Open(CommSettings{}), 0);
+        const std::string note = cp932::ToUtf8(device.TakeOpenNoteText());
+        if (!c.pNote) {
+            EXPECT_EQ(note, "");
+            continue;
+        }
+        EXPECT_EQ(note,
+                  std::string("【リプレイ】3600 秒を超える待ちは 3600 秒に縮めます: ") + c.pNote);
+        Send(device, "?");
+        EXPECT_EQ(Receive(device, 1, 100ms), "");
+        const auto closing = Clock::now();
+        device.Close();
+        EXPECT_LT(Clock::now() - closing, 1s);
+    }
+}
+
 TEST_F(ReplayDeviceTest, ADifferentByteStopsTheReplayWithItsJournalLine) {
     WriteJournal(kExchange);
     CReplayDevice device(m_path);

@@ -119,5 +119,74 @@ TEST_F(SafeFileTest, RefusesWhatIsNoPlainFileOfOnesOwn) {
     }
 }
 
+// The outputs written through (a journal) and appended to take the same
+// rules, and never wait in the open of a FIFO.
+TEST_F(SafeFileTest, StreamsAndAppendsRefuseWhatSavesRefuse) {
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(m_dir / "folder");
+    fs::create_symlink(m_dir / "nowhere", m_dir / "dangling");
+    fs::create_symlink("/dev/zero", m_dir / "device");
+    for (const char* name : {"fifo", "folder", "dangling", "device"}) {
+        const std::string path = (m_dir / name).string();
+        errno = 0;
+        EXPECT_EQ(OpenOutputFile(path), -1) << name;
+        EXPECT_NE(errno, 0) << name;
+        EXPECT_EQ(OpenFileToAppend(path), -1) << name;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
+    EXPECT_EQ(OutputErrorText(EINVAL, fifo.string()), "is a FIFO, not a regular file");
+    // A file of one's own: emptied by the stream, appended to by the append.
+    const fs::path mine = Put("mine", "old");
+    int fd = OpenOutputFile(mine.string());
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(mine), "");
+    fd = OpenFileToAppend(mine.string());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(mine), "x");
+    // The streams a user names plainly.
+    EXPECT_EQ(SaveFileWhole("/dev/null", "gone"), 0);
+    fd = OpenOutputFile("/dev/null");
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(PlainStreamOf("-"), PlainStream::Stdout);
+    EXPECT_EQ(PlainStreamOf("/dev/stdout"), PlainStream::Stdout);
+    EXPECT_EQ(PlainStreamOf("./-"), PlainStream::None);
+}
+
+// The kernel's protected_symlinks rule, applied whatever the machine says:
+// another user's link is never followed, in a sticky folder or not, and a
+// file of another user in a sticky folder is never replaced.
+TEST_F(SafeFileTest, OtherUsersLinksAndFilesInSharedFoldersAreLeftAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making files of another user needs root";
+    const fs::path shared = m_dir / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const fs::path mine = Put("mine.txt", "keep");
+    for (const fs::path& folder : {m_dir, shared}) {
+        const fs::path link = folder / "planted";
+        fs::create_symlink(mine, link);
+        ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(SaveFileWhole(link.string(), "new"), EPERM) << folder;
+        EXPECT_EQ(OpenOutputFile(link.string()), -1);
+        EXPECT_EQ(errno, EPERM);
+        EXPECT_EQ(ReadFile(mine), "keep");
+        fs::remove(link);
+    }
+    const fs::path theirs = shared / "theirs.log";
+    std::ofstream(theirs) << "theirs";
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(SaveFileWhole(theirs.string(), "new"), EPERM);
+    EXPECT_EQ(OpenOutputFile(theirs.string()), -1);
+    EXPECT_EQ(ReadFile(theirs), "theirs");
+    // One's own link in the shared folder is followed to one's own file.
+    fs::create_symlink(mine, shared / "own");
+    EXPECT_EQ(SaveFileWhole((shared / "own").string(), "new"), 0);
+    EXPECT_EQ(ReadFile(mine), "new");
+}
+
 }  // namespace
 }  // namespace pelnor

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "timeline/TimelineLayout.h"
+#include "timeline/TimelineSvg.h"
 
 namespace pelnor {
 namespace {
@@ -273,6 +274,36 @@ TEST(TimelineLayout, DenseRunsClusterByPixelAndLoseNothing) {
         // At the right edge there may be no room for a name.
         if (block.x0 < near.nWidth - 60) {
             EXPECT_FALSE(block.sLabel.empty()) << block.x0;
+        }
+    }
+}
+
+// The scene's size follows the width, not the time the run spans: a journal
+// whose stamps run over a century (a clock far off, a corrupt file) is drawn
+// with as much work as one that lasts a second, whole and zoomed in.
+TEST(TimelineLayout, ACenturyIsDrawnWithTheWorkOfASecond) {
+    constexpr int64_t kSecond = 1'000'000, kCentury = int64_t{3'155'760'000} * kSecond;
+    constexpr int kWidth = 400, kExchanges = 3000;
+    for (const int64_t nSpanUs : {kSecond, kCentury}) {
+        CTimelineModel model;
+        model.Append(Make({0, OPEN, kOpen115k}));
+        const int64_t nStep = nSpanUs / kExchanges;
+        for (int i = 0; i < kExchanges; ++i) {
+            model.Append(Make({1 + i * nStep, TX, "05"}));
+            model.Append(Make({1 + i * nStep + nStep / 2, RX, "06"}));
+            model.Append(Make({1 + i * nStep + nStep / 2 + 1, LINES, i % 2 ? "CTS=1" : "CTS=0"}));
+        }
+        const TimelineView whole = WholeRunView(model, kWidth);
+        for (const double dZoom : {1.0, 1e-3, 1e-9}) {
+            const TimelineScene scene =
+                LayoutTimeline(model, ZoomView(model, whole, dZoom, kT0 + nSpanUs / 3));
+            const size_t nItems = scene.blocks.size() + scene.levels.size() + scene.edges.size() +
+                                  scene.marks.size() + scene.gaps.size();
+            SCOPED_TRACE(testing::Message() << "span " << nSpanUs << " zoom " << dZoom);
+            EXPECT_LE(scene.ticks.size(), size_t{kWidth / 90 + 2});
+            // At most a cluster a pixel in each lane and line.
+            EXPECT_LE(nItems, size_t{kWidth} * (kTimelineRowCount + 2 * kTimelineLineCount));
+            EXPECT_LT(TimelineSvg(model, scene).size(), size_t{2} << 20);
         }
     }
 }
