@@ -345,7 +345,7 @@ TapEnd CTapEngine::Run(int stopFd) {
             if (!side->toward.empty() && side->pDevice->WriteWaitFd() < 0)
                 nTimeout = nTimeout < 0 ? 1 : std::min(nTimeout, 1);
         if (::poll(fds, n, nTimeout) < 0 && errno != EINTR) return TapEnd::Failed;
-        if (fds[0].revents) return TapEnd::Stopped;
+        if (fds[0].revents) return WriteRest(TapEnd::Stopped);
         for (int i = 0; i < 2; ++i) {
             const short ev = fds[nFirstSide + i].revents;
             if (ev & (POLLHUP | POLLERR) && !(ev & POLLIN)) {
@@ -368,8 +368,16 @@ TapEnd CTapEngine::Run(int stopFd) {
             Log(m_sFailure);
             return TapEnd::Failed;
         }
-        if (nDeadlineUs && NowUs() >= nDeadlineUs) return TapEnd::Limit;
+        if (nDeadlineUs && NowUs() >= nDeadlineUs) return WriteRest(TapEnd::Limit);
     }
+}
+
+// At a normal end, what faults still hold back goes out at once, as far as
+// the sides take it, so that nothing read is left unwritten.
+TapEnd CTapEngine::WriteRest(TapEnd end) {
+    if (!WriteDue(m_b, INT64_MAX) || !WriteDue(m_a, INT64_MAX)) return TapEnd::Failed;
+    Flush();
+    return end;
 }
 
 }  // namespace pelnor

@@ -55,7 +55,8 @@ class CTapEngine {
     // Opens A then B: 0, or the errno of the side that failed (FailureText names it).
     int Open();
     // Passes bytes until stopFd becomes readable, the limit passes or a side
-    // fails. Everything read has been written or journaled when it returns.
+    // fails. At the first two, what faults still hold back is written at once;
+    // a break fault holds the loop for its length.
     TapEnd Run(int stopFd);
     // Closes both sides (the pty: link goes) and journals their CLOSE.
     void Close();
@@ -90,6 +91,7 @@ class CTapEngine {
     bool FollowLines(Side& side, Side& other);
     bool Fail(const Side& side, int nErrno, std::string_view what);
     int Timeout(int64_t nNowUs, int64_t nDeadlineUs) const;
+    TapEnd WriteRest(TapEnd end);
     void Note(int nPort, std::string_view text);
     void Log(const std::string& text);
     void Flush();
