@@ -85,10 +85,10 @@ class CTapWindows : public ITapListener {
                            static_cast<int>(n), pBytes);
         m_bDirty = true;
     }
-    void OnTapLog(std::string_view text) override {
-        const std::string cp932 = cp932::FromUtf8(text);
-        AppendMonitorEntry(m_log, Now(), 0, kDefaultCtrlChars, 0, cp932.c_str());
-        m_logText.append(text).append("\n");
+    void OnTapLog(std::string_view textCp932) override {
+        const std::string text(textCp932);
+        AppendMonitorEntry(m_log, Now(), 0, kDefaultCtrlChars, 0, text.c_str());
+        m_logText.append(cp932::ToUtf8(text)).append("\n");
         m_bDirty = true;
     }
     void OnTapBatchEnd() override {

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ class Recorder : public ITapListener {
     void OnTapData(int nDirection, const uint8_t* p, size_t n) override {
         seen[nDirection].append(reinterpret_cast<const char*>(p), n);
     }
-    void OnTapLog(std::string_view text) override { log += std::string(text) + "\n"; }
+    void OnTapLog(std::string_view textCp932) override { log += std::string(textCp932) + "\n"; }
     std::string seen[2];
     std::string log;
 };
