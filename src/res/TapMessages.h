@@ -36,3 +36,30 @@ inline const FixedText kSideFailed{"【タップ】%s 側 (%s) の障害: %s: %s
 inline const FixedText kJournalFailed{"【タップ】記録ファイル %s に書けません: %s"};
 
 }  // namespace pelnor::tapmsg
+
+namespace pelnor::tapmsg {
+
+// The desktop program's tap: its menu item, dialog and boxes.
+inline const FixedText kMenuItem{"タップ(&A)..."};
+inline const FixedText kDialogTitle{"タップ"};
+inline const FixedText kLabelA{"A (試験するプログラムの側)(&A):"};
+inline const FixedText kLabelB{"B (装置の側)(&B):"};
+inline const FixedText kLabelJournal{"記録ファイル(&J):"};
+inline const FixedText kBrowse{"参照(&R)..."};
+inline const FixedText kLabelFaults{"障害 (1 行に 1 つ、方向:種類[@N|%P][:値])(&F):"};
+inline const FixedText kLabelSeed{"乱数の種(&S):"};
+inline const FixedText kSeedHint{"空欄なら時刻から選びます"};
+inline const FixedText kStart{"開始"};
+inline const FixedText kCancel{"キャンセル"};
+inline const FixedText kJournalFilter{"セッション記録 (*.journal);;すべてのファイル (*)"};
+inline const FixedText kNeedBoth{"A と B の装置を入れてください。"};
+// Placeholders: the line of the fault list, the fault, the reason.
+inline const FixedText kBadFault{"障害の %d 行目の書き方が違います: %s\n%s"};
+inline const FixedText kBadSeed{"乱数の種は 0 以上の整数で入れてください。"};
+inline const FixedText kRunGoesOn{"シーケンスの実行中はタップできません。"};
+// Placeholders: the file, the reason.
+inline const FixedText kJournalCannotCreate{"記録ファイル %s を作れません: %s"};
+// Placeholder: the reason, from the log.
+inline const FixedText kEndedByFailure{"タップが止まりました: %s"};
+
+}  // namespace pelnor::tapmsg
