@@ -29,6 +29,7 @@ class TapTest : public QObject {
     void init();
     void aProgramsBytesPassThroughAndShowInTheWindows();
     void aFaultThatDoesNotReadIsNamedAndTheDialogStays();
+    void closingTheProgramEndsARunningTap();
 
   private:
     QAction* TapAction() {
@@ -130,6 +131,20 @@ void TapTest::aFaultThatDoesNotReadIsNamedAndTheDialogStays() {
                  m_p->prompts.boxes[0].text.contains("'smash'"),
              qPrintable(m_p->prompts.boxes[0].text));
     QVERIFY(!QFileInfo(m_p->Path("ttyAPP")).isSymLink());
+}
+
+void TapTest::closingTheProgramEndsARunningTap() {
+    const QString link = m_p->Path("ttyAPP");
+    bool bStillOpen = true;
+    FillDialogOnceShown({"pty:" + link, "loop", m_p->Path("tap.journal"), "", ""}, &bStillOpen);
+    TapAction()->trigger();
+    QVERIFY(TapAction()->isChecked());
+    QVERIFY(QFileInfo(link).isSymLink());
+    const QString journal = m_p->Path("tap.journal");
+    m_p->app.reset();
+    QVERIFY(!QFileInfo(link).isSymLink());
+    const QString text = QString::fromUtf8(ReadFile(journal));
+    QVERIFY2(text.endsWith(" COM2 CLOSE COM2\n"), qPrintable(text));
 }
 
 QTEST_MAIN(TapTest)
