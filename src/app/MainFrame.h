@@ -41,6 +41,7 @@ class CNewView;
 class CPortMap;
 class CProfile;
 class CRecentFiles;
+class CDesktopTap;
 class CRunRecorder;
 class CRunStateWindow;
 class CSeqEditView;
@@ -215,6 +216,7 @@ class CMainFrame : public QMainWindow,
     std::unique_ptr<CSeqEngine> m_pEngine;
     std::unique_ptr<CRecentFiles> m_pRecent;
     CRunRecorder* m_pRecorder = nullptr;  // recording each run (a child of this window)
+    CDesktopTap* m_pTap = nullptr;        // the tap (a child of this window)
     QMdiArea* m_pMdiArea = nullptr;
     CCommInfoDlg* m_pCommInfoDlg = nullptr;
     CFindReplaceDlg* m_pFindDlg = nullptr;

@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
 #include "app/RunRecorder.h"
+#include "app/TapDialog.h"
 #include "dialogs/CommInfoDlg.h"
 #include "doc/NewView.h"
 #include "doc/WindowRegistry.h"
@@ -149,6 +150,8 @@ void CMainFrame::BuildDocumentMenus() {
     item(options, cmd::PortMap, ui::kItemPortMap);
     m_pRecorder = new CRunRecorder(m_profile, m_ports, this);
     options->addAction(m_pRecorder->MenuAction());
+    m_pTap = new CDesktopTap(*this, m_profile);
+    options->addAction(m_pTap->MenuAction());
 
     QMenu* help = menu(ui::kMenuHelp);
     item(help, cmd::HelpContents, ui::kItemHelpContents);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "cli/TimelineCommand.h"
 #include "comm/Journal.h"
 #include "comm/PtyDevice.h"
+#include "comm/ReplayDevice.h"
 #include "exec/ByteNames.h"
 #include "exec/ExecHost.h"
 #include "exec/MonitorText.h"
@@ -85,10 +87,10 @@ class CTapWindows : public ITapListener {
                            static_cast<int>(n), pBytes);
         m_bDirty = true;
     }
-    void OnTapLog(std::string_view text) override {
-        const std::string cp932 = cp932::FromUtf8(text);
-        AppendMonitorEntry(m_log, Now(), 0, kDefaultCtrlChars, 0, cp932.c_str());
-        m_logText.append(text).append("\n");
+    void OnTapLog(std::string_view textCp932) override {
+        const std::string text(textCp932);
+        AppendMonitorEntry(m_log, Now(), 0, kDefaultCtrlChars, 0, text.c_str());
+        m_logText.append(cp932::ToUtf8(text)).append("\n");
         m_bDirty = true;
     }
     void OnTapBatchEnd() override {
@@ -167,6 +169,20 @@ bool FinishRecording(const RunOptions& run, TapRecording& rec) {
     return bOk;
 }
 
+// --record naming the journal that B replays would empty it before it is read.
+bool RecordsOverItsReplay(const TapOptions& tap, const RunOptions& run) {
+    std::string replayed;
+    double dSpeed = 1;
+    if (run.journalPath.empty() || !tap.deviceB.starts_with("replay:") ||
+        !CReplayDevice::ParseForm(tap.deviceB.substr(7), replayed, dSpeed))
+        return false;
+    struct stat a {
+    }, b{};
+    if (::stat(replayed.c_str(), &a) != 0 || ::stat(run.journalPath.c_str(), &b) != 0)
+        return replayed == run.journalPath;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 uint64_t SeedOf(const TapOptions& tap) {
     if (tap.bSeedGiven) return tap.nSeed;
     return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() &
@@ -185,6 +201,12 @@ int RunTapCommand(const TapOptions& tap, const RunOptions& run) {
         TapFaultSpec spec;
         std::string why;
         if (ParseTapFault(text, spec, why)) settings.faults.push_back(std::move(spec));
+    }
+    if (RecordsOverItsReplay(tap, run)) {
+        std::fprintf(stderr,
+                     "pelnor --tap: --record %s is the journal B replays; record to another file\n",
+                     run.journalPath.c_str());
+        return kExitUsage;
     }
     if (!run.junitPath.empty() && !WriteJunitReport(run.junitPath, {}, "")) {
         std::fprintf(stderr, "pelnor --tap: cannot write %s: %s\n", run.junitPath.c_str(),

@@ -314,8 +314,11 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
         Fail(err);
         return -1;
     }
-    // Dropped or not, the bytes have left the input queue.
+    // Dropped or not, the bytes have left the input queue. Settings the far
+    // end chose before it sent them are journaled before them, even when the
+    // read comes before the watch thread's word of the change.
     if (nRead) {
+        ShowPeerSettings();
         JournalData(JournalKind::Rx, pBuffer, nRead, CurrentLine());
         UpdateInputFlow();
     }

@@ -9,6 +9,8 @@
 
 #include "comm/Journal.h"
 #include "comm/PortDeviceFactory.h"
+#include "res/SystemErrorTexts.h"
+#include "res/TapMessages.h"
 #include "text/Cp932.h"
 
 namespace pelnor {
@@ -51,6 +53,12 @@ std::string ErrnoText(int nErrno) {
     return std::strerror(nErrno);
 }
 
+// The reason in the log's language (CP932).
+std::string ReasonText(int nErrno) {
+    const FixedText* pText = FindSystemErrorText(nErrno);
+    return pText ? pText->cp932 : std::string(std::strerror(nErrno));
+}
+
 }  // namespace
 
 CTapEngine::CTapEngine(TapSettings settings, ITapListener& listener,
@@ -75,18 +83,21 @@ void CTapEngine::Note(int nPort, std::string_view text) {
     if (m_pJournal) m_pJournal->RecordText(JournalKind::Note, text, nPort);
 }
 
-void CTapEngine::Log(const std::string& text) {
-    m_listener.OnTapLog(text);
+void CTapEngine::Log(const std::string& textCp932) {
+    m_listener.OnTapLog(textCp932);
 }
 
 void CTapEngine::Flush() {
     if (m_pJournal) m_pJournal->HandOver();
 }
 
-bool CTapEngine::Fail(const Side& side, int nErrno, std::string_view what) {
-    m_sFailure = std::string(side.nPort == 1 ? "A" : "B") + " (" + side.device +
-                 "): " + std::string(what) + ": " + ErrnoText(nErrno);
-    Log(m_sFailure);
+bool CTapEngine::Fail(const Side& side, int nErrno, std::string_view what,
+                      const FixedText& whatText) {
+    const char* pSide = side.nPort == 1 ? "A" : "B";
+    m_sFailure = std::string(pSide) + " (" + side.device + "): " + std::string(what) + ": " +
+                 ErrnoText(nErrno);
+    Log(FormatText(tapmsg::kSideFailed, pSide, cp932::FromUtf8(side.device).c_str(),
+                   whatText.cp932.c_str(), ReasonText(nErrno).c_str()));
     if (m_pJournal)
         m_pJournal->RecordText(
             JournalKind::Error,
@@ -105,11 +116,11 @@ int CTapEngine::OpenSide(Side& side, const CommSettings& settings) {
     }
     if (!side.pDevice) {
         if (!nErrno) nErrno = ENOENT;
-        if (why.empty()) return Fail(side, nErrno, "cannot open"), nErrno;
+        if (why.empty()) return Fail(side, nErrno, "cannot open", tapmsg::kCannotOpen), nErrno;
         // The device's own reason (a journal that does not read) says more than errno.
         m_sFailure = std::string(side.nPort == 1 ? "A" : "B") + " (" + side.device +
                      "): cannot open: " + why;
-        Log(m_sFailure);
+        Log(cp932::FromUtf8(why));
         return nErrno;
     }
     side.bLines = side.pDevice->GetModemLines(side.dwLines) == 0;
@@ -119,7 +130,8 @@ int CTapEngine::OpenSide(Side& side, const CommSettings& settings) {
         if (side.bLines)
             m_pJournal->RecordText(JournalKind::Lines, JournalLinesText(side.dwLines), side.nPort);
     }
-    Log("COM" + std::to_string(side.nPort) + (side.nPort == 1 ? " (A): " : " (B): ") + side.device);
+    Log(FormatText(side.nPort == 1 ? tapmsg::kSideA : tapmsg::kSideB,
+                   cp932::FromUtf8(side.device).c_str()));
     return 0;
 }
 
@@ -138,15 +150,14 @@ int CTapEngine::Open() {
     }
     if (m_bFollowSettings) {
         // What a pseudo terminal cannot tell, said once.
-        const std::string text =
-            "a pseudo terminal has no parity, always 8 data bits and no DTR or RTS: "
-            "COM2 runs 8 data bits without parity, its DTR and RTS stay on";
-        Note(1, text);
-        Log(text);
+        Note(1,
+             "a pseudo terminal has no parity, always 8 data bits and no DTR or RTS: "
+             "COM2 runs 8 data bits without parity, its DTR and RTS stay on");
+        Log(tapmsg::kPtyLimits.cp932);
     }
     if (!m_settings.faults.empty()) {
         Note(0, "faults seed " + std::to_string(m_settings.nSeed));
-        Log("faults seed " + std::to_string(m_settings.nSeed));
+        Log(FormatText(tapmsg::kSeed, std::to_string(m_settings.nSeed).c_str()));
     }
     for (const TapFaultSpec& f : m_settings.faults) Note(0, "fault set: " + f.sText);
     Flush();
@@ -180,11 +191,11 @@ void CTapEngine::FollowSettings() {
     m_bSettings.fOutxCtsFlow = peer.fOutxCtsFlow;
     // XON and XOFF pass as data: each end's own driver acts on them.
     const int err = m_b.pDevice->Reconfigure(m_bSettings);
-    const std::string text = err == 0 ? "settings from COM1: " + SettingsText(m_bSettings)
-                                      : "settings from COM1 not applied: " + ErrnoText(err);
     if (err == 0 || !m_bSettingsToldOnce) {
-        Note(2, text);
-        Log("COM2: " + text);
+        Note(2, err == 0 ? "settings from COM1: " + SettingsText(m_bSettings)
+                         : "settings from COM1 not applied: " + ErrnoText(err));
+        Log(err == 0 ? FormatText(tapmsg::kSettingsApplied, SettingsText(m_bSettings).c_str())
+                     : FormatText(tapmsg::kSettingsNotApplied, ReasonText(err).c_str()));
     }
     m_bSettingsToldOnce |= err != 0;
 }
@@ -196,14 +207,14 @@ bool CTapEngine::FollowLines(Side& side, Side& other) {
     uint32_t dwLines = 0;
     if (int err = side.pDevice->GetModemLines(dwLines)) {
         if (err == ENOTTY || err == EINVAL) return true;
-        return Fail(side, err, "modem lines");
+        return Fail(side, err, "modem lines", tapmsg::kModemLines);
     }
     if (dwLines == side.dwLines) return true;
     const uint32_t changed = dwLines ^ side.dwLines;
     side.dwLines = dwLines;
     const std::string text = JournalLinesText(dwLines);
     if (m_pJournal) m_pJournal->RecordText(JournalKind::Lines, text, side.nPort);
-    Log("COM" + std::to_string(side.nPort) + " " + text);
+    Log(FormatText(tapmsg::kLines, side.nPort, text.c_str()));
     if (other.bLines) {
         if (changed & MS_CTS_ON) other.pDevice->SetLine(dwLines & MS_CTS_ON ? SETRTS : CLRRTS);
         if (changed & MS_DSR_ON) other.pDevice->SetLine(dwLines & MS_DSR_ON ? SETDTR : CLRDTR);
@@ -218,7 +229,7 @@ bool CTapEngine::Pass(Side& from, Side& to, int nDirection) {
     while (to.nQueued < kMostQueued) {
         size_t nRead = 0;
         if (int err = from.pDevice->Read(buffer, sizeof buffer, nRead))
-            return Fail(from, err, "read");
+            return Fail(from, err, "read", tapmsg::kRead);
         if (nRead == 0) return true;
         if (m_pJournal) m_pJournal->RecordBytes(JournalKind::Rx, buffer, nRead, from.nPort);
         m_listener.OnTapData(nDirection, buffer, nRead);
@@ -239,7 +250,7 @@ void CTapEngine::Queue(Side& to, int nDirection, const uint8_t* pBytes, size_t n
     faults.Apply(pBytes, n, m_fates, m_notes);
     for (const std::string& note : m_notes) {
         Note(to.nPort, "fault: " + note);
-        Log("fault: " + note);
+        Log(FormatText(tapmsg::kFault, note.c_str()));
     }
     for (const TapByteFate& fate : m_fates) {
         // Bytes never pass one another: a delayed byte holds those after it.
@@ -265,7 +276,7 @@ bool CTapEngine::WriteOut(Side& to, Pending& p, size_t& nDone) {
         const size_t nWant = p.bSplit ? 1 : p.bytes.size() - nDone;
         size_t nWritten = 0;
         if (int err = to.pDevice->Write(p.bytes.data() + nDone, nWant, nWritten))
-            return Fail(to, err, "write");
+            return Fail(to, err, "write", tapmsg::kWrite);
         if (nWritten == 0) return true;
         if (m_pJournal)
             m_pJournal->RecordBytes(JournalKind::Tx, p.bytes.data() + nDone, nWritten, to.nPort);
@@ -281,10 +292,9 @@ bool CTapEngine::WriteDue(Side& to, int64_t nNowUs) {
         if (p.nBreakMs) {
             const int err = to.pDevice->SendBreak(p.nBreakMs);
             if (err && !to.bBreakTold) {
-                const std::string text =
-                    "COM" + std::to_string(to.nPort) + " cannot send a break: " + ErrnoText(err);
-                Note(to.nPort, text);
-                Log(text);
+                Note(to.nPort,
+                     "COM" + std::to_string(to.nPort) + " cannot send a break: " + ErrnoText(err));
+                Log(FormatText(tapmsg::kNoBreak, to.nPort, ReasonText(err).c_str()));
                 to.bBreakTold = true;
             }
             p.nBreakMs = 0;
@@ -345,11 +355,11 @@ TapEnd CTapEngine::Run(int stopFd) {
             if (!side->toward.empty() && side->pDevice->WriteWaitFd() < 0)
                 nTimeout = nTimeout < 0 ? 1 : std::min(nTimeout, 1);
         if (::poll(fds, n, nTimeout) < 0 && errno != EINTR) return TapEnd::Failed;
-        if (fds[0].revents) return TapEnd::Stopped;
+        if (fds[0].revents) return WriteRest(TapEnd::Stopped);
         for (int i = 0; i < 2; ++i) {
             const short ev = fds[nFirstSide + i].revents;
             if (ev & (POLLHUP | POLLERR) && !(ev & POLLIN)) {
-                Fail(*sides[i], EIO, "hung up");
+                Fail(*sides[i], EIO, "hung up", tapmsg::kHungUp);
                 return TapEnd::Failed;
             }
         }
@@ -363,13 +373,22 @@ TapEnd CTapEngine::Run(int stopFd) {
         Flush();
         m_listener.OnTapBatchEnd();
         if (m_pJournal && m_pJournal->Error()) {
-            m_sFailure =
-                "the journal " + m_pJournal->Path() + ": " + ErrnoText(m_pJournal->Error());
-            Log(m_sFailure);
+            const int err = m_pJournal->Error();
+            m_sFailure = "the journal " + m_pJournal->Path() + ": " + ErrnoText(err);
+            Log(FormatText(tapmsg::kJournalFailed, cp932::FromUtf8(m_pJournal->Path()).c_str(),
+                           ReasonText(err).c_str()));
             return TapEnd::Failed;
         }
-        if (nDeadlineUs && NowUs() >= nDeadlineUs) return TapEnd::Limit;
+        if (nDeadlineUs && NowUs() >= nDeadlineUs) return WriteRest(TapEnd::Limit);
     }
+}
+
+// At a normal end, what faults still hold back goes out at once, as far as
+// the sides take it, so that nothing read is left unwritten.
+TapEnd CTapEngine::WriteRest(TapEnd end) {
+    if (!WriteDue(m_b, INT64_MAX) || !WriteDue(m_a, INT64_MAX)) return TapEnd::Failed;
+    Flush();
+    return end;
 }
 
 }  // namespace pelnor

@@ -18,6 +18,7 @@
 #include "comm/CommDlg.h"
 #include "comm/PortDevice.h"
 #include "tap/TapFaults.h"
+#include "text/Cp932.h"
 
 namespace pelnor {
 
@@ -36,8 +37,8 @@ class ITapListener {
     virtual ~ITapListener() = default;
     // Bytes read on one side (0: from A, on their way to B; 1: from B to A).
     virtual void OnTapData(int nDirection, const uint8_t* pBytes, size_t n) = 0;
-    // A line for the log (UTF-8).
-    virtual void OnTapLog(std::string_view text) = 0;
+    // A line for the log (CP932, as the data windows hold it).
+    virtual void OnTapLog(std::string_view textCp932) = 0;
     // One round of the tap's loop is over: what it told may go out now.
     virtual void OnTapBatchEnd() {}
 };
@@ -55,11 +56,13 @@ class CTapEngine {
     // Opens A then B: 0, or the errno of the side that failed (FailureText names it).
     int Open();
     // Passes bytes until stopFd becomes readable, the limit passes or a side
-    // fails. Everything read has been written or journaled when it returns.
+    // fails. At the first two, what faults still hold back is written at once;
+    // a break fault holds the loop for its length.
     TapEnd Run(int stopFd);
     // Closes both sides (the pty: link goes) and journals their CLOSE.
     void Close();
-    // "B (/dev/ttyUSB0): REASON" for a side that failed.
+    // "B (/dev/ttyUSB0): read: REASON" for a side that failed (UTF-8, for
+    // standard error and reports).
     const std::string& FailureText() const { return m_sFailure; }
 
   private:
@@ -88,10 +91,12 @@ class CTapEngine {
     bool WriteOut(Side& to, Pending& p, size_t& nDone);
     void FollowSettings();
     bool FollowLines(Side& side, Side& other);
-    bool Fail(const Side& side, int nErrno, std::string_view what);
+    // what: the English of standard error and the journal; whatText the log's.
+    bool Fail(const Side& side, int nErrno, std::string_view what, const FixedText& whatText);
     int Timeout(int64_t nNowUs, int64_t nDeadlineUs) const;
+    TapEnd WriteRest(TapEnd end);
     void Note(int nPort, std::string_view text);
-    void Log(const std::string& text);
+    void Log(const std::string& textCp932);
     void Flush();
 
     TapSettings m_settings;

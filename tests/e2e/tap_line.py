@@ -325,6 +325,20 @@ class BadInputTest(Fixture):
                 self.assertIn(text, result.stderr)
                 self.assertFalse(os.path.lexists(self.link))
 
+    def test_recording_over_the_replayed_journal_is_refused_and_it_is_kept(self):
+        journal = os.path.join(self.dir, "kept.journal")
+        text = "2027-01-03T10:00:00.000000+09:00 COM2 OPEN COM2 9600 8N1 device=loop\n"
+        with open(journal, "w", encoding="utf-8") as f:
+            f.write(text)
+        for record in (journal, os.path.join(self.dir, ".", "kept.journal")):
+            with self.subTest(record=record):
+                result = self.run_tap("pty:" + self.link, "replay:" + journal + "?speed=2",
+                                      "--record", record)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("is the journal B replays", result.stderr)
+                with open(journal, encoding="utf-8") as f:
+                    self.assertEqual(f.read(), text)
+
     def test_a_journal_without_com2_sessions_is_said_so(self):
         single = os.path.join(self.dir, "single.journal")
         with open(single, "w", encoding="utf-8") as f:
