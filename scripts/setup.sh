@@ -11,6 +11,7 @@ packages=(
   qt6-translations-l10n fonts-noto-cjk xvfb xauth
   socat expect python3-serial
   desktop-file-utils appstream shared-mime-info librsvg2-bin help2man libxml2-utils dpkg-dev
+  tshark sigrok-cli
 )
 
 SUDO=""
@@ -23,6 +24,8 @@ done
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
+  # tshark asks whether non-root users may capture: no, and without asking.
+  echo "wireshark-common wireshark-common/install-setuid boolean false" | $SUDO debconf-set-selections
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 else
