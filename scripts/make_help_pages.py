@@ -402,6 +402,74 @@ B の CTS・DSR・RI・DCD の変化はログと記録 (<code>COM2 LINES</code>)
 種を書かなければ時刻から選び、記録の <code>NOTE faults seed N</code> に残します。書き方が違うと、違う部分を示して終了コード 2 で終わります
 (例: <code>option --fault 'a&gt;b:drop': drop needs @N or %P: which bytes</code>)。</p>
 """),
+    "captures.html": ("キャプチャと装置の代わり (--export・--make-sequence・Wireshark)", """
+<p>記録した<a href="journal.html">セッション記録</a>は、ほかの道具で開けるファイルに書けます。また、記録した装置の答えから、
+その装置の代わりをするシーケンスを作れます。</p>
+<h2>--export: Wireshark とロジックアナライザのファイル</h2>
+<pre>pelnor --export test.journal test.pcapng
+pelnor --export test.journal test.vcd
+pelnor --run test.seq --port 1=/dev/ttyUSB0 --export test.pcapng</pre>
+<p>形式は出力ファイルの拡張子で選びます。ほかの拡張子は使い方のエラー (終了コード 2) で、使える拡張子を書きます。
+記録ファイルは 1 行ずつ読むので、大きな記録でもメモリは増えません。読めない行があると、ファイル名と行番号を書いて
+終了コード 2 で終わり、出力ファイルは作りません (前からあるファイルはそのまま)。一時ファイルに書いてから名前を変えます。</p>
+<table><tr><th>拡張子</th><th>中身</th></tr>
+<tr><td><code>.pcapng</code></td><td>Wireshark で開くファイル。リンク種別 250 (RTAC serial) で、Wireshark は <code>rtacser</code> として表示します。
+TX・RX が 1 つずつのパケットで、先頭 12 バイトに時刻 (UTC の秒とマイクロ秒)、種類 (0x01 TX、0x02 RX、0x00 線の変化、
+0x07 フレーミングエラー、0x08 パリティエラー、0x09 ブレーク、0x0A オーバーラン)、その時の制御線 (CTS・DCD・DSR・RTS・DTR・RING) が入ります。
+<code>LINES</code> は線の変化のパケット、<code>ERROR</code> はその種類のパケットです。ポートごとに別のインタフェース
+(名前は <code>COM1</code>・<code>COM2</code>、説明は装置) で、向き (送信・受信) もパケットに付きます。
+<code>NOTE</code> (送ったシーケンス行など) は次のパケットのコメントになります</td></tr>
+<tr><td><code>.pcap</code></td><td>同じパケットの古い形式のファイル (インタフェースの区別・向き・コメントはありません)</td></tr>
+<tr><td><code>.vcd</code></td><td>PulseView・GTKWave などで見る信号のファイル (ナノ秒単位)。ポートごとに 1 ビットの線 TX・RX・DTR・RTS・CTS・DSR・RI・DCD。
+TX・RX には OPEN の速度とフレーム (データ長・パリティ・ストップビット) で組み立てたビットを置きます。
+1 つのイベントのバイトはその時刻から続けて送り、前の文字が終わる前の時刻のバイトは、前の文字の後に続けます。
+記録にまだ出てこない線は <code>x</code> (不定) です。疑似端末の記録のように速度より速くバイトが来た記録では、
+文字が後ろへずれていきます</td></tr>
+</table>
+<pre>tshark -r test.pcapng -T fields -e frame.interface_name -e rtacser.eventtype -e data
+sigrok-cli -I vcd -i test.vcd -P uart:rx=TX:baudrate=9600 -A uart=rx-data</pre>
+<h2>Wireshark で実行中に見る</h2>
+<p><code>pelnor-extcap</code> は Wireshark の extcap フォルダ (Debian では <code>/usr/lib/x86_64-linux-gnu/wireshark/extcap</code>) に
+入ります。Wireshark のインタフェース一覧と <code>tshark -D</code> に次のキャプチャ元が出ます。</p>
+<table><tr><th>インタフェース</th><th>中身</th></tr>
+<tr><td><code>pelnor-tap</code></td><td><code>pelnor --tap A B</code>: 試験するプログラムと装置の間。A と B はインタフェースのオプションで指定</td></tr>
+<tr><td><code>pelnor-run</code></td><td><code>pelnor --run</code>: シーケンスファイルと COM1 の装置を指定して実行</td></tr>
+<tr><td><code>pelnor-journal</code></td><td>記録したセッション記録のファイル</td></tr>
+</table>
+<p>実行中のものは、一時フォルダに記録を書かせ、1 行書かれるたびにパケットにして Wireshark に渡します。キャプチャを止めると実行も止め、
+一時フォルダを消します。キャプチャフィルタは使えません (指定するとエラー)。</p>
+<pre>tshark -i pelnor-tap -o extcap.pelnor_tap.sidea:pty:/tmp/ttyV0 -o extcap.pelnor_tap.sideb:/dev/ttyUSB0</pre>
+<h2>--make-sequence: 記録した装置の代わりをするシーケンス</h2>
+<pre>pelnor --make-sequence device.journal device.seq
+pelnor --check device.seq
+pelnor --run device.seq --port 1=pty:/tmp/ttyV0</pre>
+<p>記録の装置側 (<code>--tap</code> の記録では COM2、1 ポートの実行の記録では相手) が受けたバイトを「要求」、
+返したバイトを「応答」として、<code>PORT(1)</code> で装置の代わりをするシーケンスを書きます (CP932・CR LF、画面で保存するのと同じ)。
+要求が来るのを待ち、記録の応答を返し、また待ちます。要求はどの順に来てもかまいません。</p>
+<h3>要求の区切り方</h3>
+<ul>
+<li>要求は、装置が答える前の間 (ま) で終わります。送られたバイトは、応答が来るまで 1 つの要求です。</li>
+<li>応答がないまま 20 ms (遅い速度では 10 文字分) より長く間があくと、次のバイトから別の要求になります。その要求には応答しません。</li>
+<li>応答は次の要求までに装置が返したバイトです。2 ms より長い間で分かれていれば、別々に送ります。</li>
+<li>同じ要求が何度来ても 1 つにまとめます。応答が違った回があると、最初の応答を返し、そのことを注釈に書きます。</li>
+</ul>
+<h3>作られるシーケンス</h3>
+<ul>
+<li><code>:WAIT</code> から受信バッファを空にし、<code>RECEZ(1)</code> で 1 バイトずつ受けます。バッファの長さがどれかの要求の長さになると、
+<code>:LEN_長さ</code> でその長さの要求と <code>IF_RECEX(</code> で比べ、合えばその要求のラベルへ飛びます。</li>
+<li>要求ごとのラベルは <code>REQ番号_中身</code> (例: <code>REQ2_STX_RD_ETX</code>) で、その上に要求の文字と 16 進、記録の何行目に最初に出て何回来たかの注釈があります。</li>
+<li>応答は <code>SENDX(</code> で送ります。記録の間は注釈 (<code>* 記録の間 12.5 ms</code>) に書き、0.5 秒以上なら <code>SLEEP(</code> で秒単位に待ちます
+(<code>SLEEP(</code> は秒単位なので、それより短い間は待たずに答えます)。</li>
+<li>いちばん長い要求より長くなってもどれにも合わないと、「記録にない要求です」とログに書き、受けたバイトを捨てて次の要求を待ちます。</li>
+</ul>
+<h3>直し方</h3>
+<ul>
+<li>応答を変えるには、その要求のラベルの下の <code>SENDX(</code> を書き換えます。待ち時間を足すには、その前に <code>SLEEP(</code> を入れます。</li>
+<li>要求を足すには、<code>:LEN_長さ</code> の並びに <code>IF_RECEX(1, "16進", "ラベル", "")</code> を足し (その長さがなければ
+<code>IF_RECEBZ(長さ, "LEN_長さ", "")</code> と <code>:LEN_長さ</code> の組も足す)、ラベルの下に応答と <code>GOTO("WAIT")</code> を書きます。</li>
+<li>ある要求が別の要求の頭と同じバイトで始まると、短いほうが先に合います。長いほうを使うときは、短いほうの行を消します。</li>
+</ul>
+"""),
     "debugger.html": ("デバッガ (ブレークポイント・一時停止・ステップ)", """
 <p>実行中のシーケンスを止めて、どこを実行しているか、スタック・割り込み・タイマー・受信バッファがどうなっているかを
 見ながら 1 文ずつ進められます。操作は ﾃﾞﾊﾞｯｸﾞ メニューとツールバーの一時停止ボタンにあります。</p>
@@ -452,7 +520,10 @@ pelnor --run [オプション] FILE...     画面なしで順に実行
 pelnor --list-ports                  いまあるシリアル装置の一覧
 pelnor --timeline JOURNAL OUT.svg    セッション記録のタイムラインを SVG に書く
 pelnor --tap [オプション] A B          試験するプログラム (A) と装置 (B) の間に入る (<a href="tap.html">タップ</a>)
+pelnor --export JOURNAL OUT          セッション記録を Wireshark (pcapng・pcap) やロジックアナライザ (VCD) のファイルに書く
+pelnor --make-sequence JOURNAL OUT.seq  記録した相手と同じに答えるシーケンスを作る
 pelnor --help | --version</pre>
+<p><code>--export</code> と <code>--make-sequence</code> は <a href="captures.html">キャプチャと装置の代わり</a> を見てください。</p>
 <p>オプションは <code>--limit=5</code> とも <code>--limit 5</code> とも書けます。ファイル名の前後どちらに書いてもよく、
 <code>--</code> のあとはすべてファイル名です。知らないオプションや値のないオプションは、そのオプションの名前を
 標準エラーに書いて終了コード 2 で終わります。<code>-h</code> は <code>--help</code>、<code>-V</code> は
@@ -483,6 +554,7 @@ pelnor --help | --version</pre>
 <tr><td><code>--record FILE</code></td><td>ポートのすべての出来事を FILE (<a href="journal.html">セッション記録</a>) に書く。書けなくなると実行を止め、終了コードは 4。ファイルが複数のときはファイルごとに FILE-名前</td></tr>
 <tr><td><code>--trace</code></td><td>実行する文を 1 つずつ標準エラーに書く: <code>TRACE 時間 行番号: 行の文</code> (時間は実行を始めてからのマイクロ秒、行番号は 1 から)。CI のログで実行がたどった道がわかる</td></tr>
 <tr><td><code>--timeline OUT.svg</code></td><td>終わりに実行全体の<a href="timeline.html">タイムライン</a>を SVG で書く (ファイルが複数のときはファイルごとに OUT-名前.svg)。<code>--width PIXELS</code> で幅 (既定 1600)</td></tr>
+<tr><td><code>--export OUT</code></td><td>終わりに実行全体を<a href="captures.html">キャプチャ</a>として書く。形式は OUT の拡張子で選ぶ (<code>.pcapng</code>・<code>.pcap</code>・<code>.vcd</code>)。ファイルが複数のときはファイルごとに OUT-名前.拡張子</td></tr>
 </table>
 <h2>終了コード</h2>
 <table><tr><th>コード</th><th>意味</th></tr>
@@ -533,7 +605,9 @@ pelnor --check --format=gcc *.seq</pre>
 </table>
 <p>下の行には、表示範囲の長さ、カーソルの時刻 (最初のイベントからの時間)、マーク間の時間、選んだイベントを表示します。</p>
 <h2>画像に書く</h2>
-<p>[表示範囲をエクスポート] と [全体をエクスポート] で SVG または PNG (ファイル名の拡張子で選ぶ) に書きます。
+<p>[表示範囲をエクスポート] と [全体をエクスポート] で SVG・PNG の絵か、pcapng (Wireshark 用)・VCD (ロジックアナライザ用) の
+<a href="captures.html">キャプチャ</a>に書きます。形式はファイルの種類で選び、拡張子なしで名前を入れると選んだ種類の拡張子が付きます。
+キャプチャの表示範囲は、その時間のイベントです。
 画面なしでは、<code>pelnor --run FILE --timeline OUT.svg</code> が実行全体を、
 <code>pelnor --timeline JOURNAL OUT.svg</code> が記録したセッション記録を同じ絵の SVG に書きます
 (<a href="headless.html">ヘッドレス実行</a>)。SVG の各ブロック・線の変化・印・応答時間には、その時刻

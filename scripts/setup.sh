@@ -12,6 +12,7 @@ packages=(
   socat expect python3-serial
   neovim python3-pytest python3-pytest-xdist python3-labgrid ser2net python3-setuptools python3-pip python3-venv
   desktop-file-utils appstream shared-mime-info librsvg2-bin help2man libxml2-utils dpkg-dev lintian
+  tshark sigrok-cli
 )
 
 SUDO=""
@@ -24,6 +25,8 @@ done
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
+  # tshark asks whether non-root users may capture: no, and without asking.
+  echo "wireshark-common wireshark-common/install-setuid boolean false" | $SUDO debconf-set-selections
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 else

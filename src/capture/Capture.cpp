@@ -46,7 +46,10 @@ int Encode(const EventSource& source, ICaptureEncoder& encoder, const FileChunkW
         sError);
     if (nWriteError) return nWriteError;
     if (err) return err;
-    encoder.End(out);
+    while (encoder.End(out)) {
+        if (const int err = write(out)) return err;
+        out.clear();
+    }
     return write(out);
 }
 

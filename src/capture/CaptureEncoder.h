@@ -25,7 +25,9 @@ class ICaptureEncoder {
     virtual void Survey(const JournalEvent&) {}
     virtual void Begin(std::string& out) = 0;
     virtual void Add(const JournalEvent& event, std::string& out) = 0;
-    virtual void End(std::string&) {}
+    // Appends what the end adds; true when more remains, for another call
+    // once the caller has written out what is there.
+    virtual bool End(std::string&) { return false; }
 };
 
 std::unique_ptr<ICaptureEncoder> MakeCaptureEncoder(CaptureFormat format);

@@ -74,27 +74,36 @@ void CVcdEncoder::Begin(std::string& out) {
 
 void CVcdEncoder::QueueByte(DataWire& wire, const JournalOpenFields& frame, int64_t nAtNs,
                             uint8_t byte) {
-    const int64_t nStartNs = std::max(nAtNs, wire.nBusyUntilNs);
+    const double dStartNs = std::max(static_cast<double>(nAtNs), wire.dBusyUntilNs);
     const double dBitNs = 1e9 / static_cast<double>(frame.nRate ? frame.nRate : 9600);
     const int nDataBits = frame.nDataBits;
     const uint8_t data = static_cast<uint8_t>(byte & ((1u << nDataBits) - 1));
-    // The levels of the character's bits before its stop bits.
-    int levels[10];
-    int nBits = 0;
-    levels[nBits++] = 0;
-    for (int i = 0; i < nDataBits; ++i) levels[nBits++] = (data >> i) & 1;
-    if (frame.cParity != 'N') levels[nBits++] = ParityBit(data, nDataBits, frame.cParity);
-    for (int i = 0; i < nBits; ++i) {
-        const char cLevel = levels[i] ? '1' : '0';
-        if (cLevel == wire.cLevel) continue;
-        wire.edges.push_back({nStartNs + std::llround(i * dBitNs), cLevel});
-        wire.cLevel = cLevel;
+    // A start bit (0), the data bits, the parity bit.
+    uint16_t levels = static_cast<uint16_t>(data << 1);
+    int nBits = 1 + nDataBits;
+    if (frame.cParity != 'N')
+        levels |= static_cast<uint16_t>(ParityBit(data, nDataBits, frame.cParity) << nBits++);
+    wire.chars.push_back({dStartNs, dBitNs, levels, static_cast<uint8_t>(nBits)});
+    wire.dBusyUntilNs = dStartNs + (nBits + frame.nStopHalves / 2.0) * dBitNs;
+}
+
+bool CVcdEncoder::PeekEdge(PortWires& wires, int d, Edge& edge) {
+    DataWire& wire = wires.data[d];
+    const char cNow = wires.cLevel[d == 0 ? kTx : kRx];
+    while (!wire.chars.empty()) {
+        const PendingChar& c = wire.chars.front();
+        for (; wire.nNextBit <= c.nBits; ++wire.nNextBit) {
+            // After the last bit before the stop bits the line goes back to 1.
+            const int i = wire.nNextBit;
+            const char cLevel = i < c.nBits && !((c.nLevels >> i) & 1) ? '0' : '1';
+            if (cLevel == cNow) continue;
+            edge = {std::llround(c.dStartNs + i * c.dBitNs), cLevel};
+            return true;
+        }
+        wire.chars.pop_front();
+        wire.nNextBit = 0;
     }
-    if (wire.cLevel != '1') {
-        wire.edges.push_back({nStartNs + std::llround(nBits * dBitNs), '1'});
-        wire.cLevel = '1';
-    }
-    wire.nBusyUntilNs = nStartNs + std::llround((nBits + frame.nStopHalves / 2.0) * dBitNs);
+    return false;
 }
 
 void CVcdEncoder::SetTime(int64_t nTimeNs, std::string& out) {
@@ -105,28 +114,31 @@ void CVcdEncoder::SetTime(int64_t nTimeNs, std::string& out) {
     m_nTimeNs = nTimeNs;
 }
 
-void CVcdEncoder::WriteEdgesUntil(int64_t nUntilNs, std::string& out) {
-    for (;;) {
+bool CVcdEncoder::WriteEdgesUntil(int64_t nUntilNs, std::string& out, size_t nMostBytes) {
+    while (out.size() < nMostBytes) {
         PortWires* pNext = nullptr;
         int nNext = 0;
+        Edge next{};
         for (auto& [nPort, wires] : m_wires)
             for (int d = 0; d < 2; ++d) {
-                const std::deque<Edge>& edges = wires.data[d].edges;
-                if (edges.empty() || edges.front().nTimeNs > nUntilNs) continue;
-                if (!pNext || edges.front().nTimeNs < pNext->data[nNext].edges.front().nTimeNs) {
+                Edge edge{};
+                if (!PeekEdge(wires, d, edge) || edge.nTimeNs > nUntilNs) continue;
+                if (!pNext || edge.nTimeNs < next.nTimeNs) {
                     pNext = &wires;
                     nNext = d;
+                    next = edge;
                 }
             }
-        if (!pNext) return;
-        const Edge edge = pNext->data[nNext].edges.front();
-        pNext->data[nNext].edges.pop_front();
-        SetTime(edge.nTimeNs, out);
-        out += edge.cLevel;
-        out += Id(*pNext, nNext == 0 ? kTx : kRx);
+        if (!pNext) return true;
+        ++pNext->data[nNext].nNextBit;
+        const int nWire = nNext == 0 ? kTx : kRx;
+        SetTime(next.nTimeNs, out);
+        out += next.cLevel;
+        out += Id(*pNext, nWire);
         out += '\n';
-        pNext->cLevel[nNext == 0 ? kTx : kRx] = edge.cLevel;
+        pNext->cLevel[nWire] = next.cLevel;
     }
+    return false;
 }
 
 void CVcdEncoder::SetLevel(PortWires& wires, int nWire, char cLevel, std::string& out) {
@@ -150,8 +162,8 @@ void CVcdEncoder::Add(const JournalEvent& event, std::string& out) {
         case JournalKind::Open:
             for (int d = 0; d < 2; ++d) {
                 DataWire& wire = wires.data[d];
-                if (wire.cLevel == 'x') {
-                    wire.cLevel = '1';
+                if (!wire.bKnown) {
+                    wire.bKnown = true;
                     SetLevel(wires, d == 0 ? kTx : kRx, '1', out);
                 }
             }
@@ -164,8 +176,8 @@ void CVcdEncoder::Add(const JournalEvent& event, std::string& out) {
         case JournalKind::Tx:
         case JournalKind::Rx: {
             DataWire& wire = wires.data[event.kind == JournalKind::Tx ? 0 : 1];
-            if (wire.cLevel == 'x') {
-                wire.cLevel = '1';
+            if (!wire.bKnown) {
+                wire.bKnown = true;
                 SetLevel(wires, event.kind == JournalKind::Tx ? kTx : kRx, '1', out);
             }
             for (const uint8_t byte : event.bytes) QueueByte(wire, port.open, nAtNs, byte);
@@ -177,12 +189,16 @@ void CVcdEncoder::Add(const JournalEvent& event, std::string& out) {
     }
 }
 
-void CVcdEncoder::End(std::string& out) {
+bool CVcdEncoder::End(std::string& out) {
+    // The characters still on the wires go out a piece at a time.
+    constexpr size_t kPiece = 256 * 1024;
     int64_t nLastNs = m_nTimeNs;
     for (const auto& [nPort, wires] : m_wires)
-        for (const DataWire& wire : wires.data) nLastNs = std::max(nLastNs, wire.nBusyUntilNs);
-    WriteEdgesUntil(nLastNs, out);
+        for (const DataWire& wire : wires.data)
+            nLastNs = std::max<int64_t>(nLastNs, std::llround(wire.dBusyUntilNs));
+    if (!WriteEdgesUntil(nLastNs, out, kPiece)) return true;
     SetTime(nLastNs, out);
+    return false;
 }
 
 }  // namespace pelnor

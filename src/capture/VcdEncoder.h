@@ -7,6 +7,7 @@
 // starts when that one ends. A control line stays x until the journal shows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -23,7 +24,7 @@ class CVcdEncoder : public ICaptureEncoder {
     void Survey(const JournalEvent& event) override;
     void Begin(std::string& out) override;
     void Add(const JournalEvent& event, std::string& out) override;
-    void End(std::string& out) override;
+    bool End(std::string& out) override;
 
   private:
     enum Wire { kTx, kRx, kDtr, kRts, kCts, kDsr, kRi, kDcd, kWireCount };
@@ -31,11 +32,22 @@ class CVcdEncoder : public ICaptureEncoder {
         int64_t nTimeNs;
         char cLevel;
     };
-    // A data wire: the edges of the characters queued on it, not yet written.
+    // A character on a data wire: its bits before the stop bits, LSB first.
+    // Its start is kept exact, so that characters back to back do not drift.
+    struct PendingChar {
+        double dStartNs;
+        double dBitNs;
+        uint16_t nLevels;
+        uint8_t nBits;
+    };
+    // A data wire: the characters queued on it whose edges are not all
+    // written yet (a character is kept, not its edges, so that a journal with
+    // more bytes than the rate carries costs little while they wait).
     struct DataWire {
-        std::deque<Edge> edges;
-        int64_t nBusyUntilNs = 0;
-        char cLevel = 'x';  // the level after the last queued edge
+        std::deque<PendingChar> chars;
+        int nNextBit = 0;  // of the first character: the next bit to write
+        double dBusyUntilNs = 0;
+        bool bKnown = false;  // idle since the port opened or its first byte
     };
     struct PortWires {
         int nIndex = 0;  // the port's place in the declarations
@@ -45,8 +57,11 @@ class CVcdEncoder : public ICaptureEncoder {
 
     std::string Id(const PortWires& wires, int nWire) const;
     void QueueByte(DataWire& wire, const JournalOpenFields& frame, int64_t nAtNs, uint8_t byte);
-    // Writes every queued edge up to nUntilNs, in time order.
-    void WriteEdgesUntil(int64_t nUntilNs, std::string& out);
+    // The next change of data wire d of these wires, skipping bits that change nothing.
+    bool PeekEdge(PortWires& wires, int d, Edge& edge);
+    // Writes every queued edge up to nUntilNs, in time order, or as many as
+    // make out reach nMostBytes: false when it stopped there.
+    bool WriteEdgesUntil(int64_t nUntilNs, std::string& out, size_t nMostBytes = SIZE_MAX);
     void SetTime(int64_t nTimeNs, std::string& out);
     void SetLevel(PortWires& wires, int nWire, char cLevel, std::string& out);
 

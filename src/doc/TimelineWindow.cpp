@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "capture/Capture.h"
 #include "doc/DataView.h"
 #include "doc/LineJump.h"
 #include "doc/SeqEditView.h"
@@ -120,6 +121,7 @@ void CTimelineWindow::StartRun(const QString& sequencePath) {
     m_model.Clear();
     m_sequencePath = sequencePath;
     m_sequenceHash.clear();
+    m_events.clear();
     setWindowTitle(Text(tl::kTitle));
     m_pCanvas->Select(-1);
     m_pCanvas->SetFollow(true);
@@ -132,6 +134,7 @@ void CTimelineWindow::TakeFeed() {
     const std::vector<JournalEvent> events = m_pFeed->Take();
     if (events.empty()) return;
     m_model.AppendAll(events);
+    m_events.insert(m_events.end(), events.begin(), events.end());
     m_pCanvas->ModelChanged();
     ModelChanged();
     UpdateScrollBar();
@@ -193,6 +196,7 @@ bool CTimelineWindow::OpenJournal(const QString& path) {
             break;
         }
     }
+    m_events = std::move(events);
     setWindowTitle(Format(tl::kTitleOfFile, QFileInfo(path).fileName().toUtf8().constData()));
     m_pCanvas->Select(-1);
     m_pCanvas->SetFollow(false);
@@ -205,7 +209,20 @@ bool CTimelineWindow::OpenJournal(const QString& path) {
 bool CTimelineWindow::Export(const QString& path, bool bWhole) {
     TimelineScene scene = m_pCanvas->Scene();
     if (bWhole) scene = LayoutTimeline(m_model, WholeRunView(m_model, scene.view.nPlotWidth));
-    const QString error = ExportTimeline(path, m_model, scene);
+    QString error;
+    CaptureFormat format;
+    if (CaptureFormatOf(QFile::encodeName(path).toStdString(), format)) {
+        // A capture holds the events themselves: those of the visible range, or all.
+        std::vector<JournalEvent> events;
+        const int64_t nFrom = scene.view.nStartUs, nTo = nFrom + scene.view.nSpanUs;
+        for (const JournalEvent& e : m_events)
+            if (bWhole || (e.nTimeUs >= nFrom && e.nTimeUs <= nTo)) events.push_back(e);
+        std::string sError;
+        if (WriteCapture(events, QFile::encodeName(path).toStdString(), sError) != 0)
+            error = QString::fromStdString(sError);
+    } else {
+        error = ExportTimeline(path, m_model, scene);
+    }
     if (error.isEmpty()) return true;
     ShowMessageBox(this,
                    Format(tl::kExportError, path.toUtf8().constData(), error.toUtf8().constData()),
@@ -218,6 +235,7 @@ void CTimelineWindow::OnExport(bool bWhole) {
     request.bSave = true;
     request.filter = Text(tl::kExportFilter);
     request.defaultSuffix = QStringLiteral("svg");
+    request.bSuffixOfChosenType = true;
     const QString path = ShowFileDialog(this, request);
     if (!path.isEmpty()) Export(path, bWhole);
 }

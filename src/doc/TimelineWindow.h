@@ -1,7 +1,8 @@
 // The timeline window: the port's data and control lines on one time axis,
 // drawn from the current run's events as they come or from a journal file,
 // with the cursors, the table of answer times, the search bar, and export of
-// the visible range or the whole run to SVG and PNG.
+// the visible range or the whole run to SVG and PNG, and of its events to
+// pcapng (Wireshark) and VCD (logic-analyser viewers).
 #pragma once
 
 #include <QWidget>
@@ -52,8 +53,8 @@ class CTimelineWindow : public QWidget {
     void TakeFeed();
     // Shows the journal file; false (with the message box) when it cannot be read.
     bool OpenJournal(const QString& path);
-    // Writes the visible range, or the whole run, to SVG or PNG (by the name's
-    // ending): false with the message box when it cannot.
+    // Writes the visible range, or the whole run, to SVG, PNG, pcapng, pcap or
+    // VCD (by the name's ending): false with the message box when it cannot.
     bool Export(const QString& path, bool bWhole);
 
   signals:
@@ -73,6 +74,7 @@ class CTimelineWindow : public QWidget {
     void ChooseGap(int nGap);
 
     CTimelineModel m_model;
+    std::vector<JournalEvent> m_events;  // what the model shows, for the captures
     std::shared_ptr<CTimelineFeed> m_pFeed = std::make_shared<CTimelineFeed>();
     CTimelineCanvas* m_pCanvas = nullptr;
     QScrollBar* m_pScrollBar = nullptr;

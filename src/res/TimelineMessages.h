@@ -28,7 +28,9 @@ inline const FixedText kWholeRun{"全体"};
 inline const FixedText kExportVisible{"表示範囲をエクスポート..."};
 inline const FixedText kExportWhole{"全体をエクスポート..."};
 inline const FixedText kOpenJournal{"記録ファイルを開く..."};
-inline const FixedText kExportFilter{"SVG (*.svg);;PNG (*.png)"};
+inline const FixedText kExportFilter{
+    "SVG (*.svg);;PNG (*.png);;pcapng - Wireshark 用 (*.pcapng);;VCD - ロジックアナライザ用 "
+    "(*.vcd)"};
 inline const FixedText kJournalFilter{"記録ファイル (*.journal)"};
 inline const FixedText kExportError{"ファイル %s に書き込めません。\n%s"};
 inline const FixedText kOpenError{"記録ファイル %s を読めません。\n%s"};

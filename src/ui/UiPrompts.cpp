@@ -106,6 +106,17 @@ QString ShowFileDialog(QWidget* parent, const FileDialogRequest& request) {
     dialog.setFileMode(request.bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (request.bSuffixOfChosenType) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& f) {
+                             // "PNG (*.png)": the ending after the first "*.".
+                             const qsizetype at = f.indexOf(QLatin1String("*."));
+                             if (at < 0) return;
+                             qsizetype end = at + 2;
+                             while (end < f.size() && f[end].isLetterOrNumber()) ++end;
+                             dialog.setDefaultSuffix(f.mid(at + 2, end - at - 2));
+                         });
+    }
     if (!request.initialName.isEmpty() && !request.initialName.startsWith(QLatin1String("*.")))
         dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -32,7 +32,10 @@ struct FileDialogRequest {
     QString initialName;    // proposed file name or path
     QString filter;         // Qt filter string (a folder dialog: its caption)
     QString defaultSuffix;  // without the dot
-    bool bFolder = false;   // choose an existing folder (initialName: where to start)
+    // A save dialog's name typed without an ending gets that of the file type
+    // chosen ("*.png": png), not defaultSuffix, which is the first type's.
+    bool bSuffixOfChosenType = false;
+    bool bFolder = false;  // choose an existing folder (initialName: where to start)
 };
 
 // Shows a modal message box with the application title; returns IDOK, IDYES, IDNO or IDCANCEL.
