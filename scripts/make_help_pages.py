@@ -414,6 +414,7 @@ pelnor --help | --version</pre>
 <tr><td><code>--save PREFIX</code></td><td>終わりに PREFIX.snd、PREFIX.rcv、PREFIX.log を保存する。ファイルが複数のときはファイルごとに PREFIX-名前.snd など (名前は拡張子を除いたファイル名。同じ名前のファイルは同時に渡せない)。一時ファイルに書いてから名前を変えるので、ディスクがいっぱいでも前のファイルは元のまま残る</td></tr>
 <tr><td><code>--answer yes|no</code></td><td><code>MBOX_YN(</code> への答え (既定は no)。<code>MBOX(</code> は文を書くだけ</td></tr>
 <tr><td><code>--limit SECONDS</code></td><td>その時間で実行を止める (ファイルごと)</td></tr>
+<tr><td><code>--reconnect SECONDS</code></td><td>ポートの装置が消えたとき (USB 変換器を抜いた、相手の端末が閉じた) は通信中 I/O エラー (<code>INT_COMMERR(</code>、<code>IF_COMMERR(</code>) とし、同じ装置 (同じ <code>usb:</code> の識別、同じパス) が戻るのを SECONDS 秒まで待って同じ設定で開き直して実行を続ける。戻らなければポートの障害 (4)</td></tr>
 <tr><td><code>--junit FILE</code></td><td>JUnit 形式の XML の報告を書く。シーケンスごとに 1 つの testcase (名前はファイル名、時間は実行時間)。検査のエラー・止まるエラー・ポートの障害・<code>--limit</code>・シグナルで止めたものは failure (メッセージ付き)、ログ画面の文は system-out。シグナルで実行しなかったものは skipped</td></tr>
 <tr><td><code>--record FILE</code></td><td>ポートのすべての出来事を FILE (<a href="journal.html">セッション記録</a>) に書く。書けなくなると実行を止め、終了コードは 4。ファイルが複数のときはファイルごとに FILE-名前</td></tr>
 <tr><td><code>--trace</code></td><td>実行する文を 1 つずつ標準エラーに書く: <code>TRACE 時間 行番号: 行の文</code> (時間は実行を始めてからのマイクロ秒、行番号は 1 から)。CI のログで実行がたどった道がわかる</td></tr>

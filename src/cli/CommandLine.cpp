@@ -39,6 +39,9 @@ const char kUsageText[] =
     "                        (PREFIX-NAME.snd ... for each FILE when there are several)\n"
     "  --answer yes|no       the answer to every MBOX_YN( (default no)\n"
     "  --limit SECONDS       stop each run after that long\n"
+    "  --reconnect SECONDS   a port whose device goes away (unplugged, hung up) is a\n"
+    "                        line error, then waited for up to SECONDS and opened\n"
+    "                        again with the same settings; after that, a port failure\n"
     "  --junit FILE          write a JUnit XML report, one test case per sequence\n"
     "  --record FILE         write every event on the port to the session journal FILE\n"
     "                        (FILE-NAME for each FILE when there are several)\n"
@@ -159,6 +162,15 @@ bool SetLimit(CommandLine& c, const char* v, std::string* pWhy) {
     return true;
 }
 
+bool SetReconnect(CommandLine& c, const char* v, std::string* pWhy) {
+    char* pEnd = nullptr;
+    const double d = std::strtod(v, &pEnd);
+    if (pEnd == v || *pEnd != '\0' || !(d > 0) || d > 86400)
+        return *pWhy = "takes a number of seconds above 0, at most 86400", false;
+    c.run.dReconnectSeconds = d;
+    return true;
+}
+
 // A new option is one line here (and its field in CommandLine).
 const OptionSpec kOptions[] = {
     {"help", no_argument, 0, CliMode::Help, NoValue},
@@ -172,6 +184,7 @@ const OptionSpec kOptions[] = {
     {"save", required_argument, kForRun, CliMode::Run, SetSave},
     {"answer", required_argument, kForRun, CliMode::Run, SetAnswer},
     {"limit", required_argument, kForRun, CliMode::Run, SetLimit},
+    {"reconnect", required_argument, kForRun, CliMode::Run, SetReconnect},
     {"junit", required_argument, kForRun, CliMode::Run, SetJunit},
     {"record", required_argument, kForRun, CliMode::Run, SetRecord},
     {"trace", no_argument, kForRun, CliMode::Run, SetTrace},

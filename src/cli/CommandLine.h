@@ -26,8 +26,9 @@ struct RunOptions {
     std::string timelinePath;   // --timeline: the run's timeline as SVG
     int nTimelineWidth = 1600;  // --width: pixels of the timeline's plot
     bool bAnswerYes = false;
-    bool bTrace = false;       // each statement on standard error as it runs
-    double dLimitSeconds = 0;  // 0: no limit
+    bool bTrace = false;           // each statement on standard error as it runs
+    double dLimitSeconds = 0;      // 0: no limit
+    double dReconnectSeconds = 0;  // --reconnect: how long a device that went away is waited for
 };
 
 // pelnor --timeline JOURNAL OUT.svg [--width PIXELS]

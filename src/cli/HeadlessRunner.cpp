@@ -336,6 +336,7 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     LoadPortMap(ports, profile);
     for (const std::string& o : options.portOverrides)
         if (!ports.ApplyOverride(o)) return RefuseRun("--port takes N=DEVICE, not " + o);
+    ports.SetReconnectMs(static_cast<uint32_t>(options.dReconnectSeconds * 1000 + 0.5));
     // A report that cannot be written is known before the runs, not after them.
     if (!options.junitPath.empty() && !WriteJunitReport(options.junitPath, {}, ""))
         return RefuseRun("cannot write " + options.junitPath + ": " + std::strerror(errno));
