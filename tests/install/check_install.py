@@ -124,7 +124,7 @@ class Installed(unittest.TestCase):
             (["--li"], ["--limit", "--list-ports"]),
             (["--run", "--ju"], ["--junit"]),
             (["--run", "--ti"], ["--timeline"]),
-            (["--run", "--re"], ["--record"]),
+            (["--run", "--re"], ["--record", "--reconnect"]),
             (["--answer", ""], ["yes", "no"]),
             (["--format="], ["message", "gcc"]),
             (["--port", "1=rf"], ["1=rfc2217://"]),
