@@ -14,6 +14,7 @@
 
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
+#include "app/ReconnectOption.h"
 #include "app/RunRecorder.h"
 #include "dialogs/CommInfoDlg.h"
 #include "doc/NewView.h"
@@ -149,6 +150,8 @@ void CMainFrame::BuildDocumentMenus() {
     item(options, cmd::PortMap, ui::kItemPortMap);
     m_pRecorder = new CRunRecorder(m_profile, m_ports, this);
     options->addAction(m_pRecorder->MenuAction());
+    m_pReconnect = new CReconnectOption(m_profile, m_ports, this);
+    options->addAction(m_pReconnect->MenuAction());
 
     QMenu* help = menu(ui::kMenuHelp);
     item(help, cmd::HelpContents, ui::kItemHelpContents);
