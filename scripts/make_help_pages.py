@@ -388,6 +388,7 @@ OPEN の設定 (速度・データ長など) は記録と比べません。比�
 pelnor --check [オプション] FILE...   検査だけ
 pelnor --run [オプション] FILE...     画面なしで順に実行
 pelnor --list-ports                  いまあるシリアル装置の一覧
+pelnor --self-test DEVICE            ループバックプラグを付けたポートを点検する
 pelnor --timeline JOURNAL OUT.svg    セッション記録のタイムラインを SVG に書く
 pelnor --help | --version</pre>
 <p>オプションは <code>--limit=5</code> とも <code>--limit 5</code> とも書けます。ファイル名の前後どちらに書いてもよく、
@@ -435,6 +436,16 @@ pelnor --help | --version</pre>
 <p>いまあるシリアル装置を 1 行に 1 つ、タブで区切って書きます: <code>/dev/serial/by-id</code> の名前、装置ファイル、
 ドライバ、USB のベンダー:製品、シリアル番号 (わからないものは <code>-</code>)。USB 変換器は
 <code>--port 1=usb:0403:6001:A10KZP3X</code> のように、差し込む場所が変わっても識別で選べます。</p>
+<h2>--self-test DEVICE</h2>
+<p>ループバックプラグ (TX と RX、RTS と CTS、DTR と DSR・DCD をつないだもの) を付けたポートを点検し、
+1 行に 1 項目の表を書きます: 制御線、ブレーク、1 バイトの往復時間 (p50 と p99)、<code>BAUD(</code> のすべての速度と
+230400～3000000、すべてのフレーム (データ 5～8 ビット、パリティ N O E M S、ストップ 1・1.5・2)。結果は
+<code>ok</code>、<code>FAILED</code> (戻ったもの)、<code>not supported</code> (ドライバが受け付けない設定、制御線やブレークのない装置。
+疑似端末はこれにあたる)。終了コードは 0 すべて通った、1 失敗があった、2 使い方の誤り、4 装置を開けない。
+DEVICE は <code>--port</code> と同じ形です。長い試験の前や新しい変換器に使います。</p>
+<p>ポートの装置の後ろに <code>?</code> で設定を付けられます: <code>/dev/ttyUSB0?latency=driver</code> (USB 変換器の受信遅延タイマーを 1 ms にせずドライバの値のまま)、
+<code>rs485-delay-before=MS</code>、<code>rs485-delay-after=MS</code>、<code>rs485-rts=high|low</code>、<code>rs485-rx=0|1</code> (<code>RTS_CTRL(3)</code> の RS-485 の送信前後の遅れ、送信中の RTS の向き、送信中の受信)。
+コンマで区切って並べます。</p>
 <pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60
 pelnor --run a.seq b.seq c.seq --port=1=loop --junit report.xml
 pelnor --check --format=gcc *.seq</pre>

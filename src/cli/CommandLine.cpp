@@ -17,6 +17,7 @@ const char kUsageText[] =
     "  pelnor --check [OPTIONS] FILE...    compile only, no window\n"
     "  pelnor --run [OPTIONS] FILE...      run the sequences headless, one after another\n"
     "  pelnor --list-ports                 the serial devices present, one a line\n"
+    "  pelnor --self-test DEVICE           check a port with a loopback plug on it\n"
     "  pelnor --timeline JOURNAL OUT.svg   the timeline of a session journal as SVG\n"
     "  pelnor --help | --version           this text, or the version\n"
     "\n"
@@ -171,6 +172,12 @@ bool SetReconnect(CommandLine& c, const char* v, std::string* pWhy) {
     return true;
 }
 
+bool SetSelfTest(CommandLine& c, const char* v, std::string* pWhy) {
+    if (*v == '\0') return *pWhy = "takes a device", false;
+    c.selfTest.device = v;
+    return true;
+}
+
 // A new option is one line here (and its field in CommandLine).
 const OptionSpec kOptions[] = {
     {"help", no_argument, 0, CliMode::Help, NoValue},
@@ -178,6 +185,7 @@ const OptionSpec kOptions[] = {
     {"check", no_argument, 0, CliMode::Check, NoValue},
     {"run", no_argument, 0, CliMode::Run, NoValue},
     {"list-ports", no_argument, 0, CliMode::ListPorts, NoValue},
+    {"self-test", required_argument, 0, CliMode::SelfTest, SetSelfTest},
     {"dump", no_argument, kForCheck, CliMode::Check, SetDump},
     {"format", required_argument, kForCheck, CliMode::Check, SetFormat},
     {"port", required_argument, kForRun, CliMode::Run, AddPort},
@@ -206,6 +214,8 @@ const char* ModeName(CliMode mode) {
             return "--run";
         case CliMode::ListPorts:
             return "--list-ports";
+        case CliMode::SelfTest:
+            return "--self-test";
         case CliMode::Timeline:
             return "--timeline";
         default:
@@ -264,6 +274,9 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
         case CliMode::ListPorts:
             if (!files.empty()) return Refuse("--list-ports takes no file: " + files.front());
             return true;
+        case CliMode::SelfTest:
+            if (!files.empty()) return Refuse("--self-test takes no file: " + files.front());
+            return true;
         case CliMode::Timeline:
             if (files.size() != 1)
                 return Refuse("--timeline JOURNAL takes one file to write, the SVG");
@@ -296,6 +309,14 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* pLine) {
         const OptionSpec* o = code == 'h'   ? &kOptions[0]
                               : code == 'V' ? &kOptions[1]
                                             : &kOptions[code - 256];
+        // A front end that takes a value (--self-test DEVICE) selects its mode too.
+        if (o->apply != NoValue && o->modes == 0) {
+            if (pModeOption && pModeOption != o)
+                return Refuse(std::string("--") + pModeOption->name + " and --" + o->name +
+                              " do not go together");
+            pModeOption = o;
+            c.mode = o->selects;
+        }
         if (o->apply == NoValue && o->modes == 0) {
             if (o->selects == CliMode::Help) {
                 bHelp = true;

@@ -8,7 +8,7 @@
 
 namespace pelnor {
 
-enum class CliMode { Desktop, Check, Run, ListPorts, Timeline, Help, Version };
+enum class CliMode { Desktop, Check, Run, ListPorts, Timeline, SelfTest, Help, Version };
 enum class CheckFormat { Message, Gcc };
 
 struct CheckOptions {
@@ -37,11 +37,17 @@ struct TimelineOptions {
     int nWidth = 1600;
 };
 
+// pelnor --self-test DEVICE
+struct SelfTestOptions {
+    std::string device;  // as --port takes it
+};
+
 struct CommandLine {
     CliMode mode = CliMode::Desktop;
     CheckOptions check;
     RunOptions run;
     TimelineOptions timeline;
+    SelfTestOptions selfTest;
     std::vector<std::string> files;  // the desktop program's file, at most one
 };
 

@@ -111,6 +111,16 @@ int CLoopDevice::GetCounters(LineCounters& counters) {
     return 0;
 }
 
+int CLoopDevice::SendBreak(uint32_t) {
+    if (m_readFd < 0) return EBADF;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_counters.brk;
+    }
+    SignalStatus();
+    return 0;
+}
+
 void CLoopDevice::SignalStatus() {
     const uint64_t one = 1;
     if (m_statusFd >= 0) (void)!::write(m_statusFd, &one, sizeof one);

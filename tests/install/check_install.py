@@ -122,6 +122,7 @@ class Installed(unittest.TestCase):
     def test_bash_completion(self):
         cases = [
             (["--li"], ["--limit", "--list-ports"]),
+            (["--sel"], ["--self-test"]),
             (["--run", "--ju"], ["--junit"]),
             (["--run", "--ti"], ["--timeline"]),
             (["--run", "--re"], ["--record", "--reconnect"]),
