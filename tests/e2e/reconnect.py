@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """pelnor --run --reconnect against a socat pty pair that goes away and comes
-back: the far end's pty closed and made again (a link socat keeps), and a
-by-id style link in a test folder that vanishes and then names another pty.
+back: the far end's pty closed and made again (a link socat keeps), a
+by-id style link in a test folder that vanishes and then names another pty,
+and a usb: identity in a made-up /sys and /dev tree (PELNOR_DEVICE_ROOT)
+whose adapter comes back as another ttyUSB, its latency timer set at each
+open and put back.
 The run sees one I/O line error, goes on, and loses and repeats nothing; past
 the limit, or without the option, the port fails with exit 4."""
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -93,13 +97,14 @@ class Reconnect(unittest.TestCase):
             self.line.unplug()
         self.tmp.cleanup()
 
-    def start(self, device, *options):
+    def start(self, device, *options, env=None):
         self.journal = os.path.join(self.dir, "run.journal")
         if os.path.exists(self.journal):
             os.unlink(self.journal)
         run = subprocess.Popen([PELNOR, "--run", self.seq, "--port", f"1={device}",
                                 "--record", self.journal, "--limit", "30", *options],
-                               cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                               cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=env)
         # The open empties the queues: the far end speaks once it is done.
         self.assertTrue(wait_for(lambda: os.path.exists(self.journal) and
                                  any(k == "OPEN" for k, _ in journal(self.journal))))
@@ -170,6 +175,53 @@ class Reconnect(unittest.TestCase):
         self.assertEqual(self.line.exchange(b"3"), b"K")
         holder.unplug()
         self.assert_went_on(run, 0.5)
+
+    def plug_adapter(self, root, tty):
+        """An FTDI adapter (0403:6001, serial A1) at /dev/TTY of the tree,
+        standing for the socat pty; its latency timer at 16 ms."""
+        node = os.path.join(root, "sys/devices/usb1/1-2/1-2:1.0", tty)
+        os.makedirs(node, exist_ok=True)
+        usb = os.path.dirname(node)
+        for name, value in (("idVendor", "0403"), ("idProduct", "6001"), ("serial", "A1")):
+            with open(os.path.join(os.path.dirname(usb), name), "w") as f:
+                f.write(value + "\n")
+        with open(os.path.join(node, "latency_timer"), "w") as f:
+            f.write("16\n")
+        os.makedirs(os.path.join(root, "sys/class/tty", tty))
+        os.symlink(node, os.path.join(root, "sys/class/tty", tty, "device"))
+        os.makedirs(os.path.join(root, "dev"), exist_ok=True)
+        os.symlink(os.readlink(self.line.port), os.path.join(root, "dev", tty))
+        return os.path.join(node, "latency_timer")
+
+    def unplug_adapter(self, root, tty):
+        shutil.rmtree(os.path.join(root, "sys/class/tty", tty))
+        os.unlink(os.path.join(root, "dev", tty))
+        self.line.unplug()
+
+    def test_a_usb_adapter_comes_back_as_another_tty_with_its_timer_set_again(self):
+        root = os.path.join(self.dir, "root")
+        first = self.plug_adapter(root, "ttyUSB0")
+        env = dict(os.environ, PELNOR_DEVICE_ROOT=root)
+        run = self.start("usb:0403:6001:A1", "--reconnect", "5", env=env)
+        with open(first) as f:
+            self.assertEqual(f.read().strip(), "1")  # set at the open
+        self.assertEqual(self.line.exchange(b"1"), b"K")
+        self.unplug_adapter(root, "ttyUSB0")
+        time.sleep(0.5)
+        self.line.plug()
+        second = self.plug_adapter(root, "ttyUSB1")
+        self.wait_until_back()
+        with open(second) as f:
+            self.assertEqual(f.read().strip(), "1")
+        self.assertEqual(self.line.exchange(b"2"), b"K")
+        self.assertEqual(self.line.exchange(b"3"), b"K")
+        self.assert_went_on(run, 0.5)
+        with open(second) as f:
+            self.assertEqual(f.read().strip(), "16")  # put back at the close
+        events = journal(self.journal)
+        self.assertIn("latency=1ms", events[0][1])
+        back = [d for k, d in events if k == "NOTE" and d.startswith("port back")]
+        self.assertTrue(back[0].endswith(": latency=1ms"), back)
 
     def test_past_the_limit_or_without_the_option_the_port_fails(self):
         for options, note in ((["--reconnect", "0.5"], True), ([], False)):
