@@ -27,15 +27,18 @@ Rows (goal in brackets):
                 (600 unless given): bytes lost in the copy file, the receive
                 window and the journal, and the runner's memory over the run
                 [nothing lost, memory flat]
+  tap           PING/PONG exchanges through pelnor --tap pty:APP DEV against a
+                socat bridge between the same two pseudo terminals [>= 0.8],
+                and the round trip each exchange gains through the tap,
+                median and 99th percentile (microseconds)
+  react-p50/p99 reaction latency in speed mode, a line in and the answer out,
+                timed by ref_probe against Pelnor and against ref_responder:
+                the median's difference [<= 20 us] and the p99's ratio [<= 2]
 
 What is left of SENDF('s gap is the line, not Pelnor: a file goes to the pty in
 one write per room the line has (a few KB), the same writes the C sender makes;
 with the windows on, the rest is formatting 4 lines of dump text per 16 bytes
 and writing them to standard output (about 45 bytes of text per byte sent).
-  tap           PING/PONG exchanges through pelnor --tap pty:APP DEV against a
-                socat bridge between the same two pseudo terminals [>= 0.8],
-                and the round trip each exchange gains through the tap,
-                median and 99th percentile (microseconds)
 """
 import argparse
 import os
@@ -182,6 +185,43 @@ def exchange_ratio(b, instances, n):
         r.wait()
     b.close_pairs()
     return t_ref / t_pel
+
+
+RESPOND = """PORT(1)
+OPEN
+TIME_OUT(30)
+WIN_SEQ(NON)
+WIN_SND(NON)
+WIN_RCV(NON)
+WIN_LOG(NON)
+SPEED_ON
+LOOP({n})
+RBUFF_CLR(1)
+RECES("\\r")
+SENDS("PONG\\r")
+LOOP_END
+END
+"""
+
+
+def reaction(b, n):
+    """(median, p99) in microseconds of Pelnor and of ref_responder as the
+    responder, timed by ref_probe on the other end of a pty pair."""
+    def probe(start_responder):
+        a, far = b.pair("q")
+        responder = start_responder(a)
+        time.sleep(0.5)  # the responder has its port open
+        out = subprocess.run([b.tool("ref_probe"), far, str(n)], capture_output=True,
+                             timeout=120).stdout.split()
+        responder.kill()
+        responder.wait()
+        b.close_pairs()
+        return float(out[0]), float(out[1])
+
+    ref = probe(lambda a: subprocess.Popen([b.tool("ref_responder"), a]))
+    seq = b.seq("respond.seq", RESPOND.format(n=n + 50))
+    pel = probe(lambda a: b.run_pelnor(seq, a, limit=120))
+    return ref, pel
 
 
 def windows(on):
@@ -451,6 +491,16 @@ def main():
                 got = [fn() for _ in range(args.rounds)]
                 rows.append((name, "ratio %.2f  (rounds %s)" %
                              (statistics.median(got), " ".join("%.2f" % g for g in got))))
+        if want("react"):
+            got = [reaction(b, 5000) for _ in range(args.rounds)]
+            ref50 = statistics.median(g[0][0] for g in got)
+            pel50 = statistics.median(g[1][0] for g in got)
+            ref99 = statistics.median(g[0][1] for g in got)
+            pel99 = statistics.median(g[1][1] for g in got)
+            rows.append(("react-p50", "+%.1f us  (pelnor %.1f us, ref %.1f us)" %
+                         (pel50 - ref50, pel50, ref50)))
+            rows.append(("react-p99", "ratio %.2f  (pelnor %.1f us, ref %.1f us)" %
+                         (pel99 / ref99, pel99, ref99)))
         for name, n in (("stmts-1", 1), ("stmts-64", 64)):
             if want(name):
                 got = [statement_rate(b, n) for _ in range(max(1, args.rounds // 2))]

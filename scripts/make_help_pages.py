@@ -518,6 +518,7 @@ pelnor --run device.seq --port 1=pty:/tmp/ttyV0</pre>
 pelnor --check [オプション] FILE...   検査だけ
 pelnor --run [オプション] FILE...     画面なしで順に実行
 pelnor --list-ports                  いまあるシリアル装置の一覧
+pelnor --self-test DEVICE            ループバックプラグを付けたポートを点検する
 pelnor --timeline JOURNAL OUT.svg    セッション記録のタイムラインを SVG に書く
 pelnor --tap [オプション] A B          試験するプログラム (A) と装置 (B) の間に入る (<a href="tap.html">タップ</a>)
 pelnor --export JOURNAL OUT          セッション記録を Wireshark (pcapng・pcap) やロジックアナライザ (VCD) のファイルに書く
@@ -550,6 +551,7 @@ pelnor --help | --version</pre>
 <tr><td><code>--save PREFIX</code></td><td>終わりに PREFIX.snd、PREFIX.rcv、PREFIX.log を保存する。ファイルが複数のときはファイルごとに PREFIX-名前.snd など (名前は拡張子を除いたファイル名。同じ名前のファイルは同時に渡せない)。一時ファイルに書いてから名前を変えるので、ディスクがいっぱいでも前のファイルは元のまま残る</td></tr>
 <tr><td><code>--answer yes|no</code></td><td><code>MBOX_YN(</code> への答え (既定は no)。<code>MBOX(</code> は文を書くだけ</td></tr>
 <tr><td><code>--limit SECONDS</code></td><td>その時間で実行を止める (ファイルごと)</td></tr>
+<tr><td><code>--reconnect SECONDS</code></td><td>ポートの装置が消えたとき (USB 変換器を抜いた、相手の端末が閉じた) は通信中 I/O エラー (<code>INT_COMMERR(</code>、<code>IF_COMMERR(</code>) とし、同じ装置 (同じ <code>usb:</code> の識別、同じパス) が戻るのを SECONDS 秒まで待って同じ設定で開き直して実行を続ける。戻らなければポートの障害 (4)</td></tr>
 <tr><td><code>--junit FILE</code></td><td>JUnit 形式の XML の報告を書く。シーケンスごとに 1 つの testcase (名前はファイル名、時間は実行時間)。検査のエラー・止まるエラー・ポートの障害・<code>--limit</code>・シグナルで止めたものは failure (メッセージ付き)、ログ画面の文は system-out。シグナルで実行しなかったものは skipped</td></tr>
 <tr><td><code>--record FILE</code></td><td>ポートのすべての出来事を FILE (<a href="journal.html">セッション記録</a>) に書く。書けなくなると実行を止め、終了コードは 4。ファイルが複数のときはファイルごとに FILE-名前</td></tr>
 <tr><td><code>--trace</code></td><td>実行する文を 1 つずつ標準エラーに書く: <code>TRACE 時間 行番号: 行の文</code> (時間は実行を始めてからのマイクロ秒、行番号は 1 から)。CI のログで実行がたどった道がわかる</td></tr>
@@ -571,6 +573,16 @@ pelnor --help | --version</pre>
 <p>いまあるシリアル装置を 1 行に 1 つ、タブで区切って書きます: <code>/dev/serial/by-id</code> の名前、装置ファイル、
 ドライバ、USB のベンダー:製品、シリアル番号 (わからないものは <code>-</code>)。USB 変換器は
 <code>--port 1=usb:0403:6001:A10KZP3X</code> のように、差し込む場所が変わっても識別で選べます。</p>
+<h2>--self-test DEVICE</h2>
+<p>ループバックプラグ (TX と RX、RTS と CTS、DTR と DSR・DCD をつないだもの) を付けたポートを点検し、
+1 行に 1 項目の表を書きます: 制御線、ブレーク、1 バイトの往復時間 (p50 と p99)、<code>BAUD(</code> のすべての速度と
+230400～3000000、すべてのフレーム (データ 5～8 ビット、パリティ N O E M S、ストップ 1・1.5・2)。結果は
+<code>ok</code>、<code>FAILED</code> (戻ったもの)、<code>not supported</code> (ドライバが受け付けない設定、制御線やブレークのない装置。
+疑似端末はこれにあたる)。終了コードは 0 すべて通った、1 失敗があった、2 使い方の誤り、4 装置を開けない。
+DEVICE は <code>--port</code> と同じ形です。長い試験の前や新しい変換器に使います。</p>
+<p>ポートの装置の後ろに <code>?</code> で設定を付けられます: <code>/dev/ttyUSB0?latency=driver</code> (USB 変換器の受信遅延タイマーを 1 ms にせずドライバの値のまま)、
+<code>rs485-delay-before=MS</code>、<code>rs485-delay-after=MS</code>、<code>rs485-rts=high|low</code>、<code>rs485-rx=0|1</code> (<code>RTS_CTRL(3)</code> の RS-485 の送信前後の遅れ、送信中の RTS の向き、送信中の受信)。
+コンマで区切って並べます。</p>
 <pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60
 pelnor --run a.seq b.seq c.seq --port=1=loop --junit report.xml
 pelnor --check --format=gcc *.seq</pre>

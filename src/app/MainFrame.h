@@ -43,6 +43,7 @@ class CProfile;
 class CRecentFiles;
 class CDesktopTap;
 class CRunRecorder;
+class CReconnectOption;
 class CRunStateWindow;
 class CSeqEditView;
 class CSeqEngine;
@@ -215,8 +216,9 @@ class CMainFrame : public QMainWindow,
     std::unique_ptr<CSeqViewProxy> m_pSeqViewProxy;
     std::unique_ptr<CSeqEngine> m_pEngine;
     std::unique_ptr<CRecentFiles> m_pRecent;
-    CRunRecorder* m_pRecorder = nullptr;  // recording each run (a child of this window)
-    CDesktopTap* m_pTap = nullptr;        // the tap (a child of this window)
+    CRunRecorder* m_pRecorder = nullptr;       // recording each run (a child of this window)
+    CDesktopTap* m_pTap = nullptr;             // the tap (a child of this window)
+    CReconnectOption* m_pReconnect = nullptr;  // waiting for an unplugged device (a child)
     QMdiArea* m_pMdiArea = nullptr;
     CCommInfoDlg* m_pCommInfoDlg = nullptr;
     CFindReplaceDlg* m_pFindDlg = nullptr;

@@ -14,6 +14,7 @@
 
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
+#include "app/ReconnectOption.h"
 #include "app/RunRecorder.h"
 #include "app/TapDialog.h"
 #include "dialogs/CommInfoDlg.h"
@@ -152,6 +153,8 @@ void CMainFrame::BuildDocumentMenus() {
     options->addAction(m_pRecorder->MenuAction());
     m_pTap = new CDesktopTap(*this, m_profile);
     options->addAction(m_pTap->MenuAction());
+    m_pReconnect = new CReconnectOption(m_profile, m_ports, this);
+    options->addAction(m_pReconnect->MenuAction());
 
     QMenu* help = menu(ui::kMenuHelp);
     item(help, cmd::HelpContents, ui::kItemHelpContents);

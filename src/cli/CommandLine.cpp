@@ -20,6 +20,7 @@ const char kUsageText[] =
     "  pelnor --check [OPTIONS] FILE...    compile only, no window\n"
     "  pelnor --run [OPTIONS] FILE...      run the sequences headless, one after another\n"
     "  pelnor --list-ports                 the serial devices present, one a line\n"
+    "  pelnor --self-test DEVICE           check a port with a loopback plug on it\n"
     "  pelnor --timeline JOURNAL OUT.svg   the timeline of a session journal as SVG\n"
     "  pelnor --tap [OPTIONS] A B          stand between a program (A) and its equipment (B)\n"
     "  pelnor --export JOURNAL OUT         a session journal as a capture: OUT.pcapng,\n"
@@ -49,6 +50,9 @@ const char kUsageText[] =
     "                        (PREFIX-NAME.snd ... for each FILE when there are several)\n"
     "  --answer yes|no       the answer to every MBOX_YN( (default no)\n"
     "  --limit SECONDS       stop each run after that long\n"
+    "  --reconnect SECONDS   a port whose device goes away (unplugged, hung up) is a\n"
+    "                        line error, then waited for up to SECONDS and opened\n"
+    "                        again with the same settings; after that, a port failure\n"
     "  --junit FILE          write a JUnit XML report, one test case per sequence\n"
     "  --record FILE         write every event on the port to the session journal FILE\n"
     "                        (STEM-NAME.EXT for each FILE when there are several)\n"
@@ -232,6 +236,21 @@ bool SetSeed(CommandLine& c, const char* v, std::string* pWhy) {
     return true;
 }
 
+bool SetReconnect(CommandLine& c, const char* v, std::string* pWhy) {
+    char* pEnd = nullptr;
+    const double d = std::strtod(v, &pEnd);
+    if (pEnd == v || *pEnd != '\0' || !(d > 0) || d > 86400)
+        return *pWhy = "takes a number of seconds above 0, at most 86400", false;
+    c.run.dReconnectSeconds = d;
+    return true;
+}
+
+bool SetSelfTest(CommandLine& c, const char* v, std::string* pWhy) {
+    if (*v == '\0') return *pWhy = "takes a device", false;
+    c.selfTest.device = v;
+    return true;
+}
+
 // A new option is one line here (and its field in CommandLine).
 const OptionSpec kOptions[] = {
     {"help", no_argument, 0, CliMode::Help, NoValue},
@@ -242,12 +261,14 @@ const OptionSpec kOptions[] = {
     {"tap", no_argument, 0, CliMode::Tap, NoValue},
     {"fault", required_argument, kForTap, CliMode::Tap, AddFault},
     {"seed", required_argument, kForTap, CliMode::Tap, SetSeed},
+    {"self-test", required_argument, 0, CliMode::SelfTest, SetSelfTest},
     {"dump", no_argument, kForCheck, CliMode::Check, SetDump},
     {"format", required_argument, kForCheck, CliMode::Check, SetFormat},
     {"port", required_argument, kForRun, CliMode::Run, AddPort},
     {"save", required_argument, kForRun | kForTap, CliMode::Run, SetSave},
     {"answer", required_argument, kForRun, CliMode::Run, SetAnswer},
     {"limit", required_argument, kForRun | kForTap, CliMode::Run, SetLimit},
+    {"reconnect", required_argument, kForRun, CliMode::Run, SetReconnect},
     {"junit", required_argument, kForRun | kForTap, CliMode::Run, SetJunit},
     {"record", required_argument, kForRun | kForTap, CliMode::Run, SetRecord},
     {"trace", no_argument, kForRun, CliMode::Run, SetTrace},
@@ -275,6 +296,8 @@ const char* ModeName(CliMode mode) {
             return "--run";
         case CliMode::ListPorts:
             return "--list-ports";
+        case CliMode::SelfTest:
+            return "--self-test";
         case CliMode::Timeline:
             return "--timeline";
         case CliMode::Tap:
@@ -363,6 +386,9 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
         case CliMode::ListPorts:
             if (!files.empty()) return Refuse("--list-ports takes no file: " + files.front());
             return true;
+        case CliMode::SelfTest:
+            if (!files.empty()) return Refuse("--self-test takes no file: " + files.front());
+            return true;
         case CliMode::Timeline:
             if (files.size() != 1)
                 return Refuse("--timeline JOURNAL takes one file to write, the SVG");
@@ -406,6 +432,14 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* pLine) {
         const OptionSpec* o = code == 'h'   ? &kOptions[0]
                               : code == 'V' ? &kOptions[1]
                                             : &kOptions[code - 256];
+        // A front end that takes a value (--self-test DEVICE) selects its mode too.
+        if (o->apply != NoValue && o->modes == 0) {
+            if (pModeOption && pModeOption != o)
+                return Refuse(std::string("--") + pModeOption->name + " and --" + o->name +
+                              " do not go together");
+            pModeOption = o;
+            c.mode = o->selects;
+        }
         if (o->apply == NoValue && o->modes == 0) {
             if (o->selects == CliMode::Help) {
                 bHelp = true;

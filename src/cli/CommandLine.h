@@ -18,6 +18,7 @@ enum class CliMode {
     Export,
     MakeSequence,
     Lsp,
+    SelfTest,
     Help,
     Version
 };
@@ -39,8 +40,9 @@ struct RunOptions {
     std::string exportPath;     // --export: the run as a capture (.pcapng, .pcap, .vcd)
     int nTimelineWidth = 1600;  // --width: pixels of the timeline's plot
     bool bAnswerYes = false;
-    bool bTrace = false;       // each statement on standard error as it runs
-    double dLimitSeconds = 0;  // 0: no limit
+    bool bTrace = false;           // each statement on standard error as it runs
+    double dLimitSeconds = 0;      // 0: no limit
+    double dReconnectSeconds = 0;  // --reconnect: how long a device that went away is waited for
 };
 
 // pelnor --timeline JOURNAL OUT.svg [--width PIXELS]
@@ -64,6 +66,11 @@ struct JournalConversion {
     std::string journalPath, outPath;
 };
 
+// pelnor --self-test DEVICE
+struct SelfTestOptions {
+    std::string device;  // as --port takes it
+};
+
 struct CommandLine {
     CliMode mode = CliMode::Desktop;
     CheckOptions check;
@@ -71,6 +78,7 @@ struct CommandLine {
     TimelineOptions timeline;
     TapOptions tap;
     JournalConversion conversion;
+    SelfTestOptions selfTest;
     std::vector<std::string> files;  // the desktop program's file, at most one
 };
 

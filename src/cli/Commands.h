@@ -11,5 +11,7 @@ int RunCheckCommand(const CheckOptions& options);
 int RunHeadless(const RunOptions& options, char* argv0);
 // pelnor --list-ports: the serial devices present.
 int RunListPorts();
+// pelnor --self-test DEVICE: the port checked through a loopback plug.
+int RunSelfTestCommand(const SelfTestOptions& options);
 
 }  // namespace pelnor

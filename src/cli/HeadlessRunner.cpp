@@ -353,6 +353,7 @@ int RunHeadless(const RunOptions& options, char* argv0) {
     LoadPortMap(ports, profile);
     for (const std::string& o : options.portOverrides)
         if (!ports.ApplyOverride(o)) return RefuseRun("--port takes N=DEVICE, not " + o);
+    ports.SetReconnectMs(static_cast<uint32_t>(options.dReconnectSeconds * 1000 + 0.5));
     // A report that cannot be written is known before the runs, not after them
     // (standard output takes the one report at the end only).
     if (!options.junitPath.empty() && PlainStreamOf(options.junitPath) == PlainStream::None &&

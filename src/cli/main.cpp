@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
             return Start("pelnor-run", std::vector<char*>(argv, argv + argc));
         case pelnor::CliMode::ListPorts:
             return pelnor::RunListPorts();
+        case pelnor::CliMode::SelfTest:
+            return pelnor::RunSelfTestCommand(line.selfTest);
         case pelnor::CliMode::Timeline:
             return pelnor::RunTimelineCommand(line.timeline);
         case pelnor::CliMode::Tap:

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
+#include "comm/CommDlgShared.h"
 #include "comm/CommWatchThread.h"
 #include "comm/ErrorCodes.h"
 #include "comm/Journal.h"
@@ -17,12 +19,6 @@
 #include "text/Cp932.h"
 
 namespace pelnor {
-
-// What posted notifications hold instead of the port object itself: it tells
-// them whether the object still exists.
-struct CommDlgShared {
-    CCommDlg* pOwner = nullptr;  // null once the object is deleted; UI thread only
-};
 
 namespace {
 
@@ -118,6 +114,8 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
     m_bDtrLowered = false;
     m_bRtsLowered = false;
     m_dwLineFailure = 0;
+    m_bDtrOn = m_dcb.fDtrControl != 0;
+    m_bRtsOn = m_dcb.fRtsControl == 1 || m_dcb.fRtsControl == 2;
     m_openDcb = m_dcb;
     m_nInQueueAtOpen = m_dwInQueue;
     m_sOpenNoteText = device->TakeOpenNoteText();
@@ -175,6 +173,8 @@ int CCommDlg::StartWatchThread(const std::shared_ptr<CPortDevice>& device) {
         return CountErrors(m_clearedCounters, now) != 0;
     };
     hooks.onWaitFailed = [this](uint32_t dwCode) {
+        // A device that is waited for after it went away fails nothing yet.
+        if (m_ports.ReconnectMs()) return;
         // A write waiting on a hung-up line ends with the failure at once.
         uint32_t dwNone = 0;
         m_dwLineFailure.compare_exchange_strong(dwNone, dwCode);
@@ -289,6 +289,8 @@ void CCommDlg::Close() {
     if (!IsOpen()) return;
     FlushBehind();
     m_behind.Clear();
+    StopReconnect();
+    m_bLost = false;
     if (m_pThread) m_pThread->Stop();
     m_pThread.reset();
     m_pDevice->Close();
@@ -311,8 +313,12 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
     }
     size_t nRead = 0;
     if (int err = m_readAhead.Read(*m_pDevice, pBuffer, n, nRead)) {
-        Fail(err);
-        return -1;
+        if (!ReconnectsOn(err)) {
+            Fail(err);
+            return -1;
+        }
+        BeginReconnect(err, std::strerror(err));
+        return 0;
     }
     // Dropped or not, the bytes have left the input queue. Settings the far
     // end chose before it sent them are journaled before them, even when the
@@ -402,9 +408,12 @@ CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
     if (!m_bWriteHeld && FlushBehind()) {
         size_t nWritten = 0;
         const size_t n = m_writeData.size();
-        if (int err =
-                m_pDevice->Write(m_writeData.data() + m_nWriteDone, n - m_nWriteDone, nWritten))
-            return FailWrite(ErrorCodeFromErrno(err));
+        int err = m_pDevice->Write(m_writeData.data() + m_nWriteDone, n - m_nWriteDone, nWritten);
+        if (err && ReconnectsOn(err)) {
+            BeginReconnect(err, std::strerror(err));
+            return WriteState::Pending;
+        }
+        if (err) return FailWrite(ErrorCodeFromErrno(err));
         JournalData(JournalKind::Tx, m_writeData.data() + m_nWriteDone, nWritten, CurrentLine());
         m_nWriteDone += nWritten;
         if (m_nWriteDone >= n) {
@@ -413,8 +422,14 @@ CCommDlg::WriteState CCommDlg::WriteWhatTheLineTakes() {
         }
         if (nWritten > 0 && m_nWriteBoundBytes < n)
             m_nWriteDeadline = m_nowMicros() + int64_t{WriteBoundMs(m_nWriteBoundBytes)} * 1000;
-        if (nWritten == 0 && DeviceHungUp()) return FailWrite(ErrorCodeFromErrno(EIO));
+        if (nWritten == 0 && DeviceHungUp()) {
+            if (!ReconnectsOn(EIO)) return FailWrite(ErrorCodeFromErrno(EIO));
+            BeginReconnect(EIO, "hang-up");
+        }
     }
+    // The rest of a write waits for a device that went away, however long it
+    // is waited for; what went out before is not sent again.
+    if (m_bLost) return WriteState::Pending;
     if (m_nowMicros() >= m_nWriteDeadline) return FailWrite(ERROR_TIMEOUT);
     return WriteState::Pending;
 }
@@ -439,6 +454,11 @@ bool CCommDlg::FlushBehind() {
     if (DsrHoldsOutput() || m_pDevice->OutputHeld()) return false;
     size_t nWritten = 0;
     if (int err = m_pDevice->Write(m_behind.Data(), m_behind.Size(), nWritten)) {
+        // A device that went away keeps what is held for the one it comes back as.
+        if (ReconnectsOn(err)) {
+            BeginReconnect(err, std::strerror(err));
+            return false;
+        }
         m_dwBehindFailure = ErrorCodeFromErrno(err);
         m_behind.Clear();
         return true;
@@ -508,7 +528,12 @@ int32_t CCommDlg::GetModemStatus() {
         return -1;
     }
     uint32_t dwLines = 0;
-    if (int err = m_pDevice->GetModemLines(dwLines)) {
+    int err = m_pDevice->GetModemLines(dwLines);
+    if (err && ReconnectsOn(err)) {
+        BeginReconnect(err, std::strerror(err));
+        err = m_pDevice->GetModemLines(dwLines);
+    }
+    if (err) {
         Fail(err);
         return -1;
     }
@@ -563,6 +588,7 @@ int CCommDlg::EscapeFunction(uint32_t dwFunction) {
     // has it when it went out, once it is known to have gone.
     const int64_t nSentUs = CJournalWriter::Now();
     if (int err = m_pDevice->SetLine(dwFunction)) return Fail(err);
+    SetTrackedLine(dwFunction);
     static constexpr const char* kSwitch[] = {"RTS=1", "RTS=0", "DTR=1", "DTR=0"};
     if (m_pJournal && dwFunction >= SETRTS && dwFunction <= CLRDTR) {
         m_pJournal->RecordTextAt(JournalKind::Lines, kSwitch[dwFunction - SETRTS], nSentUs);
@@ -602,6 +628,10 @@ void CCommDlg::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
         // The handler may have stopped the run, which deletes this object.
         if (!shared->pOwner) return;
         RefreshLamps();
+        return;
+    }
+    if (wParam == CCommWatchThread::kWaitFailed && m_ports.ReconnectMs()) {
+        BeginReconnect(EIO, "hang-up");
         return;
     }
     ICommEventHandler* pNotify = m_hNotifyWnd;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -133,6 +135,10 @@ class CCommDlg {
     // The code of a wait for line events that failed (the line hung up, the
     // device went away) since the last Open; 0 when none did.
     uint32_t LineFailure() const { return m_dwLineFailure; }
+    // Whether the device went away and is waited for (the port map's
+    // ReconnectMs): the port stays open meanwhile, without data, its output
+    // held, and comes back with the same settings and lines.
+    bool DeviceLost() const { return m_bLost; }
     int32_t GetModemStatus();  // MS_ bits, or -1
     // pComStat, when not null, points at a CommStat.
     int ClearError(uint32_t* pErrors, void* pComStat = nullptr);  // 1 done, 0 failed
@@ -199,6 +205,18 @@ class CCommDlg {
     void FlushJournal();
     void OnJournalFailed();
     void ShowPeerSettings();
+    // Coming back after the device went away (CommReconnect.cpp).
+    bool ReconnectsOn(int nErrno) const;
+    void BeginReconnect(int nErrno, const std::string& reason);
+    // On the reconnect thread.
+    void WaitForDevice(uint64_t nRound, int64_t nDeadlineUs, int nSession,
+                       const CommSettings& settings);
+    void OnDeviceBack(uint64_t nRound, std::shared_ptr<CPortDevice> device);
+    void OnDeviceNotBack(uint64_t nRound);
+    void StopReconnect();
+    void NotifyLater(uint32_t dwEvents);
+    void TellLog(const std::string& textCp932);
+    void SetTrackedLine(uint32_t dwFunction);
 
     const CPortMap& m_ports;
     IUiDispatcher& m_ui;
@@ -248,6 +266,16 @@ class CCommDlg {
     uint32_t m_dwJournalLines = 0;
     bool m_bPeerSettings = false;  // the device tells the far end's settings
     CommSettings m_peerSettings;
+    // The sequence's DTR and RTS as they stand, put back when a lost device returns.
+    bool m_bDtrOn = false, m_bRtsOn = false;
+    bool m_bLost = false;            // the device went away and is waited for
+    int m_nLossErrno = 0;            // why
+    int64_t m_nLostAtUs = 0;         // when (steady clock)
+    uint64_t m_nReconnectRound = 0;  // which loss the reconnect thread works for
+    std::thread m_reconnectThread;
+    std::mutex m_reconnectMutex;  // m_bStopReconnect
+    std::condition_variable m_reconnectWake;
+    bool m_bStopReconnect = false;
     std::function<int()> m_currentLine;
     std::function<std::string(int)> m_lineText;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace pelnor {
 
@@ -34,6 +35,9 @@ class ICommEventHandler {
   public:
     virtual ~ICommEventHandler() = default;
     virtual void OnCommNotify(uintptr_t wParam, uint32_t lParam) = 0;
+    // A line (CP932) for the log window about the port itself: its device went
+    // away and is waited for, or came back.
+    virtual void OnPortNote(const std::string& /*textCp932*/) {}
 };
 
 }  // namespace pelnor

@@ -109,6 +109,16 @@ int CLoopDevice::GetCounters(LineCounters& counters) {
     return 0;
 }
 
+int CLoopDevice::SendBreak(uint32_t) {
+    if (m_readFd < 0) return EBADF;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_counters.brk;
+    }
+    SignalStatus();
+    return 0;
+}
+
 void CLoopDevice::SignalStatus() {
     m_status.Signal();
 }

@@ -26,6 +26,8 @@ class CLoopDevice : public CPortDevice {
     int GetModemLines(uint32_t& dwModemStatus) override;
     int SetLine(uint32_t dwFunction) override;
     int GetCounters(LineCounters& counters) override;
+    // The plug hands the break back: it is counted as one received.
+    int SendBreak(uint32_t nMs) override;
     int EventFd() const override { return m_readFd; }
     int StatusFd() const override { return m_status.Fd(); }
     void DrainStatus() override;

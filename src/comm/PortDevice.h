@@ -42,6 +42,9 @@ class CPortDevice {
     // SETDTR, CLRDTR, SETRTS or CLRRTS.
     virtual int SetLine(uint32_t dwFunction) = 0;
     virtual int GetCounters(LineCounters& counters) = 0;
+    // Holds the output in the break state for about nMs: 0, or ENOTTY for a
+    // device that has no break to send.
+    virtual int SendBreak(uint32_t /*nMs*/) { return ENOTTY; }
 
     // What the watch thread waits on. EventFd: becomes readable on every arrival
     // of data (watched edge-triggered) and reports POLLHUP/POLLERR on hang-up.

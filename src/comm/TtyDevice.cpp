@@ -277,6 +277,13 @@ int CTtyDevice::GetCounters(LineCounters& counters) {
     return 0;
 }
 
+int CTtyDevice::SendBreak(uint32_t nMs) {
+    if (m_fd < 0) return EBADF;
+    if (ioctl(m_fd, TIOCSBRK) != 0) return errno;
+    std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
+    return ioctl(m_fd, TIOCCBRK) == 0 ? 0 : errno;
+}
+
 int CTtyDevice::StatusIntervalMs() const {
     return (m_bModemLines || m_bCounters) ? 10 : -1;
 }

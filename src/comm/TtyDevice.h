@@ -26,6 +26,7 @@ class CTtyDevice : public CPortDevice {
     int GetModemLines(uint32_t& dwModemStatus) override;
     int SetLine(uint32_t dwFunction) override;
     int GetCounters(LineCounters& counters) override;
+    int SendBreak(uint32_t nMs) override;
     int EventFd() const override { return m_fd; }
     int StatusIntervalMs() const override;
     int WriteWaitFd() const override { return m_fd; }

@@ -64,6 +64,11 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
     }
 }
 
+// The port's device went away or came back: the log window says so.
+void CSeqEngine::OnPortNote(const std::string& textCp932) {
+    if (m_bRunning) WriteMonitorText(m_logMonitor, textCp932);
+}
+
 void CSeqEngine::TellPermissionOnce() {
     if (!m_pCommDlg || !m_pCommDlg->LastOpenWasPermissionDenied() || m_bPermissionTold) return;
     m_bPermissionTold = true;

@@ -57,6 +57,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     void OnTimer(uint32_t nId);
     // Line events from the port object (UI thread).
     void OnCommNotify(uintptr_t wParam, uint32_t lParam) override;
+    void OnPortNote(const std::string& textCp932) override;
     // User button n (1..9) pressed: raises op::ButtonInterrupt(n) when the button is enabled.
     void PressUserButton(int n);
 

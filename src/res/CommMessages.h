@@ -38,4 +38,11 @@ inline const FixedText kReplayPauseCut{
 inline const FixedText kReplayNoSessionOfPort{
     "【リプレイ】ジャーナル %s に COM%d のセッションがありません"};
 
+// The log window when a port's device went away and is waited for, and when
+// it is back. Placeholders: the device, the seconds waited at most / the
+// milliseconds it was away.
+inline const FixedText kCommPortLost{
+    "【通信ポート切断】%s が切断されました。%d 秒まで再接続を待ちます。"};
+inline const FixedText kCommPortBack{"【通信ポート再接続】%s が %d ms 後に再接続されました。"};
+
 }  // namespace pelnor

@@ -102,6 +102,12 @@ inline const FixedText kItemRecvFont{"受   信 画面ﾌｫﾝﾄ 変更(&R)"};
 inline const FixedText kItemLogFont{"ロ   グ  画面ﾌｫﾝﾄ 変更(&L)"};
 inline const FixedText kItemPortMap{"通信ポートの割り当て(&P)..."};
 inline const FixedText kItemRecordRuns{"実行を記録(&J)..."};
+// Waiting for a port whose device went away: the menu item and its dialog.
+inline const FixedText kItemReconnect{"切断時の再接続(&R)..."};
+inline const FixedText kReconnectTitle{"切断時の再接続"};
+inline const FixedText kReconnectPrompt{
+    "通信ポートの装置が消えたとき (USB 変換器を抜いたときなど)、\n"
+    "戻るのを待つ秒数 (&S) (0: 待たずにエラーで止める):"};
 
 // Recording each run to a session journal. Placeholders: the file, the reason.
 inline const FixedText kRecordFolderPrompt{"記録ファイルを置くフォルダ"};

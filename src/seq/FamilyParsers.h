@@ -4,6 +4,7 @@
 // (an error, already reported).
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "seq/ParseContext.h"
@@ -12,6 +13,8 @@
 namespace pelnor {
 
 int ParsePort(CParseContext& ctx, int nLine, std::string_view line);
+// The rates BAUD( takes, ascending.
+std::span<const int> BaudRates();
 int ParseFlow(CParseContext& ctx, int nLine, std::string_view line);
 int ParseInterrupt(CParseContext& ctx, int nLine, std::string_view line);
 int ParseCtrlChar(CParseContext& ctx, int nLine, std::string_view line);

@@ -13,6 +13,14 @@ namespace {
 constexpr int kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                               19200, 38400, 56000, 57600, 115200, 128000, 256000};
 
+}  // namespace
+
+std::span<const int> BaudRates() {
+    return kBaudRates;
+}
+
+namespace {
+
 // The value of the single argument of a port setting, or -1.
 int SettingValue(int opcode, char* arg) {
     int value = -1;

@@ -72,7 +72,9 @@ class RecordingHandler : public ICommEventHandler {
         calls.push_back({wParam, lParam});
         if (onNotify) onNotify(wParam, lParam);
     }
+    void OnPortNote(const std::string& textCp932) override { notes.push_back(textCp932); }
     std::vector<Notification> calls;
+    std::vector<std::string> notes;  // the log window's lines about the port (CP932)
     std::function<void(uintptr_t, uint32_t)> onNotify;
 };
 

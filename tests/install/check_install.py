@@ -149,9 +149,10 @@ class Installed(unittest.TestCase):
         cases = [
             (["--li"], ["--limit", "--list-ports"]),
             (["--ls"], ["--lsp"]),
+            (["--sel"], ["--self-test"]),
             (["--run", "--ju"], ["--junit"]),
             (["--run", "--ti"], ["--timeline"]),
-            (["--run", "--re"], ["--record"]),
+            (["--run", "--re"], ["--record", "--reconnect"]),
             (["--run", "--ex"], ["--export"]),
             (["--ma"], ["--make-sequence"]),
             (["--answer", ""], ["yes", "no"]),

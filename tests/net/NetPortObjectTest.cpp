@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommTestSupport.h"
 #include "FakeComPortServer.h"
@@ -178,6 +179,77 @@ TEST(NetPortObject, LineErrorsFromTheServerAreEvErrAndClearErrorBits) {
     EXPECT_EQ(dwErrors, CE_FRAME | CE_RXPARITY);
     ASSERT_EQ(port.ClearError(&dwErrors), 1);
     EXPECT_EQ(dwErrors, 0u);
+}
+
+// Each line state the server notifies is the line error a local port
+// reports (ClearError's bits, the ERROR event of the journal), and its modem
+// state notifications are LINES events, as the engine sees them on a tty.
+TEST(NetPortObject, NotificationsAreTheLineErrorsAndLinesOfALocalPort) {
+    const struct {
+        uint8_t nLineState;
+        uint32_t dwErrors;
+        const char* journaled;
+    } cases[] = {
+        {comport::LINE_BREAK, CE_BREAK, "BREAK"},
+        {comport::LINE_FRAMING, CE_FRAME, "FRAME"},
+        {comport::LINE_PARITY, CE_RXPARITY, "PARITY"},
+        {comport::LINE_OVERRUN, CE_OVERRUN, "OVERRUN"},
+        {comport::LINE_PARITY | comport::LINE_OVERRUN, CE_RXPARITY | CE_OVERRUN, "OVERRUN PARITY"},
+    };
+    CFakeComPortServer server;
+    CPortMap ports;
+    QueueDispatcher ui;
+    RecordingHandler handler;
+    const std::string path = ::testing::TempDir() + "/notifications." + std::to_string(getpid());
+    auto journal = std::make_shared<CJournalWriter>();
+    ASSERT_EQ(journal->Open(path), 0);
+    ports.SetJournal(journal);
+    ASSERT_TRUE(ports.SetDevice(1, "rfc2217://" + server.Address()));
+    CCommDlg port(ports, ui, nullptr);
+    // As the engine does: line errors are taken when they are announced.
+    std::vector<uint32_t> taken;
+    handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+        uint32_t dwErrors = 0;
+        if ((lParam & EV_ERR) && port.ClearError(&dwErrors)) taken.push_back(dwErrors);
+    };
+    ASSERT_EQ(port.Open(&handler), 1);
+    // The open asked for every line state the port reports.
+    ASSERT_TRUE(server.WaitForMessages([](const std::vector<std::string>& messages) {
+        for (const std::string& m : messages)
+            if (m.size() == 2 && m[0] == comport::SET_LINESTATE_MASK)
+                return uint8_t(m[1]) == (comport::LINE_BREAK | comport::LINE_FRAMING |
+                                         comport::LINE_PARITY | comport::LINE_OVERRUN);
+        return false;
+    }));
+    for (const auto& c : cases) {
+        taken.clear();
+        server.SendComPort(comport::NOTIFY_LINESTATE, std::string(1, char(c.nLineState)));
+        ASSERT_TRUE(ui.PumpUntil([&] { return !taken.empty(); })) << c.journaled;
+        EXPECT_EQ(taken.front(), c.dwErrors) << c.journaled;
+    }
+    // DSR drops, then CTS with it; then RING comes and goes between two notices.
+    server.SendComPort(comport::NOTIFY_MODEMSTATE,
+                       std::string(1, char(MS_CTS_ON | comport::DELTA_DSR)));
+    ASSERT_TRUE(ui.PumpUntil([&] { return port.GetModemStatus() == int32_t(MS_CTS_ON); }));
+    server.SendComPort(comport::NOTIFY_MODEMSTATE, std::string(1, char(comport::DELTA_CTS)));
+    ASSERT_TRUE(ui.PumpUntil([&] { return port.GetModemStatus() == 0; }));
+    port.Close();
+
+    std::vector<JournalEvent> events;
+    std::string sError;
+    ASSERT_EQ(ReadJournal(path, events, sError), 0) << sError;
+    ::unlink(path.c_str());
+    std::vector<std::string> errors, lines;
+    for (const JournalEvent& e : events) {
+        if (e.kind == JournalKind::Error) errors.push_back(e.sText);
+        if (e.kind == JournalKind::Lines) lines.push_back(e.sText);
+    }
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"BREAK", "FRAME", "PARITY", "OVERRUN", "OVERRUN PARITY"}));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "CTS=1 DSR=1 RI=0 DCD=0");  // the server's state at open
+    EXPECT_EQ(lines[lines.size() - 2], "CTS=1 DSR=0 RI=0 DCD=0");
+    EXPECT_EQ(lines.back(), "CTS=0 DSR=0 RI=0 DCD=0");
 }
 
 // A switch the server does not confirm is journaled when it went out, not

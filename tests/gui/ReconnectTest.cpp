@@ -1,0 +1,111 @@
+// Waiting for an unplugged device in the desktop program: the ｵﾌﾟｼｮﾝ item's
+// dialog takes the seconds by keyboard, keeps them in the profile and shows
+// them checked at the next start, and a run whose device goes away says so in
+// the log window and waits that long before the port error stops it.
+#include <pty.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "GuiTestSupport.h"
+#include "app/ReconnectOption.h"
+#include "exec/SeqEngine.h"
+#include "profile/Profile.h"
+#include "ui/CommandIds.h"
+
+using namespace pelnor;
+using namespace pelnor::test;
+
+class ReconnectTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void theSecondsAreTypedKeptAndShown();
+    void aRunWaitsForItsDeviceThenStops();
+
+  private:
+    static QAction* ReconnectAction(Program& p) {
+        for (QAction* menu : p.Frame().menuBar()->actions())
+            if (menu->menu())
+                for (QAction* a : menu->menu()->actions())
+                    if (a->text() == U("切断時の再接続(&R)...")) return a;
+        return nullptr;
+    }
+    // Chooses the item and types keys into its dialog, then Enter or Escape.
+    static void Choose(QAction* action, const QString& keys, bool bAccept) {
+        QTimer::singleShot(0, [keys, bAccept] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto* seconds = dialog->findChild<QSpinBox*>("reconnectSeconds");
+            QVERIFY(seconds);
+            QTest::keyClicks(seconds, keys);
+            QTest::keyClick(seconds, bAccept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        action->trigger();
+    }
+};
+
+void ReconnectTest::theSecondsAreTypedKeptAndShown() {
+    auto p = std::make_unique<Program>();
+    QVERIFY(p->Start());
+    QAction* action = ReconnectAction(*p);
+    QVERIFY(action);
+    QVERIFY(!action->isChecked());
+    Choose(action, "7", false);  // Escape: nothing changes
+    QVERIFY(!action->isChecked());
+    Choose(action, "7", true);  // the offered number is selected: typing replaces it
+    QVERIFY(action->isChecked());
+    CProfile profile;
+    QVERIFY(profile.Load(p->Path("Pelnor.ini").toStdString()));
+    QCOMPARE(profile.GetInt(CReconnectOption::kSection, "秒", -1), 7);
+
+    // The next start reads it; 0 turns the wait off.
+    const QString dir = p->dir.path();
+    p->dir.setAutoRemove(false);
+    const QByteArray kept = ReadFile(p->Path("Pelnor.ini"));
+    p.reset();
+    p = std::make_unique<Program>();
+    p->profileText = kept;
+    QVERIFY(p->Start());
+    action = ReconnectAction(*p);
+    QVERIFY(action->isChecked());
+    Choose(action, "0", true);
+    QVERIFY(!action->isChecked());
+    QDir(dir).removeRecursively();
+}
+
+void ReconnectTest::aRunWaitsForItsDeviceThenStops() {
+    int master = -1, slave = -1;
+    char name[128] = {};
+    QVERIFY(openpty(&master, &slave, name, nullptr, nullptr) == 0);
+    ::close(slave);
+    Program p;
+    p.profileText =
+        "[通信ポート]\nCOM1=" + QByteArray(name) + "\n[システム環境]\nComp=0\n[再接続]\n秒=1\n";
+    QVERIFY(p.Start());
+    QVERIFY(ReconnectAction(p)->isChecked());
+    p.SetSequence(
+        "PORT(1)\nCTS_FLOW(0)\nDSR_FLOW(0)\nDSR_CTRL(0)\nOPEN\n%opened\n:L\nSLEEP(0)\n"
+        "GOTO(\"L\")");
+    p.Frame().ExecuteCommand(cmd::Run);
+    QVERIFY(QTest::qWaitFor([] { return Windows().LogView()->toPlainText().contains("opened"); }));
+    QElapsedTimer away;
+    away.start();
+    ::close(master);  // the far end goes, and its pty with it
+    QVERIFY(QTest::qWaitFor([] {
+        const QString log = Windows().LogView()->toPlainText();
+        return log.contains(U("【通信ポート切断】")) && log.contains(U("【通信中Ｉ／Ｏエラー】"));
+    }));
+    QVERIFY(p.Frame().Engine().IsRunning());
+    QVERIFY(p.WaitStopped());
+    QVERIFY2(away.elapsed() >= 900, qPrintable(QString::number(away.elapsed())));
+    QCOMPARE(p.prompts.Texts(), QStringList{U("通信ポートでエラーです。")});
+}
+
+QTEST_MAIN(ReconnectTest)
+#include "ReconnectTest.moc"
