@@ -17,7 +17,8 @@ using namespace pelnor;
 namespace {
 
 // The messages and selected lines of a compile that reports every error.
-void CheckEveryErrorCompile(std::string_view bytes, bool bOrdinaryOk, const FileSequence& ordinary) {
+void CheckEveryErrorCompile(std::string_view bytes, bool bOrdinaryOk,
+                            const FileSequence& ordinary) {
     static CSeqProgram program;
     FileSequence text;
     text.LoadBytes(bytes);
