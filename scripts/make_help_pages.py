@@ -389,6 +389,7 @@ pelnor --check [オプション] FILE...   検査だけ
 pelnor --run [オプション] FILE...     画面なしで順に実行
 pelnor --list-ports                  いまあるシリアル装置の一覧
 pelnor --timeline JOURNAL OUT.svg    セッション記録のタイムラインを SVG に書く
+pelnor --lsp                         エディタのための言語サーバー (標準入出力)
 pelnor --help | --version</pre>
 <p>オプションは <code>--limit=5</code> とも <code>--limit 5</code> とも書けます。ファイル名の前後どちらに書いてもよく、
 <code>--</code> のあとはすべてファイル名です。知らないオプションや値のないオプションは、そのオプションの名前を
@@ -434,6 +435,11 @@ pelnor --help | --version</pre>
 <p>いまあるシリアル装置を 1 行に 1 つ、タブで区切って書きます: <code>/dev/serial/by-id</code> の名前、装置ファイル、
 ドライバ、USB のベンダー:製品、シリアル番号 (わからないものは <code>-</code>)。USB 変換器は
 <code>--port 1=usb:0403:6001:A10KZP3X</code> のように、差し込む場所が変わっても識別で選べます。</p>
+<h2>--lsp</h2>
+<p>Language Server Protocol (3.17) を標準入出力で話す言語サーバーです。VS Code や Neovim などのエディタが
+起動し、書いている途中のシーケンスの検査のエラーをすべて (1 つ目だけでなく、それぞれ <code>--check</code> と同じ文と行で)、
+文の補完、文の上のヘルプ (このヘルプと同じ文)、ラベルへの移動と参照、ラベルの一覧を示します。
+<code>--stdio</code> を付けても同じです。</p>
 <pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60
 pelnor --run a.seq b.seq c.seq --port=1=loop --junit report.xml
 pelnor --check --format=gcc *.seq</pre>
