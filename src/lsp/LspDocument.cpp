@@ -1,5 +1,7 @@
 #include "lsp/LspDocument.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "res/EditorMessages.h"
@@ -150,6 +152,9 @@ int LspDocument::MessageBox(std::string_view textCp932, MsgIcon, MsgButtons butt
 }
 
 std::optional<CompileError> LspDocument::EncodingMismatch(const std::string& path) const {
+    // Only a regular file: a URI may name a pipe or a device, which would not end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     FileSequence file;
     if (!file.LoadFile(path, nullptr)) return std::nullopt;
     // Compared as the CP932 the compiler reads, so that the few characters

@@ -212,7 +212,8 @@ class LanguageServer(unittest.TestCase):
             misread = cp932.read_bytes().decode("latin-1").replace("\r\n", "\n")
             cases = [(cp932, text, None), (cp932, misread, (0, "CP932 (シフトJIS)")),
                      (utf8, text, None), (utf8, "OPEN\nEND", (0, "UTF-8")),
-                     (cp932.with_name("gone.seq"), text, None)]
+                     (cp932.with_name("gone.seq"), text, None),
+                     (pathlib.Path("/dev/stdin"), text, None)]  # no regular file: not read
             for path, sent, warning in cases:
                 with self.subTest(path=path.name, warning=warning):
                     uri = path.as_uri()  # the blank and the kanji percent-escaped
