@@ -523,6 +523,7 @@ pelnor --timeline JOURNAL OUT.svg    セッション記録のタイムライン�
 pelnor --tap [オプション] A B          試験するプログラム (A) と装置 (B) の間に入る (<a href="tap.html">タップ</a>)
 pelnor --export JOURNAL OUT          セッション記録を Wireshark (pcapng・pcap) やロジックアナライザ (VCD) のファイルに書く
 pelnor --make-sequence JOURNAL OUT.seq  記録した相手と同じに答えるシーケンスを作る
+pelnor --lsp                         エディタのための言語サーバー (標準入出力)
 pelnor --help | --version</pre>
 <p><code>--export</code> と <code>--make-sequence</code> は <a href="captures.html">キャプチャと装置の代わり</a> を見てください。</p>
 <p>オプションは <code>--limit=5</code> とも <code>--limit 5</code> とも書けます。ファイル名の前後どちらに書いてもよく、
@@ -583,6 +584,11 @@ DEVICE は <code>--port</code> と同じ形です。長い試験の前や新し�
 <p>ポートの装置の後ろに <code>?</code> で設定を付けられます: <code>/dev/ttyUSB0?latency=driver</code> (USB 変換器の受信遅延タイマーを 1 ms にせずドライバの値のまま)、
 <code>rs485-delay-before=MS</code>、<code>rs485-delay-after=MS</code>、<code>rs485-rts=high|low</code>、<code>rs485-rx=0|1</code> (<code>RTS_CTRL(3)</code> の RS-485 の送信前後の遅れ、送信中の RTS の向き、送信中の受信)。
 コンマで区切って並べます。</p>
+<h2>--lsp</h2>
+<p>Language Server Protocol (3.17) を標準入出力で話す言語サーバーです。VS Code や Neovim などのエディタが
+起動し、書いている途中のシーケンスの検査のエラーをすべて (1 つ目だけでなく、それぞれ <code>--check</code> と同じ文と行で)、
+文の補完、文の上のヘルプ (このヘルプと同じ文)、ラベルへの移動と参照、ラベルの一覧を示します。
+<code>--stdio</code> を付けても同じです。</p>
 <pre>pelnor --run test.seq --port 1=loop --save out/test --limit 60
 pelnor --run a.seq b.seq c.seq --port=1=loop --junit report.xml
 pelnor --check --format=gcc *.seq</pre>

@@ -10,7 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6printsupport6 libgl1-mesa-dev
   qt6-translations-l10n fonts-noto-cjk xvfb xauth
   socat expect python3-serial
-  neovim python3-pytest python3-pytest-xdist python3-labgrid ser2net python3-setuptools python3-pip python3-venv
+  neovim python3-pytest python3-pytest-xdist python3-labgrid ser2net
+  python3-setuptools python3-wheel python3-pip python3-venv
   desktop-file-utils appstream shared-mime-info librsvg2-bin help2man libxml2-utils dpkg-dev lintian
   tshark sigrok-cli
 )

@@ -8,6 +8,7 @@ to that worker alone), --pelnor-record DIR (keep each test's journal there),
 --pelnor-limit SECONDS, --pelnor-answer yes|no."""
 import os
 import re
+import tempfile
 
 import pytest
 
@@ -103,7 +104,7 @@ class SequenceItem(pytest.Item):
         config = self.config
         folder = config.getoption("pelnor_record")
         if not folder:
-            folder = str(self.session.config._tmp_path_factory.mktemp("pelnor-journal"))
+            folder = str(_temporary_folder(config))
         runner = _plugin(config).pelnor(folder)
         answer = config.getoption("pelnor_answer")
         result = runner.run(self.path, answer=None if answer is None else answer == "yes",
@@ -123,6 +124,15 @@ class SequenceItem(pytest.Item):
 
     def reportinfo(self):
         return self.path, 0, f"pelnor sequence {self.name}"
+
+
+def _temporary_folder(config):
+    """A folder for an item's journal under pytest's temporary folder (kept as
+    pytest keeps its temporary folders), or a folder of its own."""
+    factory = getattr(config, "_tmp_path_factory", None)
+    if factory is not None:
+        return factory.mktemp("pelnor-journal")
+    return tempfile.mkdtemp(prefix="pelnor-journal-")
 
 
 @pytest.fixture

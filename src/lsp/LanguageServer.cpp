@@ -1,5 +1,6 @@
 #include "lsp/LanguageServer.h"
 
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,7 @@ constexpr int kServerNotInitialized = -32002;
 
 // Kinds of the protocol's enumerations that the server uses.
 constexpr int kSeverityError = 1;
+constexpr int kSeverityWarning = 2;
 constexpr int kCompletionKeyword = 14;
 constexpr int kCompletionReference = 18;
 constexpr int kSymbolFunction = 12;  // a label: where GOTO and CALL go
@@ -71,10 +73,38 @@ class Server {
     HelpPages m_help;
     std::string m_version;
     std::map<std::string, LspDocument> m_documents;  // by URI
+    // The file of a URI whose text the editor read otherwise than Pelnor does,
+    // found as it was opened: told with every publish until it is closed.
+    std::map<std::string, CompileError> m_encodingWarnings;
     PositionEncoding m_encoding = PositionEncoding::Utf16;
     bool m_bSnippets = false;
     bool m_bInitialized = false, m_bShutDown = false, m_bExit = false;
 };
+
+bool IsHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The path of a file: URI (percent escapes decoded), or empty for another scheme.
+std::string PathOfUri(std::string_view uri) {
+    constexpr std::string_view kScheme = "file://";
+    if (!uri.starts_with(kScheme)) return {};
+    uri.remove_prefix(kScheme.size());
+    const size_t slash = uri.find('/');  // after the authority, empty or localhost
+    if (slash == std::string_view::npos) return {};
+    std::string path;
+    for (size_t i = slash; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() && IsHexDigit(uri[i + 1]) &&
+            IsHexDigit(uri[i + 2])) {
+            path.push_back(
+                static_cast<char>(std::stoi(std::string(uri.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            path.push_back(uri[i]);
+        }
+    }
+    return path;
+}
 
 // The label use that covers a byte offset of a line, or nullptr.
 const LabelUse* UseAt(const std::vector<LabelUse>& uses, int nLine, size_t offset) {
@@ -154,7 +184,13 @@ void Server::Notify(const std::string& method, const Value& params) {
     if (!m_bInitialized) return;
     const std::string& uri = params["textDocument"]["uri"].String();
     if (method == "textDocument/didOpen") {
-        m_documents[uri].SetText(params["textDocument"]["text"].String());
+        LspDocument& doc = m_documents[uri];
+        doc.SetText(params["textDocument"]["text"].String());
+        m_encodingWarnings.erase(uri);
+        const std::string path = PathOfUri(uri);
+        if (!path.empty())
+            if (std::optional<CompileError> mismatch = doc.EncodingMismatch(path))
+                m_encodingWarnings.emplace(uri, std::move(*mismatch));
         Publish(uri);
     } else if (method == "textDocument/didChange") {
         auto it = m_documents.find(uri);
@@ -164,6 +200,7 @@ void Server::Notify(const std::string& method, const Value& params) {
         Publish(uri);
     } else if (method == "textDocument/didClose") {
         m_documents.erase(uri);
+        m_encodingWarnings.erase(uri);
         Send(Object{{"jsonrpc", "2.0"},
                     {"method", "textDocument/publishDiagnostics"},
                     {"params", Object{{"uri", uri}, {"diagnostics", Array{}}}}});
@@ -260,6 +297,13 @@ Value Server::Location(const std::string& uri, const LspDocument& doc, const Lab
 void Server::Publish(const std::string& uri) {
     LspDocument& doc = m_documents[uri];
     Array diagnostics;
+    if (auto warning = m_encodingWarnings.find(uri); warning != m_encodingWarnings.end()) {
+        const int nLine = warning->second.nLine;
+        diagnostics.push_back(Object{{"range", Range(doc, nLine, 0, doc.Utf8Line(nLine).size())},
+                                     {"severity", kSeverityWarning},
+                                     {"source", "pelnor"},
+                                     {"message", warning->second.message}});
+    }
     for (const CompileError& error : doc.Compile()) {
         const size_t end = doc.Utf8Line(error.nLine).size();
         diagnostics.push_back(Object{{"range", Range(doc, error.nLine, 0, end)},

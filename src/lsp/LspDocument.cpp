@@ -1,7 +1,11 @@
 #include "lsp/LspDocument.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
+#include "res/EditorMessages.h"
+#include "seq/FileSequence.h"
 #include "seq/SeqCompiler.h"
 #include "text/Cp932.h"
 #include "text/TextFile.h"
@@ -145,6 +149,26 @@ int LspDocument::MessageBox(std::string_view textCp932, MsgIcon, MsgButtons butt
     m_errors.push_back({nLine, cp932::ToUtf8(textCp932)});
     m_nSelectedLine = 0;
     return buttons == MsgButtons::YesNo ? IDNO : IDOK;
+}
+
+std::optional<CompileError> LspDocument::EncodingMismatch(const std::string& path) const {
+    // Only a regular file: a URI may name a pipe or a device, which would not end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    FileSequence file;
+    if (!file.LoadFile(path, nullptr)) return std::nullopt;
+    // Compared as the CP932 the compiler reads, so that the few characters
+    // CP932 decoders map to different code points still compare equal.
+    int nDiffers = file.GetLineCount() == GetLineCount() ? -1 : 0;
+    for (int i = 0; nDiffers < 0 && i < GetLineCount(); ++i)
+        if (file.LineView(i) != m_cp932Lines[i]) nDiffers = i;
+    if (nDiffers < 0) return std::nullopt;
+    const FixedText& encoding = file.FileFormat().encoding == textfile::Encoding::Utf8
+                                    ? kMsgEncodingUtf8
+                                    : kMsgEncodingCp932;
+    const std::string message =
+        FormatText(kMsgEditorEncodingDiffers, encoding.cp932.c_str(), encoding.cp932.c_str());
+    return CompileError{nDiffers, cp932::ToUtf8(message)};
 }
 
 std::vector<CompileError> LspDocument::Compile() {

@@ -4,6 +4,7 @@
 // the statements that name them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,13 @@ class LspDocument : public ISequenceView, public IMessageBoxes {
     // The whole text, lines broken at CR LF, LF or CR alone.
     void SetText(std::string_view utf8);
     const std::string& Utf8Line(int nLine) const;
+
+    // When the text is that of a file on disk (a file: URI's path) as the
+    // editor opened it: the message telling that the editor decoded the file
+    // otherwise than Pelnor reads it (CP932 or UTF-8, text/TextFile.h), with
+    // the first line that differs; nullopt when it reads the same or the file
+    // cannot be read.
+    std::optional<CompileError> EncodingMismatch(const std::string& path) const;
 
     // Every error of the text, each with the message and line the first-error
     // compile gives once the errors before it are fixed.

@@ -6,6 +6,7 @@ completion, hover, a label's definition and references, document symbols,
 requests that are refused, and the ways the server ends."""
 import json
 import os
+import pathlib
 import select
 import subprocess
 import sys
@@ -199,6 +200,39 @@ class LanguageServer(unittest.TestCase):
         self.assertEqual(self.client.diagnostics(), [])
         reply = self.client.at("textDocument/hover", 0, 0)
         self.assertEqual(reply["error"]["code"], -32602)  # the document is gone
+
+    def test_a_file_the_editor_read_in_another_encoding_is_told_with_a_warning(self):
+        self.client.initialize()
+        text = "* 受信の試験\nOPEN\nSENDS(\"データ\")\nEND"
+        with tempfile.TemporaryDirectory() as directory:
+            cp932 = pathlib.Path(directory, "試験 1.seq")
+            cp932.write_bytes(text.replace("\n", "\r\n").encode("cp932"))
+            utf8 = pathlib.Path(directory, "utf8.seq")
+            utf8.write_bytes(("\ufeff" + text).encode("utf-8"))
+            misread = cp932.read_bytes().decode("latin-1").replace("\r\n", "\n")
+            cases = [(cp932, text, None), (cp932, misread, (0, "CP932 (シフトJIS)")),
+                     (utf8, text, None), (utf8, "OPEN\nEND", (0, "UTF-8")),
+                     (cp932.with_name("gone.seq"), text, None),
+                     (pathlib.Path("/dev/stdin"), text, None)]  # no regular file: not read
+            for path, sent, warning in cases:
+                with self.subTest(path=path.name, warning=warning):
+                    uri = path.as_uri()  # the blank and the kanji percent-escaped
+                    diagnostics = self.client.open(sent, uri)
+                    warnings = [(d["range"]["start"]["line"], d["message"])
+                                for d in diagnostics if d["severity"] == 2]
+                    if warning is None:
+                        self.assertEqual(warnings, [])
+                    else:
+                        self.assertEqual(len(warnings), 1, diagnostics)
+                        self.assertEqual(warnings[0][0], warning[0])
+                        self.assertIn(f"このファイルを {warning[1]} として読みます", warnings[0][1])
+                        # It stays while the file is open, whatever the edits.
+                        self.client.notify("textDocument/didChange", {
+                            "textDocument": {"uri": uri, "version": 2},
+                            "contentChanges": [{"text": sent + "\nEND"}]})
+                        self.assertEqual(self.client.diagnostics(uri)[0]["severity"], 2)
+                    self.client.notify("textDocument/didClose", {"textDocument": {"uri": uri}})
+                    self.assertEqual(self.client.diagnostics(uri), [])
 
     def test_completion_offers_statements_with_their_forms_and_labels_in_a_target(self):
         self.client.initialize({"textDocument": {"completion": {

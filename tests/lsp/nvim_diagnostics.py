@@ -2,7 +2,8 @@
 """Neovim headless as the client of pelnor --lsp, set up with the lines that
 docs/editors.md gives: it opens a CP932 sequence file with several errors and
 receives every one as a diagnostic (line and Japanese message as pelnor
---check gives them), hovers a statement and goes to a label."""
+--check gives them), hovers a statement and goes to a label; set up without
+the encoding lines, it reads the file as latin1 and is warned."""
 import json
 import os
 import re
@@ -80,29 +81,37 @@ def check_errors(path):
         lines[int(line) - 1] = ""
 
 
+def run_neovim(directory, path, expected, extra_lua=""):
+    """What the probe saw in Neovim set up with the documented lines (and extra_lua)."""
+    init = os.path.join(directory, "init.lua")
+    with open(init, "w", encoding="utf-8") as f:
+        f.write(neovim_lines() + extra_lua)
+        f.write(PROBE.replace("EXPECTED", str(expected))
+                .replace("HOVER_LINE", str(HOVER_LINE)).replace("GOTO_LINE", str(GOTO_LINE)))
+    out = os.path.join(directory, "probe.json")
+    env = dict(os.environ, PROBE_OUT=out, HOME=directory, XDG_CONFIG_HOME=directory,
+               XDG_DATA_HOME=directory, XDG_STATE_HOME=directory,
+               PATH=os.path.dirname(PELNOR) + os.pathsep + os.environ.get("PATH", ""))
+    result = subprocess.run(["nvim", "--headless", "-n", "-i", "NONE", "-u", init, path],
+                            cwd=directory, env=env, capture_output=True, timeout=60,
+                            stdin=subprocess.DEVNULL)
+    assert os.path.exists(out), result.stderr.decode(errors="replace")
+    with open(out, encoding="utf-8") as f:
+        return json.load(f)
+
+
 class NeovimClient(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        self.path = os.path.join(self.tmp.name, "受信.seq")
+        with open(self.path, "wb") as f:
+            f.write("\r\n".join(LINES).encode("cp932"))
+
     def test_neovim_opens_a_cp932_file_and_gets_its_diagnostics(self):
-        with tempfile.TemporaryDirectory() as directory:
-            path = os.path.join(directory, "受信.seq")
-            with open(path, "wb") as f:
-                f.write("\r\n".join(LINES).encode("cp932"))
-            expected = check_errors(path)
-            self.assertEqual(len(expected), 4)
-            init = os.path.join(directory, "init.lua")
-            with open(init, "w", encoding="utf-8") as f:
-                f.write(neovim_lines())
-                f.write(PROBE.replace("EXPECTED", str(len(expected)))
-                        .replace("HOVER_LINE", str(HOVER_LINE)).replace("GOTO_LINE", str(GOTO_LINE)))
-            out = os.path.join(directory, "probe.json")
-            env = dict(os.environ, PROBE_OUT=out, HOME=directory, XDG_CONFIG_HOME=directory,
-                       XDG_DATA_HOME=directory, XDG_STATE_HOME=directory,
-                       PATH=os.path.dirname(PELNOR) + os.pathsep + os.environ.get("PATH", ""))
-            result = subprocess.run(["nvim", "--headless", "-n", "-i", "NONE", "-u", init, path],
-                                    cwd=directory, env=env, capture_output=True, timeout=60,
-                                    stdin=subprocess.DEVNULL)
-            self.assertTrue(os.path.exists(out), result.stderr.decode(errors="replace"))
-            with open(out, encoding="utf-8") as f:
-                probe = json.load(f)
+        expected = check_errors(self.path)
+        self.assertEqual(len(expected), 4)
+        probe = run_neovim(self.tmp.name, self.path, len(expected))
         self.assertTrue(probe["waited"], probe)
         self.assertEqual(probe["fileencoding"], "cp932")
         got = sorted((d["line"], d["message"].replace("\n", " ")) for d in probe["diagnostics"])
@@ -110,6 +119,14 @@ class NeovimClient(unittest.TestCase):
         self.assertIn("## OPEN", probe["hover"])
         self.assertIn("ポートを開く", probe["hover"])
         self.assertEqual(probe["definition"], 1)
+
+    def test_a_file_neovim_reads_in_another_encoding_gets_a_warning(self):
+        # Without the encoding lines Neovim falls back to latin1 for CP932.
+        probe = run_neovim(self.tmp.name, self.path, 1,
+                           "vim.api.nvim_clear_autocmds({ event = 'BufReadPre' })\n")
+        self.assertEqual(probe["fileencoding"], "latin1")
+        warnings = [d for d in probe["diagnostics"] if "Pelnor はこのファイルを CP932" in d["message"]]
+        self.assertEqual([d["line"] for d in warnings], [0], probe["diagnostics"])
 
 
 if __name__ == "__main__":
