@@ -321,7 +321,8 @@ void CTimelineCanvas::mouseReleaseEvent(QMouseEvent* e) {
         update();
         return;
     }
-    if (m_nDraggedCursor < 0 && !m_bDragging) {
+    // A click on a lane's name only chose the lane.
+    if (m_nDraggedCursor < 0 && !m_bDragging && m_pressAt.x() >= tlgeo::kNameWidth) {
         const int nEvent = HitTimelineEvent(m_model, Scene(), e->position().x(), e->position().y());
         Select(nEvent);
         if (nEvent >= 0) {
