@@ -43,9 +43,11 @@ class CGapTableModel : public QAbstractTableModel {
         if (nRole != Qt::DisplayRole || index.row() >= m_nRows) return {};
         const TimelineGap& gap = m_model.Gaps()[static_cast<size_t>(index.row())];
         switch (index.column()) {
-            case 0:
+            case 0: {  // the request's start, where a click on the row goes
+                const TimelineBurst& send = m_model.Bursts(true)[gap.nSendBurst];
                 return QString::fromStdString("+" +
-                                              FormatDuration(gap.nFromUs - m_model.BeginUs()));
+                                              FormatDuration(send.nStartUs - m_model.BeginUs()));
+            }
             case 1:
             case 2: {
                 const bool bSent = index.column() == 1;

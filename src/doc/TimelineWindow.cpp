@@ -99,6 +99,10 @@ void CTimelineWindow::BuildToolBar() {
     connect(m_pShowGaps, &QAction::toggled, this, [this](bool bOn) {
         if (bOn) m_pGapTable->ModelChanged();
         m_pGapTable->setVisible(bOn);
+        // The lanes keep their height; the room left goes to the table while it is shown.
+        auto* box = static_cast<QVBoxLayout*>(layout());
+        box->setStretchFactor(m_pCanvas, bOn ? 0 : 1);
+        box->setStretchFactor(m_pGapTable, bOn ? 1 : 0);
     });
     QAction* search = bar->addAction(Text(tl::kSearch));
     search->setShortcut(QKeySequence::Find);
