@@ -292,6 +292,9 @@ void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
              qPrintable(entry.block().text()));
     QLabel* status = w->findChild<QLabel*>(QStringLiteral("TimelineStatus"));
     QVERIFY2(status->text().contains(U("[6] 2 バイト CD")), qPrintable(status->text()));
+    // The frame's status bar names that line too.
+    QLabel* position = m_p->Frame().findChild<QLabel*>(QStringLiteral("PositionPane"));
+    QVERIFY(QTest::qWaitFor([&] { return position->text().startsWith(U("6/")); }, 2000));
     // The first send: the first send entry.
     QCOMPARE(canvas->Selected(), clickBurst(true, 0));
     QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("SENDS(\"AB\")"));
