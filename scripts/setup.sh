@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6printsupport6 libgl1-mesa-dev
-  qt6-translations-l10n fonts-noto-cjk xvfb xauth
+  qt6-translations-l10n fonts-noto-cjk xvfb xauth openbox x11-utils
   socat expect python3-serial
   desktop-file-utils appstream shared-mime-info librsvg2-bin help2man libxml2-utils dpkg-dev
 )

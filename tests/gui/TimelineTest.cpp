@@ -91,6 +91,14 @@ class TimelineTest : public QObject {
         m_p->profileText += "[記録]\n記録する=1\nフォルダ=" + m_p->dir.path().toUtf8() + "\n";
         QVERIFY(m_p->Start());
     }
+    // Makes the timeline the active window, its picture focused.
+    static bool Activate(CTimelineWindow* w) {
+        w->raise();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w)) return false;
+        w->Canvas()->setFocus();
+        return QTest::qWaitFor([&] { return w->Canvas()->hasFocus(); }, 2000);
+    }
     static int FindBlock(QPlainTextEdit* view, const char* pText) {
         for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
             if (b.text().contains(QString::fromUtf8(pText))) return b.blockNumber();
@@ -467,14 +475,13 @@ void TimelineTest::placeIsRememberedAndFrameKeysWork() {
     // First opened over the middle of the frame, not in a corner of the screen.
     QVERIFY2((w->geometry().center() - m_p->Frame().geometry().center()).manhattanLength() < 40,
              qPrintable(QStringLiteral("%1,%2").arg(w->x()).arg(w->y())));
-    // The frame's keys work while the timeline has the focus.
-    QApplication::setActiveWindow(w);
-    w->Canvas()->setFocus();
+    // The frame's keys work while the timeline has the focus (as the window
+    // manager gives it: this test also runs under Xvfb with openbox).
+    QVERIFY(Activate(w));
     QTest::keyClick(w->Canvas(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
     m_p->SetSequence("PORT(1)\nOPEN\n:A\nSLEEP(50)\nGOTO(\"A\")");
-    QApplication::setActiveWindow(w);
-    w->Canvas()->setFocus();
+    QVERIFY(Activate(w));
     QTest::keyClick(w->Canvas(), Qt::Key_F5);
     QVERIFY(QTest::qWaitFor([&] { return m_p->Frame().Engine().IsRunning(); }, 3000));
     QTest::keyClick(w->Canvas(), Qt::Key_F5, Qt::ControlModifier);  // pause
