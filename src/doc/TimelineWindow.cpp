@@ -286,9 +286,11 @@ void CTimelineWindow::UpdateStatus() {
 }
 
 namespace {
-// A data window's entry is written at the moment of its port event, or a
-// little after it (a write that waited for the line is shown once done).
-constexpr int64_t kEntryLinkUs = 2'000'000;
+// A data window's entry is written in the tick of its port event: a read or a
+// line event is shown at once, a write once the line took it (a write held by
+// flow control can wait a while).
+constexpr int64_t kEntryLinkUs = 100'000;
+constexpr int64_t kSendEntryLinkUs = 2'000'000;
 }  // namespace
 
 void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event, bool bSeqLine) {
@@ -298,7 +300,8 @@ void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event
     int nSeqLine = event.nSeqLine;
     if (view && view->Monitor()) {
         view->FlushPending();
-        const int nEntry = view->Monitor()->FirstLineAtOrAfter(event.nTimeUs, kEntryLinkUs);
+        const int nEntry = view->Monitor()->FirstLineAtOrAfter(
+            event.nTimeUs, event.kind == JournalKind::Tx ? kSendEntryLinkUs : kEntryLinkUs);
         EntryHead head;
         if (nEntry >= 0) {
             SelectSeqLine(view, nEntry);
@@ -324,7 +327,8 @@ bool CTimelineWindow::SelectEventOfEntry(WindowKind kind, int64_t nTimeUs) {
                            : kind == WindowKind::Recv ? it->kind == JournalKind::Rx
                                                       : it->kind != JournalKind::Note;
         if (!bFits) continue;
-        if (nTimeUs - it->nTimeUs > kEntryLinkUs) return false;
+        if (nTimeUs - it->nTimeUs > (kind == WindowKind::Send ? kSendEntryLinkUs : kEntryLinkUs))
+            return false;
         m_pCanvas->Select(static_cast<int>(it - events.begin()));
         m_pCanvas->ShowTime(it->nTimeUs);
         UpdateStatus();
