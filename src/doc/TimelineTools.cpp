@@ -152,10 +152,12 @@ bool CTimelineSearchBar::Find() {
     TimelineQuery query;
     if (!ParseTimelineQuery(m_query.toStdString(), query)) {
         m_pResult->setText(Text(tl::kSearchNotUnderstood));
+        emit matchesFound(m_matches);
         return false;
     }
     m_matches = FindTimelineEvents(m_model, query);
     m_bStale = false;
+    emit matchesFound(m_matches);
     return true;
 }
 

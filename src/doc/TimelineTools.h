@@ -54,6 +54,8 @@ class CTimelineSearchBar : public QWidget {
 
   signals:
     void matchChosen(int nEvent);
+    // The events the query finds, each time it is read anew (none for a query that does not read).
+    void matchesFound(const std::vector<uint32_t>& events);
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -71,6 +71,8 @@ CTimelineWindow::CTimelineWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
         UpdateStatus();
     });
     connect(m_pSearchBar, &CTimelineSearchBar::matchChosen, this, &CTimelineWindow::ChooseEvent);
+    connect(m_pSearchBar, &CTimelineSearchBar::matchesFound, m_pCanvas,
+            &CTimelineCanvas::SetHighlights);
     connect(m_pGapTable, &CTimelineGapTable::gapChosen, this, &CTimelineWindow::ChooseGap);
     connect(m_pScrollBar, &QScrollBar::valueChanged, this, &CTimelineWindow::OnScrolled);
     m_pFeedTimer = new QTimer(this);
@@ -125,6 +127,7 @@ void CTimelineWindow::StartRun(const QString& sequencePath) {
     m_sequencePath = sequencePath;
     m_sequenceHash.clear();
     setWindowTitle(Text(tl::kTitle));
+    m_pCanvas->SetHighlights({});
     m_pCanvas->Select(-1);
     m_pCanvas->SetFollow(true);
     m_pCanvas->ShowWholeRun();
@@ -188,6 +191,7 @@ bool CTimelineWindow::OpenJournal(const QString& path) {
     m_model.AppendAll(events);
     m_sequencePath.clear();
     m_sequenceHash.clear();
+    m_pCanvas->SetHighlights({});
     for (const JournalEvent& event : events) {
         std::string sPath, sHash;
         if (event.kind == JournalKind::Note &&

@@ -730,6 +730,9 @@ void TimelineTest::answerTableAndSearchBarJumpToEvents() {
         const int nWas = canvas->Selected();
         QTest::keyClick(search->Field(), Qt::Key_Return, step.mods);
         QVERIFY2(search->Result()->text() == U(step.pResult), step.pQuery);
+        // What it finds is marked under the axis.
+        if (std::string_view(step.pQuery) == "RX contains 15")
+            QCOMPARE(canvas->Highlights().size(), size_t(2));
         if (step.nWantUs < 0)
             QCOMPARE(canvas->Selected(), nWas);
         else
