@@ -24,10 +24,19 @@ class CGapTableModel : public QAbstractTableModel {
   public:
     explicit CGapTableModel(const CTimelineModel& model, QObject* parent)
         : QAbstractTableModel(parent), m_model(model) {}
-    void Reset() {
-        beginResetModel();
-        m_nRows = static_cast<int>(m_model.Gaps().size());
-        endResetModel();
+    // All rows anew (another run), or the new ones added below (the same run
+    // going on, the row chosen and the scrolling kept).
+    void Update(bool bReplaced) {
+        const int nRows = static_cast<int>(m_model.Gaps().size());
+        if (!bReplaced && nRows > m_nRows) {
+            beginInsertRows({}, m_nRows, nRows - 1);
+            m_nRows = nRows;
+            endInsertRows();
+        } else if (bReplaced || nRows != m_nRows) {
+            beginResetModel();
+            m_nRows = nRows;
+            endResetModel();
+        }
     }
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : m_nRows;
@@ -94,8 +103,8 @@ CTimelineGapTable::CTimelineGapTable(const CTimelineModel& model, QWidget* paren
 
 CTimelineGapTable::~CTimelineGapTable() = default;
 
-void CTimelineGapTable::ModelChanged() {
-    if (static_cast<size_t>(m_pRows->rowCount({})) != m_model.Gaps().size()) m_pRows->Reset();
+void CTimelineGapTable::ModelChanged(bool bReplaced) {
+    m_pRows->Update(bReplaced);
     const TimelineGapStats stats = GapStatistics(m_model);
     if (stats.nCount == 0) {
         m_pSummary->setText(Text(tl::kNoGaps));

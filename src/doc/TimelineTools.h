@@ -22,8 +22,8 @@ class CTimelineGapTable : public QWidget {
   public:
     CTimelineGapTable(const CTimelineModel& model, QWidget* parent = nullptr);
     ~CTimelineGapTable() override;
-    // Call when the model got events or was replaced.
-    void ModelChanged();
+    // Call when the model got events, or was replaced.
+    void ModelChanged(bool bReplaced = true);
     QTableView* Table() const { return m_pTable; }
     QLabel* Summary() const { return m_pSummary; }
 

@@ -140,14 +140,14 @@ void CTimelineWindow::TakeFeed() {
     if (events.empty()) return;
     m_model.AppendAll(events);
     m_pCanvas->ModelChanged();
-    ModelChanged();
+    ModelChanged(false);
     UpdateScrollBar();
     UpdateStatus();
 }
 
 // The table (while shown) and the search follow the events.
-void CTimelineWindow::ModelChanged() {
-    if (m_pShowGaps->isChecked()) m_pGapTable->ModelChanged();
+void CTimelineWindow::ModelChanged(bool bReplaced) {
+    if (m_pShowGaps->isChecked()) m_pGapTable->ModelChanged(bReplaced);
     m_pSearchBar->ModelChanged();
 }
 

@@ -1,66 +1,27 @@
 // The timeline window offscreen: a journal's events drawn at their times,
 // zoom and pan by wheel and keys, the live feed followed, a click that selects
-// an event and jumps to its sequence line and data-window entry, the exports.
+// an event and jumps to the data-window entry written with it and its line
+// (and F12 back), a journal's lines only in its own sequence, the place kept
+// and the frame's keys, unknown levels, the axis units, the exports.
 #include <QCryptographicHash>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QTableView>
 #include <QTextBlock>
-#include <QToolBar>
 #include <QWheelEvent>
 
 #include "GuiTestSupport.h"
+#include "TimelineTestSupport.h"
 #include "doc/TimelineCanvas.h"
-#include "doc/TimelineTools.h"
 #include "doc/TimelineWindow.h"
 #include "timeline/TimelineLayout.h"
 #include "ui/CommandIds.h"
 
 using namespace pelnor;
 using namespace pelnor::test;
-
-namespace {
-
-// 15:36:39 local time plus the offset given, in the journal's form.
-QByteArray Stamp(int nMs, int nUs = 0) {
-    return QStringLiteral("2026-12-18T15:36:%1.%2+09:00")
-        .arg(39 + nMs / 1000, 2, 10, QLatin1Char('0'))
-        .arg((nMs % 1000) * 1000 + nUs, 6, 10, QLatin1Char('0'))
-        .toLatin1();
-}
-
-QByteArray SmallJournal() {
-    QByteArray j;
-    j += Stamp(0) +
-         " OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=loop\n";
-    j += Stamp(1) + " LINES CTS=1 DSR=1 RI=0 DCD=1\n";
-    j += Stamp(100) + " NOTE line 3: SENDS(\"AB\")\n";
-    j += Stamp(100) + " TX 02 41 42 03\n";
-    j += Stamp(300) + " RX 06\n";
-    j += Stamp(500) + " LINES RTS=0\n";
-    j += Stamp(700) + " ERROR PARITY\n";
-    j += Stamp(1000) + " CLOSE COM1\n";
-    return j;
-}
-
-bool Near(const QColor& got, const char* pWant) {
-    const QColor want(QString::fromLatin1(pWant));
-    return std::abs(got.red() - want.red()) < 40 && std::abs(got.green() - want.green()) < 40 &&
-           std::abs(got.blue() - want.blue()) < 40;
-}
-
-void Wheel(QWidget* w, QPointF at, int nDelta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, nDelta), Qt::NoButton, mods,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &e);
-}
-
-}  // namespace
 
 class TimelineTest : public QObject {
     Q_OBJECT
@@ -78,9 +39,6 @@ class TimelineTest : public QObject {
     void aJournalSelectsLinesOnlyInItsOwnSequence();
     void placeIsRememberedAndFrameKeysWork();
     void unknownLevelsAndTheAxisOfALongRun();
-    void cursorsSnapDragAndMeasureInCharacters();
-    void edgeKeysAndBoxZoom();
-    void answerTableAndSearchBarJumpToEvents();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -561,183 +519,6 @@ void TimelineTest::unknownLevelsAndTheAxisOfALongRun() {
                      .hasMatch(),
                  qPrintable(deep.join(' ')));
         QVERIFY2(label.size() <= 15, qPrintable(label));
-    }
-}
-
-// Three exchanges at 9600 8N1: answers after 10 ms, 60 ms and 200 µs.
-static QByteArray ExchangesJournal() {
-    QByteArray j;
-    j += Stamp(0) +
-         " OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=loop\n";
-    j += Stamp(10) + " TX 05\n";
-    j += Stamp(20) + " RX 15\n";
-    j += Stamp(100) + " TX 02 41\n";
-    j += Stamp(160) + " RX 06\n";
-    j += Stamp(200) + " LINES RTS=0\n";
-    j += Stamp(300) + " LINES RTS=1\n";
-    j += Stamp(400) + " TX 41 42\n";
-    j += Stamp(400, 200) + " RX 15 15\n";
-    j += Stamp(500) + " CLOSE COM1\n";
-    return j;
-}
-
-static QPoint At(const TimelineScene& scene, int64_t nUs, TimelineRow row) {
-    return QPoint(static_cast<int>(std::lround(scene.XOf(nUs))),
-                  tlgeo::RowTop(static_cast<int>(row)) + tlgeo::kRowHeight / 2);
-}
-
-void TimelineTest::cursorsSnapDragAndMeasureInCharacters() {
-    CTimelineWindow* w = OpenSmall();
-    QVERIFY(w);
-    CTimelineCanvas* canvas = w->Canvas();
-    const TimelineScene scene = canvas->Scene();
-    const int64_t t0 = w->Model().BeginUs();
-    // The right button a few pixels off the send and the receive: onto their edges.
-    QTest::mouseClick(canvas, Qt::RightButton, Qt::NoModifier,
-                      At(scene, t0 + 100000, TimelineRow::Sent) + QPoint(4, 0));
-    QTest::mouseClick(canvas, Qt::RightButton, Qt::NoModifier,
-                      At(scene, t0 + 300000, TimelineRow::Recv) - QPoint(3, 0));
-    QCOMPARE(*canvas->Mark(0), t0 + 100000);
-    QCOMPARE(*canvas->Mark(1), t0 + 300000);
-    // 200 ms at 9600 8N1 (10 bits, 1041.7 µs a character).
-    QLabel* status = w->findChild<QLabel*>(QStringLiteral("TimelineStatus"));
-    QVERIFY2(status->text().contains(U("A–B 200.000 ms = 200000 µs = 192.0 文字")),
-             qPrintable(status->text()));
-    // B dragged to near the RTS switch lands on it; far from any edge it stays where let go.
-    const QPoint grabB = At(scene, t0 + 300000, TimelineRow::Gap);
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, grabB);
-    QMouseEvent move(QEvent::MouseMove, At(scene, t0 + 500000, TimelineRow::Gap) + QPoint(5, 0),
-                     canvas->mapToGlobal(QPointF(grabB)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier,
-                        At(scene, t0 + 500000, TimelineRow::Gap) + QPoint(5, 0));
-    QCOMPARE(*canvas->Mark(1), t0 + 500000);
-    QCOMPARE(canvas->View().nStartUs, scene.view.nStartUs);  // a drag of B, not a pan
-    QCOMPARE(canvas->Selected(), -1);
-    // Keys A and B set them at the mouse without an edge near: B before A is negative.
-    QMouseEvent hover(QEvent::MouseMove, At(scene, t0 + 850000, TimelineRow::Dsr),
-                      canvas->mapToGlobal(QPointF(At(scene, t0 + 850000, TimelineRow::Dsr))),
-                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &hover);
-    QTest::keyClick(canvas, Qt::Key_A);
-    QVERIFY(std::llabs(*canvas->Mark(0) - (t0 + 850000)) <= scene.view.nSpanUs / 900);
-    QVERIFY2(status->text().contains(U("A–B -")), qPrintable(status->text()));
-}
-
-void TimelineTest::edgeKeysAndBoxZoom() {
-    WriteFile(m_p->Path("x.journal"), ExchangesJournal());
-    CTimelineWindow* w = m_p->Frame().ShowTimeline();
-    w->resize(1000, w->height());
-    QVERIFY(w->OpenJournal(m_p->Path("x.journal")));
-    QApplication::processEvents();
-    CTimelineCanvas* canvas = w->Canvas();
-    canvas->setFocus();
-    const int64_t t0 = w->Model().BeginUs();
-    auto selectedUs = [&] {
-        return w->Model().Events()[static_cast<size_t>(canvas->Selected())].nTimeUs - t0;
-    };
-    // Steps in the send lane from its start; past the last, the selection stays.
-    QCOMPARE(canvas->Lane(), static_cast<int>(TimelineRow::Sent));
-    const int64_t wantSends[] = {10000, 100000, 400000, 400000};
-    for (const int64_t nWant : wantSends) {
-        QTest::keyClick(canvas, Qt::Key_Right, Qt::ControlModifier);
-        QCOMPARE(selectedUs(), nWant);
-    }
-    QTest::keyClick(canvas, Qt::Key_Left, Qt::ControlModifier);
-    QCOMPARE(selectedUs(), int64_t{100000});
-    // Down four lanes to RTS: its two switches, and the lane named beside it.
-    for (int i = 0; i < 4; ++i) QTest::keyClick(canvas, Qt::Key_Down, Qt::ControlModifier);
-    QCOMPARE(canvas->Lane(), static_cast<int>(TimelineRow::Rts));
-    QTest::keyClick(canvas, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(selectedUs(), int64_t{200000});
-    QTest::keyClick(canvas, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(selectedUs(), int64_t{300000});
-    // A click on a lane's name chooses it too: the receive lane from the selection on.
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(10, tlgeo::RowTop(static_cast<int>(TimelineRow::Recv)) + 5));
-    QCOMPARE(canvas->Lane(), static_cast<int>(TimelineRow::Recv));
-    QTest::keyClick(canvas, Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(selectedUs(), int64_t{400200});
-    // Shift and a drag from 90 to 170 ms: the view is that box.
-    const TimelineScene scene = canvas->Scene();
-    const QPoint from = At(scene, t0 + 90000, TimelineRow::Gap);
-    const QPoint to = At(scene, t0 + 170000, TimelineRow::Gap);
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::ShiftModifier, from);
-    QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(QPointF(to)), Qt::NoButton,
-                     Qt::LeftButton, Qt::ShiftModifier);
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ShiftModifier, to);
-    const int64_t nPxUs = scene.view.nSpanUs / scene.view.nPlotWidth + 1;
-    QVERIFY(std::llabs(canvas->View().nStartUs - (t0 + 90000)) <= nPxUs);
-    QVERIFY(std::llabs(canvas->View().nSpanUs - 80000) <= 2 * nPxUs);
-}
-
-void TimelineTest::answerTableAndSearchBarJumpToEvents() {
-    WriteFile(m_p->Path("x.journal"), ExchangesJournal());
-    CTimelineWindow* w = m_p->Frame().ShowTimeline();
-    w->resize(1000, w->height() + 200);
-    QVERIFY(w->OpenJournal(m_p->Path("x.journal")));
-    QApplication::processEvents();
-    const int64_t t0 = w->Model().BeginUs();
-    // The tool-bar button shows the table: each exchange and the summary.
-    QToolBar* bar = w->findChild<QToolBar*>();
-    QAction* table = nullptr;
-    for (QAction* action : bar->actions())
-        if (action->text() == U("応答時間")) table = action;
-    QVERIFY(table);
-    QTest::mouseClick(bar->widgetForAction(table), Qt::LeftButton);
-    CTimelineGapTable* gaps = w->GapTable();
-    QVERIFY(gaps->isVisible());
-    QVERIFY2(gaps->Summary()->text() == U("応答 3 件   最小 200 µs   中央値 10.000 ms   99% "
-                                          "60.000 ms   最大 60.000 ms"),
-             qPrintable(gaps->Summary()->text()));
-    QTableView* view = gaps->Table();
-    QCOMPARE(view->model()->rowCount(), 3);
-    QCOMPARE(view->model()->index(1, 1).data().toString(), QStringLiteral("(STX)A"));
-    QCOMPARE(view->model()->index(1, 3).data().toString(), QStringLiteral("60.000 ms"));
-    // A row's click: its request selected, A and B on its gap.
-    const QRect row = view->visualRect(view->model()->index(1, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-    CTimelineCanvas* canvas = w->Canvas();
-    QCOMPARE(w->Model().Events()[static_cast<size_t>(canvas->Selected())].nTimeUs, t0 + 100000);
-    QCOMPARE(*canvas->Mark(0), t0 + 100000);
-    QCOMPARE(*canvas->Mark(1), t0 + 160000);
-    // Ctrl+F opens the search bar; Enter and Shift+Enter go through what it finds.
-    canvas->setFocus();
-    QTest::keyClick(canvas, Qt::Key_F, Qt::ControlModifier);
-    CTimelineSearchBar* search = w->SearchBar();
-    QVERIFY(search->isVisible());
-    QCOMPARE(QApplication::focusWidget(), search->Field());
-    struct Step {
-        const char* pQuery;
-        Qt::KeyboardModifiers mods;
-        int64_t nWantUs;  // -1: nothing selected anew
-        const char* pResult;
-    } steps[] = {
-        {"RX contains 15", Qt::NoModifier, 400200, "2/2 件"},  // on from the selected request
-        {"RX contains 15", Qt::NoModifier, 20000, "1/2 件"},   // round to the first
-        {"RX contains 15", Qt::ShiftModifier, 400200, "2/2 件"},
-        {"gap > 50 ms", Qt::NoModifier, 100000, "1/1 件"},
-        {"gap > 1 s", Qt::NoModifier, -1, "見つかりません"},
-        {"RX beginning 15", Qt::NoModifier, -1, "検索条件が分かりません"},
-    };
-    for (const Step& step : steps) {
-        if (search->Field()->text() != QString::fromUtf8(step.pQuery)) {
-            search->Field()->clear();
-            QTest::keyClicks(search->Field(), QString::fromUtf8(step.pQuery));
-        }
-        const int nWas = canvas->Selected();
-        QTest::keyClick(search->Field(), Qt::Key_Return, step.mods);
-        QVERIFY2(search->Result()->text() == U(step.pResult), step.pQuery);
-        // What it finds is marked under the axis.
-        if (std::string_view(step.pQuery) == "RX contains 15")
-            QCOMPARE(canvas->Highlights().size(), size_t(2));
-        if (step.nWantUs < 0)
-            QCOMPARE(canvas->Selected(), nWas);
-        else
-            QCOMPARE(w->Model().Events()[static_cast<size_t>(canvas->Selected())].nTimeUs,
-                     t0 + step.nWantUs);
     }
 }
 
