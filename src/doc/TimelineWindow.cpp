@@ -333,8 +333,17 @@ bool CTimelineWindow::SelectEventOfEntry(WindowKind kind, int64_t nTimeUs) {
         if (!bFits) continue;
         if (nTimeUs - it->nTimeUs > (kind == WindowKind::Send ? kSendEntryLinkUs : kEntryLinkUs))
             return false;
-        m_pCanvas->Select(static_cast<int>(it - events.begin()));
-        m_pCanvas->ShowTime(it->nTimeUs);
+        // Of data, its burst as a click on it chooses it: by its first event.
+        uint32_t nEvent = static_cast<uint32_t>(it - events.begin());
+        if (kind != WindowKind::Log) {
+            const auto& bursts = m_model.Bursts(kind == WindowKind::Send);
+            auto burst = std::upper_bound(
+                bursts.begin(), bursts.end(), nEvent,
+                [](uint32_t n, const TimelineBurst& b) { return n < b.nFirstEvent; });
+            if (burst != bursts.begin()) nEvent = std::prev(burst)->nFirstEvent;
+        }
+        m_pCanvas->Select(static_cast<int>(nEvent));
+        m_pCanvas->ShowTime(events[nEvent].nTimeUs);
         UpdateStatus();
         return true;
     }

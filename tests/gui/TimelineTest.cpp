@@ -15,6 +15,7 @@
 
 #include "GuiTestSupport.h"
 #include "TimelineTestSupport.h"
+#include "doc/LineJump.h"
 #include "doc/TimelineCanvas.h"
 #include "doc/TimelineWindow.h"
 #include "timeline/TimelineLayout.h"
@@ -282,6 +283,12 @@ void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
     send->setTextCursor(caret);
     QTest::keyClick(send, Qt::Key_F12);
     QCOMPARE(canvas->Selected(), static_cast<int>(w->Model().Bursts(true)[1].nFirstEvent));
+    // And from a sequence line: F12 on RECES("AB") selects the first receive.
+    m_p->Frame().MdiArea()->setActiveSubWindow(Windows().SeqFrame());
+    Windows().SeqView()->setFocus();
+    SelectSeqLine(Windows().SeqView(), 3);
+    QTest::keyClick(Windows().SeqView(), Qt::Key_F12);
+    QCOMPARE(canvas->Selected(), static_cast<int>(w->Model().Bursts(false)[0].nFirstEvent));
 }
 
 void TimelineTest::exportsSvgAndPngOfVisibleAndWhole() {
