@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev libqt6printsupport6 libgl1-mesa-dev
-  qt6-translations-l10n fonts-noto-cjk xvfb xauth
+  qt6-translations-l10n fonts-noto-cjk xvfb xauth openbox x11-utils
   socat expect python3-serial
   neovim python3-pytest python3-pytest-xdist python3-labgrid ser2net
   python3-setuptools python3-wheel python3-pip python3-venv

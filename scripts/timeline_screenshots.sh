@@ -2,7 +2,8 @@
 # Makes docs/timeline_modem_lines.png and docs/timeline_block_exchange.png: the
 # timeline window over a recorded run of the control-line example on the
 # loopback port, and of the block exchange over a socat pty pair with the
-# test responder (which answers the first block with NAK) on the far end.
+# test responder (which answers the first block with NAK) on the far end, the
+# latter with the table of answer times and the search bar.
 #   bash scripts/timeline_screenshots.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,6 +29,8 @@ sleep 0.3
 "$build/bin/pelnor" --run block_exchange.seq --port 1="$tmp/ptyA" --limit 30 \
   --record block_exchange.journal >/dev/null
 for name in modem_lines block_exchange; do
-  "$build/tests/gui/gui_timeline_shot" "$name.journal" "$root/docs/timeline_$name.png" 1200
+  tools=""
+  [ "$name" = block_exchange ] && tools=tools  # the answer table and the search bar too
+  "$build/tests/gui/gui_timeline_shot" "$name.journal" "$root/docs/timeline_$name.png" 1200 $tools
   echo "wrote $root/docs/timeline_$name.png"
 done

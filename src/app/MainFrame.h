@@ -137,6 +137,7 @@ class CMainFrame : public QMainWindow,
     // The timeline window (MainFrameTimeline.cpp).
     void PlaceTimeline();
     bool TimelineSequenceIsOpen();
+    void ShowEntryInTimeline(CChildFrame* pActive);
     // Building the window (MainFrameUi.cpp).
     void CreateActions();
     QAction* NewAction(int nCommand, const QString& text, const QString& statusTip = {});

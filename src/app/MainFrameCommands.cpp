@@ -236,13 +236,34 @@ void CMainFrame::OnLineJump(bool bFromDoubleClick) {
     context.pFocusView = pActive->View();
     context.nCaretLine = static_cast<int>(m_windows.Caret().nCaretLine);
     OnCrossJump(context);
-    // From a data window's entry to its port event in the timeline, when it is shown.
-    auto* pData = dynamic_cast<CDataView*>(pActive->View());
-    if (!pData || !pData->Monitor() || !m_pTimeline || !m_pTimeline->isVisible()) return;
-    int nLine = context.nCaretLine - 1;
-    while (nLine >= 0 && pData->Monitor()->TimeOfLine(nLine) == 0) --nLine;
-    if (nLine >= 0)
-        m_pTimeline->SelectEventOfEntry(pActive->Kind(), pData->Monitor()->TimeOfLine(nLine));
+    if (m_pTimeline && m_pTimeline->isVisible()) ShowEntryInTimeline(pActive);
+}
+
+// From a data window's entry to its port event in the timeline; from a
+// sequence line, to the event of the entry the jump found for it (its send,
+// else its receive).
+void CMainFrame::ShowEntryInTimeline(CChildFrame* pActive) {
+    auto timeOfEntry = [](CDataView* pData, int nLine) -> int64_t {
+        if (!pData || !pData->Monitor()) return 0;
+        while (nLine >= 0 && pData->Monitor()->TimeOfLine(nLine) == 0) --nLine;
+        return nLine >= 0 ? pData->Monitor()->TimeOfLine(nLine) : 0;
+    };
+    if (pActive->IsDataWindow()) {
+        auto* pData = dynamic_cast<CDataView*>(pActive->View());
+        const int nCaret = static_cast<int>(m_windows.Caret().nCaretLine) - 1;
+        if (const int64_t t = timeOfEntry(pData, nCaret))
+            m_pTimeline->SelectEventOfEntry(pActive->Kind(), t);
+        return;
+    }
+    for (WindowKind kind : {WindowKind::Send, WindowKind::Recv}) {
+        CDataView* pData = m_windows.DataView(kind);
+        if (!pData || !pData->textCursor().hasSelection()) continue;
+        const int nEntry =
+            pData->document()->findBlock(pData->textCursor().selectionStart()).blockNumber();
+        if (const int64_t t = timeOfEntry(pData, nEntry);
+            t && m_pTimeline->SelectEventOfEntry(kind, t))
+            return;
+    }
 }
 
 }  // namespace pelnor

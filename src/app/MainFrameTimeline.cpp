@@ -69,8 +69,6 @@ CTimelineWindow* CMainFrame::ShowTimeline() {
     if (!m_pTimeline) {
         m_pTimeline = new CTimelineWindow(this);
         PlaceTimeline();
-        for (QAction* action : actions())
-            if (TimelineTakesKey(action->data().toInt())) m_pTimeline->addAction(action);
         connect(m_pTimeline, &CTimelineWindow::eventChosen, this,
                 [this](const TimelineEventRef& event) {
                     JumpToTimelineEvent(m_windows, event, TimelineSequenceIsOpen());
@@ -78,6 +76,11 @@ CTimelineWindow* CMainFrame::ShowTimeline() {
         // Opened during a run that is recorded: its events from now on.
         if (m_pEngine->IsRunning() && m_ports.Journal()) FeedTimeline(true);
     }
+    // The frame's keys as they are now (a key scheme may have made them anew).
+    for (QAction* action : m_pTimeline->actions())
+        if (action->parent() == this) m_pTimeline->removeAction(action);
+    for (QAction* action : actions())
+        if (TimelineTakesKey(action->data().toInt())) m_pTimeline->addAction(action);
     // Opened after a recorded run: that run, from its journal.
     if (!m_pEngine->IsRunning() && m_pTimeline->Model().Empty() &&
         !m_pRecorder->LastJournal().isEmpty() && QFileInfo::exists(m_pRecorder->LastJournal()))

@@ -132,6 +132,33 @@ void CTimelineCanvas::SetLane(int nRow) {
     update();
 }
 
+void CTimelineCanvas::SetHighlights(std::vector<uint32_t> events) {
+    m_highlights = std::move(events);
+    update();
+}
+
+// A small triangle under the axis for each event found, one a pixel at most.
+void CTimelineCanvas::PaintHighlights(QPainter& painter, const TimelineScene& scene) {
+    const auto& events = m_model.Events();
+    const int64_t nEnd = m_view.nStartUs + m_view.nSpanUs;
+    auto it = std::lower_bound(
+        m_highlights.begin(), m_highlights.end(), m_view.nStartUs,
+        [&](uint32_t n, int64_t t) { return n < events.size() && events[n].nTimeUs < t; });
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(QString::fromLatin1(tlgeo::kBreakColor)));
+    int nLastX = -1;
+    for (; it != m_highlights.end() && *it < events.size() && events[*it].nTimeUs <= nEnd; ++it) {
+        const int x = static_cast<int>(scene.XOf(events[*it].nTimeUs));
+        if (x == nLastX) continue;
+        nLastX = x;
+        const QPointF triangle[] = {QPointF(x - 4, tlgeo::kAxisHeight - 8),
+                                    QPointF(x + 4, tlgeo::kAxisHeight - 8),
+                                    QPointF(x, tlgeo::kAxisHeight - 1)};
+        painter.drawPolygon(triangle, 3);
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
 bool CTimelineCanvas::StepEdge(bool bForward) {
     const auto& events = m_model.Events();
     const int64_t nFrom = m_nSelected >= 0 ? events[static_cast<size_t>(m_nSelected)].nTimeUs
@@ -156,6 +183,7 @@ void CTimelineCanvas::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(QString::fromLatin1(tlgeo::kCursorColor)), 2));
         painter.drawLine(QPointF(x, tlgeo::kAxisHeight), QPointF(x, tlgeo::kHeight));
     }
+    PaintHighlights(painter, scene);
     PaintCursors(painter, scene);
 }
 
@@ -321,7 +349,8 @@ void CTimelineCanvas::mouseReleaseEvent(QMouseEvent* e) {
         update();
         return;
     }
-    if (m_nDraggedCursor < 0 && !m_bDragging) {
+    // A click on a lane's name only chose the lane.
+    if (m_nDraggedCursor < 0 && !m_bDragging && m_pressAt.x() >= tlgeo::kNameWidth) {
         const int nEvent = HitTimelineEvent(m_model, Scene(), e->position().x(), e->position().y());
         Select(nEvent);
         if (nEvent >= 0) {

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "timeline/TimelineLayout.h"
 
@@ -48,6 +49,9 @@ class CTimelineCanvas : public QWidget {
     int Lane() const { return m_nLane; }
     void SetLane(int nRow);
     bool StepEdge(bool bForward);
+    // The events the search found, marked under the axis.
+    void SetHighlights(std::vector<uint32_t> events);
+    const std::vector<uint32_t>& Highlights() const { return m_highlights; }
     // The layout as painted now.
     TimelineScene Scene() const;
 
@@ -70,6 +74,7 @@ class CTimelineCanvas : public QWidget {
   private:
     int PlotWidth() const;
     void PaintCursors(QPainter& painter, const TimelineScene& scene);
+    void PaintHighlights(QPainter& painter, const TimelineScene& scene);
     int CursorAt(double x) const;  // the cursor (0 A, 1 B) within reach of x, or -1
     void FollowEnd();
     void UserMoved();
@@ -84,6 +89,7 @@ class CTimelineCanvas : public QWidget {
     std::optional<int64_t> m_marks[2];
     int m_nNextMark = 0;
     int m_nLane = 0;
+    std::vector<uint32_t> m_highlights;
     QPoint m_pressAt;
     TimelineView m_pressView;
     bool m_bDragging = false;

@@ -24,10 +24,19 @@ class CGapTableModel : public QAbstractTableModel {
   public:
     explicit CGapTableModel(const CTimelineModel& model, QObject* parent)
         : QAbstractTableModel(parent), m_model(model) {}
-    void Reset() {
-        beginResetModel();
-        m_nRows = static_cast<int>(m_model.Gaps().size());
-        endResetModel();
+    // All rows anew (another run), or the new ones added below (the same run
+    // going on, the row chosen and the scrolling kept).
+    void Update(bool bReplaced) {
+        const int nRows = static_cast<int>(m_model.Gaps().size());
+        if (!bReplaced && nRows > m_nRows) {
+            beginInsertRows({}, m_nRows, nRows - 1);
+            m_nRows = nRows;
+            endInsertRows();
+        } else if (bReplaced || nRows != m_nRows) {
+            beginResetModel();
+            m_nRows = nRows;
+            endResetModel();
+        }
     }
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : m_nRows;
@@ -43,9 +52,11 @@ class CGapTableModel : public QAbstractTableModel {
         if (nRole != Qt::DisplayRole || index.row() >= m_nRows) return {};
         const TimelineGap& gap = m_model.Gaps()[static_cast<size_t>(index.row())];
         switch (index.column()) {
-            case 0:
+            case 0: {  // the request's start, where a click on the row goes
+                const TimelineBurst& send = m_model.Bursts(true)[gap.nSendBurst];
                 return QString::fromStdString("+" +
-                                              FormatDuration(gap.nFromUs - m_model.BeginUs()));
+                                              FormatDuration(send.nStartUs - m_model.BeginUs()));
+            }
             case 1:
             case 2: {
                 const bool bSent = index.column() == 1;
@@ -92,8 +103,8 @@ CTimelineGapTable::CTimelineGapTable(const CTimelineModel& model, QWidget* paren
 
 CTimelineGapTable::~CTimelineGapTable() = default;
 
-void CTimelineGapTable::ModelChanged() {
-    if (static_cast<size_t>(m_pRows->rowCount({})) != m_model.Gaps().size()) m_pRows->Reset();
+void CTimelineGapTable::ModelChanged(bool bReplaced) {
+    m_pRows->Update(bReplaced);
     const TimelineGapStats stats = GapStatistics(m_model);
     if (stats.nCount == 0) {
         m_pSummary->setText(Text(tl::kNoGaps));
@@ -150,10 +161,12 @@ bool CTimelineSearchBar::Find() {
     TimelineQuery query;
     if (!ParseTimelineQuery(m_query.toStdString(), query)) {
         m_pResult->setText(Text(tl::kSearchNotUnderstood));
+        emit matchesFound(m_matches);
         return false;
     }
     m_matches = FindTimelineEvents(m_model, query);
     m_bStale = false;
+    emit matchesFound(m_matches);
     return true;
 }
 

@@ -22,8 +22,8 @@ class CTimelineGapTable : public QWidget {
   public:
     CTimelineGapTable(const CTimelineModel& model, QWidget* parent = nullptr);
     ~CTimelineGapTable() override;
-    // Call when the model got events or was replaced.
-    void ModelChanged();
+    // Call when the model got events, or was replaced.
+    void ModelChanged(bool bReplaced = true);
     QTableView* Table() const { return m_pTable; }
     QLabel* Summary() const { return m_pSummary; }
 
@@ -54,6 +54,8 @@ class CTimelineSearchBar : public QWidget {
 
   signals:
     void matchChosen(int nEvent);
+    // The events the query finds, each time it is read anew (none for a query that does not read).
+    void matchesFound(const std::vector<uint32_t>& events);
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;

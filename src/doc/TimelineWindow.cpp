@@ -72,6 +72,8 @@ CTimelineWindow::CTimelineWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
         UpdateStatus();
     });
     connect(m_pSearchBar, &CTimelineSearchBar::matchChosen, this, &CTimelineWindow::ChooseEvent);
+    connect(m_pSearchBar, &CTimelineSearchBar::matchesFound, m_pCanvas,
+            &CTimelineCanvas::SetHighlights);
     connect(m_pGapTable, &CTimelineGapTable::gapChosen, this, &CTimelineWindow::ChooseGap);
     connect(m_pScrollBar, &QScrollBar::valueChanged, this, &CTimelineWindow::OnScrolled);
     m_pFeedTimer = new QTimer(this);
@@ -100,6 +102,10 @@ void CTimelineWindow::BuildToolBar() {
     connect(m_pShowGaps, &QAction::toggled, this, [this](bool bOn) {
         if (bOn) m_pGapTable->ModelChanged();
         m_pGapTable->setVisible(bOn);
+        // The lanes keep their height; the room left goes to the table while it is shown.
+        auto* box = static_cast<QVBoxLayout*>(layout());
+        box->setStretchFactor(m_pCanvas, bOn ? 0 : 1);
+        box->setStretchFactor(m_pGapTable, bOn ? 1 : 0);
     });
     QAction* search = bar->addAction(Text(tl::kSearch));
     search->setShortcut(QKeySequence::Find);
@@ -123,6 +129,7 @@ void CTimelineWindow::StartRun(const QString& sequencePath) {
     m_sequenceHash.clear();
     m_events.clear();
     setWindowTitle(Text(tl::kTitle));
+    m_pCanvas->SetHighlights({});
     m_pCanvas->Select(-1);
     m_pCanvas->SetFollow(true);
     m_pCanvas->ShowWholeRun();
@@ -136,14 +143,14 @@ void CTimelineWindow::TakeFeed() {
     m_model.AppendAll(events);
     m_events.insert(m_events.end(), events.begin(), events.end());
     m_pCanvas->ModelChanged();
-    ModelChanged();
+    ModelChanged(false);
     UpdateScrollBar();
     UpdateStatus();
 }
 
 // The table (while shown) and the search follow the events.
-void CTimelineWindow::ModelChanged() {
-    if (m_pShowGaps->isChecked()) m_pGapTable->ModelChanged();
+void CTimelineWindow::ModelChanged(bool bReplaced) {
+    if (m_pShowGaps->isChecked()) m_pGapTable->ModelChanged(bReplaced);
     m_pSearchBar->ModelChanged();
 }
 
@@ -187,6 +194,7 @@ bool CTimelineWindow::OpenJournal(const QString& path) {
     m_model.AppendAll(events);
     m_sequencePath.clear();
     m_sequenceHash.clear();
+    m_pCanvas->SetHighlights({});
     for (const JournalEvent& event : events) {
         std::string sPath, sHash;
         if (event.kind == JournalKind::Note &&
@@ -300,9 +308,11 @@ void CTimelineWindow::UpdateStatus() {
 }
 
 namespace {
-// A data window's entry is written at the moment of its port event, or a
-// little after it (a write that waited for the line is shown once done).
-constexpr int64_t kEntryLinkUs = 2'000'000;
+// A data window's entry is written in the tick of its port event: a read or a
+// line event is shown at once, a write once the line took it (a write held by
+// flow control can wait a while).
+constexpr int64_t kEntryLinkUs = 100'000;
+constexpr int64_t kSendEntryLinkUs = 2'000'000;
 }  // namespace
 
 void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event, bool bSeqLine) {
@@ -312,7 +322,8 @@ void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event
     int nSeqLine = event.nSeqLine;
     if (view && view->Monitor()) {
         view->FlushPending();
-        const int nEntry = view->Monitor()->FirstLineAtOrAfter(event.nTimeUs, kEntryLinkUs);
+        const int nEntry = view->Monitor()->FirstLineAtOrAfter(
+            event.nTimeUs, event.kind == JournalKind::Tx ? kSendEntryLinkUs : kEntryLinkUs);
         EntryHead head;
         if (nEntry >= 0) {
             SelectSeqLine(view, nEntry);
@@ -338,9 +349,19 @@ bool CTimelineWindow::SelectEventOfEntry(WindowKind kind, int64_t nTimeUs) {
                            : kind == WindowKind::Recv ? it->kind == JournalKind::Rx
                                                       : it->kind != JournalKind::Note;
         if (!bFits) continue;
-        if (nTimeUs - it->nTimeUs > kEntryLinkUs) return false;
-        m_pCanvas->Select(static_cast<int>(it - events.begin()));
-        m_pCanvas->ShowTime(it->nTimeUs);
+        if (nTimeUs - it->nTimeUs > (kind == WindowKind::Send ? kSendEntryLinkUs : kEntryLinkUs))
+            return false;
+        // Of data, its burst as a click on it chooses it: by its first event.
+        uint32_t nEvent = static_cast<uint32_t>(it - events.begin());
+        if (kind != WindowKind::Log) {
+            const auto& bursts = m_model.Bursts(kind == WindowKind::Send);
+            auto burst = std::upper_bound(
+                bursts.begin(), bursts.end(), nEvent,
+                [](uint32_t n, const TimelineBurst& b) { return n < b.nFirstEvent; });
+            if (burst != bursts.begin()) nEvent = std::prev(burst)->nFirstEvent;
+        }
+        m_pCanvas->Select(static_cast<int>(nEvent));
+        m_pCanvas->ShowTime(events[nEvent].nTimeUs);
         UpdateStatus();
         return true;
     }

@@ -68,7 +68,7 @@ class CTimelineWindow : public QWidget {
     void UpdateScrollBar();
     void OnScrolled(int nValue);
     void UpdateStatus();
-    void ModelChanged();
+    void ModelChanged(bool bReplaced = true);
     // Selects the event, shows it and jumps to it as a click on it does.
     void ChooseEvent(int nEvent);
     void ChooseGap(int nGap);

@@ -476,10 +476,19 @@ std::optional<int64_t> SnapTimelineTime(const CTimelineModel& model, const Timel
             consider(it->nEndUs);
         }
     }
-    for (int nLine = 0; nLine < kTimelineLineCount; ++nLine)
-        ForEachChange(model.Edges(static_cast<TimelineLine>(nLine)),
-                      [&](const TimelineEdge& e) { consider(e.nTimeUs); });
-    for (const TimelineMark& mark : model.Marks()) consider(mark.nTimeUs);
+    // Only the edges near x are looked at, found by halving: a drag snaps at every move.
+    for (int nLine = 0; nLine < kTimelineLineCount; ++nLine) {
+        const auto& edges = model.Edges(static_cast<TimelineLine>(nLine));
+        auto it = std::lower_bound(edges.begin(), edges.end(), nFrom,
+                                   [](const TimelineEdge& e, int64_t t) { return e.nTimeUs < t; });
+        for (; it != edges.end() && it->nTimeUs <= nTo; ++it)
+            if (it != edges.begin() && std::prev(it)->nLevel >= 0 && it->nLevel >= 0)
+                consider(it->nTimeUs);
+    }
+    const auto& marks = model.Marks();
+    auto mark = std::lower_bound(marks.begin(), marks.end(), nFrom,
+                                 [](const TimelineMark& m, int64_t t) { return m.nTimeUs < t; });
+    for (; mark != marks.end() && mark->nTimeUs <= nTo; ++mark) consider(mark->nTimeUs);
     return best;
 }
 

@@ -157,8 +157,8 @@ void CTimelineModel::AppendOpen(const JournalEvent& event, int64_t nTimeUs, uint
                 : text.substr(frameAt + 1, text.find(' ', frameAt + 1) - frameAt - 1);
         if (nRate > 0) {
             m_dCharUs = FrameBits(frame) * 1e6 / double(nRate);
-            m_nBurstGapUs = std::max<int64_t>(kMinBurstGapUs,
-                                              static_cast<int64_t>(kBurstGapChars * m_dCharUs));
+            m_nBurstGapUs =
+                std::max<int64_t>(kMinBurstGapUs, static_cast<int64_t>(kBurstGapChars * m_dCharUs));
         }
     }
     const long nDtr = FieldValue(text, "dtr="), nRts = FieldValue(text, "rts=");

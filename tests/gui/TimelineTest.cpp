@@ -1,6 +1,8 @@
 // The timeline window offscreen: a journal's events drawn at their times,
 // zoom and pan by wheel and keys, the live feed followed, a click that selects
-// an event and jumps to its sequence line and data-window entry, the exports.
+// an event and jumps to the data-window entry written with it and its line
+// (and F12 back), a journal's lines only in its own sequence, the place kept
+// and the frame's keys, unknown levels, the axis units, the exports.
 #include <QCryptographicHash>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QWheelEvent>
 
 #include "GuiTestSupport.h"
+#include "TimelineTestSupport.h"
+#include "doc/LineJump.h"
 #include "doc/TimelineCanvas.h"
 #include "doc/TimelineWindow.h"
 #include "timeline/TimelineLayout.h"
@@ -19,44 +23,6 @@
 
 using namespace pelnor;
 using namespace pelnor::test;
-
-namespace {
-
-// 15:36:39 local time plus the offset given, in the journal's form.
-QByteArray Stamp(int nMs, int nUs = 0) {
-    return QStringLiteral("2026-12-18T15:36:%1.%2+09:00")
-        .arg(39 + nMs / 1000, 2, 10, QLatin1Char('0'))
-        .arg((nMs % 1000) * 1000 + nUs, 6, 10, QLatin1Char('0'))
-        .toLatin1();
-}
-
-QByteArray SmallJournal() {
-    QByteArray j;
-    j += Stamp(0) +
-         " OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 device=loop\n";
-    j += Stamp(1) + " LINES CTS=1 DSR=1 RI=0 DCD=1\n";
-    j += Stamp(100) + " NOTE line 3: SENDS(\"AB\")\n";
-    j += Stamp(100) + " TX 02 41 42 03\n";
-    j += Stamp(300) + " RX 06\n";
-    j += Stamp(500) + " LINES RTS=0\n";
-    j += Stamp(700) + " ERROR PARITY\n";
-    j += Stamp(1000) + " CLOSE COM1\n";
-    return j;
-}
-
-bool Near(const QColor& got, const char* pWant) {
-    const QColor want(QString::fromLatin1(pWant));
-    return std::abs(got.red() - want.red()) < 40 && std::abs(got.green() - want.green()) < 40 &&
-           std::abs(got.blue() - want.blue()) < 40;
-}
-
-void Wheel(QWidget* w, QPointF at, int nDelta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, nDelta), Qt::NoButton, mods,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &e);
-}
-
-}  // namespace
 
 class TimelineTest : public QObject {
     Q_OBJECT
@@ -83,6 +49,14 @@ class TimelineTest : public QObject {
         m_p = std::make_unique<Program>();
         m_p->profileText += "[記録]\n記録する=1\nフォルダ=" + m_p->dir.path().toUtf8() + "\n";
         QVERIFY(m_p->Start());
+    }
+    // Makes the timeline the active window, its picture focused.
+    static bool Activate(CTimelineWindow* w) {
+        w->raise();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w)) return false;
+        w->Canvas()->setFocus();
+        return QTest::qWaitFor([&] { return w->Canvas()->hasFocus(); }, 2000);
     }
     static int FindBlock(QPlainTextEdit* view, const char* pText) {
         for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
@@ -285,6 +259,9 @@ void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
              qPrintable(entry.block().text()));
     QLabel* status = w->findChild<QLabel*>(QStringLiteral("TimelineStatus"));
     QVERIFY2(status->text().contains(U("[6] 2 バイト CD")), qPrintable(status->text()));
+    // The frame's status bar names that line too.
+    QLabel* position = m_p->Frame().findChild<QLabel*>(QStringLiteral("PositionPane"));
+    QVERIFY(QTest::qWaitFor([&] { return position->text().startsWith(U("6/")); }, 2000));
     // The first send: the first send entry.
     QCOMPARE(canvas->Selected(), clickBurst(true, 0));
     QCOMPARE(Windows().SeqView()->textCursor().selectedText(), QStringLiteral("SENDS(\"AB\")"));
@@ -306,6 +283,12 @@ void TimelineTest::clickSelectsAndJumpsToLineAndEntry() {
     send->setTextCursor(caret);
     QTest::keyClick(send, Qt::Key_F12);
     QCOMPARE(canvas->Selected(), static_cast<int>(w->Model().Bursts(true)[1].nFirstEvent));
+    // And from a sequence line: F12 on RECES("AB") selects the first receive.
+    m_p->Frame().MdiArea()->setActiveSubWindow(Windows().SeqFrame());
+    Windows().SeqView()->setFocus();
+    SelectSeqLine(Windows().SeqView(), 3);
+    QTest::keyClick(Windows().SeqView(), Qt::Key_F12);
+    QCOMPARE(canvas->Selected(), static_cast<int>(w->Model().Bursts(false)[0].nFirstEvent));
 }
 
 void TimelineTest::exportsSvgAndPngOfVisibleAndWhole() {
@@ -457,14 +440,13 @@ void TimelineTest::placeIsRememberedAndFrameKeysWork() {
     // First opened over the middle of the frame, not in a corner of the screen.
     QVERIFY2((w->geometry().center() - m_p->Frame().geometry().center()).manhattanLength() < 40,
              qPrintable(QStringLiteral("%1,%2").arg(w->x()).arg(w->y())));
-    // The frame's keys work while the timeline has the focus.
-    QApplication::setActiveWindow(w);
-    w->Canvas()->setFocus();
+    // The frame's keys work while the timeline has the focus (as the window
+    // manager gives it: this test also runs under Xvfb with openbox).
+    QVERIFY(Activate(w));
     QTest::keyClick(w->Canvas(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_p->prompts.dialogs.size(), size_t(1));
     m_p->SetSequence("PORT(1)\nOPEN\n:A\nSLEEP(50)\nGOTO(\"A\")");
-    QApplication::setActiveWindow(w);
-    w->Canvas()->setFocus();
+    QVERIFY(Activate(w));
     QTest::keyClick(w->Canvas(), Qt::Key_F5);
     QVERIFY(QTest::qWaitFor([&] { return m_p->Frame().Engine().IsRunning(); }, 3000));
     QTest::keyClick(w->Canvas(), Qt::Key_F5, Qt::ControlModifier);  // pause

@@ -445,6 +445,42 @@ INSTANTIATE_TEST_SUITE_P(
                  100'000}),
     [](const auto& info) { return std::string(info.param.pName); });
 
+TEST(TimelineLayout, CursorsSnapAndKeysStepToRealEdgesOnly) {
+    const CTimelineModel model = Model({{0, OPEN, kOpen9600},
+                                        {10000, LINES, "CTS=1 DSR=0 RI=0 DCD=0"},  // known: no edge
+                                        {20000, TX, "41 42"},
+                                        {30000, RX, "06"},
+                                        {50000, LINES, "CTS=0 DSR=0 RI=0 DCD=0"},
+                                        {60000, JournalKind::Error, "PARITY"},
+                                        {100000, CLOSE, "COM1"}});
+    TimelineView view;
+    view.nStartUs = kT0;
+    view.nSpanUs = 100000;
+    view.nPlotWidth = 1000;  // 100 µs a pixel
+    const TimelineScene scene = LayoutTimeline(model, view);
+    auto snap = [&](int64_t nUs) {
+        const auto t = SnapTimelineTime(model, scene, scene.XOf(kT0 + nUs), 6);
+        return t ? *t - kT0 : -1;
+    };
+    EXPECT_EQ(snap(20400), 20000);  // a burst's start, 4 px away
+    EXPECT_EQ(snap(29500), 30000);
+    EXPECT_EQ(snap(50300), 50000);  // CTS falls
+    EXPECT_EQ(snap(59900), 60000);  // the mark
+    EXPECT_EQ(snap(10000), -1);     // CTS becoming known is no edge
+    EXPECT_EQ(snap(40000), -1);
+    auto step = [&](TimelineRow row, int64_t nFrom, bool bForward) {
+        return StepTimelineEdge(model, static_cast<int>(row), kT0 + nFrom, bForward);
+    };
+    EXPECT_EQ(step(TimelineRow::Cts, 0, true), 4);
+    EXPECT_EQ(step(TimelineRow::Cts, 50000, true), -1);
+    EXPECT_EQ(step(TimelineRow::Cts, 50000, false), -1);  // the first report is not one
+    EXPECT_EQ(step(TimelineRow::Gap, 0, true), 2);        // a gap by its send
+    EXPECT_EQ(step(TimelineRow::Gap, 20000, true), -1);   // from the send it stands for
+    EXPECT_EQ(step(TimelineRow::Recv, 99999, false), 3);
+    EXPECT_EQ(step(TimelineRow::Errors, 0, true), 5);
+    EXPECT_EQ(step(TimelineRow::Ring, 0, true), -1);
+}
+
 TEST(TimelineLayout, UnknownLevelsAreNoEdges) {
     // RING never changes: known at the first report, unknown again at the close.
     const CTimelineModel model = Model({{0, OPEN, kOpen9600},
