@@ -70,6 +70,7 @@ CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
     CreateActions();
     BuildMenus();
     CreateToolBar();
+    ApplyKeyScheme();
     CreateStatusBar();
     setAcceptDrops(true);
     PlaceFrame();

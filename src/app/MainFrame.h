@@ -144,6 +144,11 @@ class CMainFrame : public QMainWindow,
     void RebuildRecentMenu();
     void CreateToolBar();
     void CreateStatusBar();
+    // The key scheme (MainFrameKeys.cpp): the accelerators of the chosen one,
+    // the keys the menu items and tool tips name, and its menu.
+    void ApplyKeyScheme();
+    QMenu* BuildKeySchemeMenu();
+    void ChooseKeyScheme(int nScheme);
     void UpdateStatusPanes();
     void UpdateUserButtonTips();
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -188,6 +193,8 @@ class CMainFrame : public QMainWindow,
     int DebugCommandState(int nCommand) const;
     void UpdateDebugCheck(int nCommand, QAction* action);
     void RefreshRunState();
+    // Starts a run that pauses before its first statement.
+    void StartPaused();
     void SyncBreakpoints();
     void RestoreBreakpoints(CSeqEditView* pView, const QString& path);
     void StoreBreakpoints();
@@ -223,6 +230,7 @@ class CMainFrame : public QMainWindow,
     std::map<uint32_t, QTimer*> m_timers;
     std::unordered_map<int, std::function<void()>> m_handlers;  // by command id
     std::multimap<int, QAction*> m_actions;                     // every action of a command
+    std::vector<QAction*> m_keyActions;                         // the accelerators
     std::vector<QMenu*> m_docMenus;                             // menu bar while windows are open
     std::vector<QMenu*> m_idleMenus;                            // menu bar while none is
     struct RecentBlock {

@@ -247,6 +247,7 @@ QMenu* CSeqEditView::CreateContextMenu(QWidget* parent) {
     const bool bSelected = textCursor().hasSelection();
     const bool bEmpty = document()->isEmpty();
     AddContextItem(menu, ui::kCtxUndo, cmd::EditUndo, document()->isUndoAvailable());
+    AddContextItem(menu, ui::kCtxRedo, cmd::EditRedo, document()->isRedoAvailable());
     menu->addSeparator();
     AddContextItem(menu, ui::kCtxCut, cmd::EditCut, bSelected);
     AddContextItem(menu, ui::kCtxCopy, cmd::EditCopy, bSelected);

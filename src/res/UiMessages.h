@@ -54,6 +54,10 @@ inline const FixedText kBackToText{"編集に戻る(&B)"};
 // Tool bar and status bar.
 inline const FixedText kUserButtonText{"UB%d"};
 inline const FixedText kUserButtonKey{" (SHIFT+F%d)"};
+inline const FixedText kToolKey{"%s (%s)"};
+inline const FixedText kStopPausedPrompt{"一時停止中の実行を終了しますか？"};
+inline const FixedText kStopRun{"停止する(&S)"};
+inline const FixedText kKeepPaused{"一時停止のまま(&K)"};
 inline const FixedText kLabelJump{" ラベルにジャンプ"};
 inline const FixedText kRunText{"実行"};
 inline const FixedText kStopText{"停止"};
@@ -62,6 +66,7 @@ inline const FixedText kRunTip{"実行 (F5)"};
 inline const FixedText kStopPrompt{"シーケンスファイルの実行を停止します。"};
 inline const FixedText kStopTip{"停止 (F10)"};
 inline const FixedText kRunningStatus{"【実行中】%ld 行目 (%d行)"};
+inline const FixedText kPausedStatus{"【一時停止中】%ld 行目 (%d行)"};
 inline const FixedText kCaretStatus{"%ld/%ld 行､%ld 列､%ld バイト"};
 inline const FixedText kClockPaneText{"Date"};
 inline const FixedText kSeqTextFull{
@@ -84,6 +89,7 @@ inline const FixedText kItemPrintSetup{"ﾌﾟﾘﾝﾀの設定(&R)...\tCtrl+R"
 inline const FixedText kItemRecent{"最新のﾌｧｲﾙ"};
 inline const FixedText kItemExit{"Ｐｅｌｎｏｒの終了(&X)"};
 inline const FixedText kItemUndo{"元に戻す(&U)\tCtrl+Z"};
+inline const FixedText kItemRedo{"やり直し(&R)\tCtrl+Shift+Z"};
 inline const FixedText kItemCut{"切り取り(&T)\tCtrl+X"};
 inline const FixedText kItemCopy{"ｺﾋﾟｰ(&C)\tCtrl+C"};
 inline const FixedText kItemPaste{"貼り付け(&P)\tCtrl+V"};
@@ -100,6 +106,10 @@ inline const FixedText kItemSeqFont{"ｼｰｹﾝｽ画面ﾌｫﾝﾄ 変更(&Q
 inline const FixedText kItemSendFont{"送   信 画面ﾌｫﾝﾄ 変更(&T)"};
 inline const FixedText kItemRecvFont{"受   信 画面ﾌｫﾝﾄ 変更(&R)"};
 inline const FixedText kItemLogFont{"ロ   グ  画面ﾌｫﾝﾄ 変更(&L)"};
+inline const FixedText kItemKeyScheme{"キー配置(&K)"};
+inline const FixedText kItemKeyClassic{"標準 (F10 で停止、Shift+F1～F9 でユーザーボタン)"};
+inline const FixedText kItemKeyIde{
+    "開発環境風 (F10 でステップ オーバー、Shift+F5 で停止、Ctrl+Shift+F1～F9 でユーザーボタン)"};
 inline const FixedText kItemPortMap{"通信ポートの割り当て(&P)..."};
 inline const FixedText kItemRecordRuns{"実行を記録(&J)..."};
 
@@ -119,6 +129,7 @@ inline const FixedText kFontSample{"あア亜ｱ 送信 0x02(STX) AaBb"};
 
 // Context menus of the views.
 inline const FixedText kCtxUndo{"元に戻す(&U)"};
+inline const FixedText kCtxRedo{"やり直し(&R)"};
 inline const FixedText kCtxCut{"切り取り(&T)"};
 inline const FixedText kCtxCopy{"ｺﾋﾟｰ(&C)"};
 inline const FixedText kCtxPaste{"貼り付け(&P)"};

@@ -200,9 +200,10 @@ void EditorTest::caretFiguresDuringRunKeepOnlyTheLine() {
 
 void EditorTest::sequenceContextMenuGreying() {
     QMap<int, bool> s = MenuStates(Windows().SeqView());
-    QCOMPARE(s.keys(), (QList<int>{cmd::EditCopy, cmd::EditCut, cmd::EditFind, cmd::EditPaste,
-                                   cmd::EditReplace, cmd::EditSelectAll, cmd::EditUndo}));
-    QVERIFY(!s[cmd::EditUndo] && !s[cmd::EditCut] && !s[cmd::EditCopy]);
+    QCOMPARE(s.keys(),
+             (QList<int>{cmd::EditCopy, cmd::EditCut, cmd::EditFind, cmd::EditPaste,
+                         cmd::EditReplace, cmd::EditSelectAll, cmd::EditUndo, cmd::EditRedo}));
+    QVERIFY(!s[cmd::EditUndo] && !s[cmd::EditRedo] && !s[cmd::EditCut] && !s[cmd::EditCopy]);
     QVERIFY(!s[cmd::EditFind] && !s[cmd::EditReplace] && !s[cmd::EditSelectAll]);
     QVERIFY(s[cmd::EditPaste]);
     QTest::keyClicks(Windows().SeqView(), "ABC");
