@@ -42,6 +42,7 @@ CSeqEditView::CSeqEditView(QWidget* parent) : CNewView(WindowKind::Seq, parent) 
         else
             m_pLineNumbers->update(0, rect.y(), m_pLineNumbers->width(), rect.height());
     });
+    connect(document(), &QTextDocument::contentsChange, this, &CSeqEditView::MoveMarkWithSplitLine);
     UpdateLineNumberWidth();
 }
 

@@ -19,6 +19,8 @@
 using namespace pelnor;
 using namespace pelnor::test;
 
+Q_DECLARE_METATYPE(std::vector<int>)
+
 class DebuggerTest : public QObject {
     Q_OBJECT
   private slots:
@@ -27,6 +29,8 @@ class DebuggerTest : public QObject {
     void pauseLocksEditingAndStopEndsThePause();
     void breakpointsFollowTheirLinesAndAreKeptPerFile();
     void stopOnTheInterruptChosenInTheMenu();
+    void breakpointFollowsItsTextOnEnter_data();
+    void breakpointFollowsItsTextOnEnter();
     void stepFromIdleStartsPausedAtTheFirstStatement_data();
     void stepFromIdleStartsPausedAtTheFirstStatement();
     void statusBarNamesTheLineAndThePause();
@@ -217,6 +221,33 @@ void DebuggerTest::stopOnTheInterruptChosenInTheMenu() {
 }
 
 QTEST_MAIN(DebuggerTest)
+void DebuggerTest::breakpointFollowsItsTextOnEnter_data() {
+    QTest::addColumn<int>("key");  // where the caret goes on the marked line
+    QTest::addColumn<std::vector<int>>("breakpoints");
+    QTest::newRow("Home then Enter: the text moves down")
+        << int(Qt::Key_Home) << std::vector<int>{2};
+    QTest::newRow("End then Enter: the text stays") << int(Qt::Key_End) << std::vector<int>{1};
+    QTest::newRow("Enter in the middle") << int(Qt::Key_Right) << std::vector<int>{1};
+}
+
+void DebuggerTest::breakpointFollowsItsTextOnEnter() {
+    QFETCH(int, key);
+    QFETCH(std::vector<int>, breakpoints);
+    m_p->SetSequence("% a\n% b\nEND");
+    PutCaretOnLine(1);
+    Press(Qt::Key_F9);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Home);
+    Press(key);
+    Press(Qt::Key_Return);
+    QCOMPARE(Windows().SeqView()->Breakpoints(), breakpoints);
+    const int nLine = breakpoints.front();
+    QVERIFY(Windows().SeqView()->document()->findBlockByNumber(nLine).text().startsWith('%'));
+    // Undone, the line and its mark are where they were.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("% a\n% b\nEND"));
+}
+
 void DebuggerTest::stepFromIdleStartsPausedAtTheFirstStatement_data() {
     QTest::addColumn<int>("key");
     QTest::newRow("F8") << int(Qt::Key_F8);
