@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolTip>
@@ -35,6 +36,7 @@ class DebuggerTest : public QObject {
     void stepFromIdleStartsPausedAtTheFirstStatement();
     void statusBarNamesTheLineAndThePause();
     void toolButtonsHaveTips();
+    void runStateWindowMarksChangesAndEmptiesAtStop();
     void keySchemeOfDevelopmentEnvironmentsIsKept();
 
   private:
@@ -280,6 +282,46 @@ void DebuggerTest::statusBarNamesTheLineAndThePause() {
     Press(Qt::Key_F5, Qt::ControlModifier);  // pause
     QVERIFY(WaitPaused());
     QTRY_VERIFY2(PaneText().startsWith(U("【一時停止中】4 行目")), qPrintable(PaneText()));
+}
+
+// Loops have a list of their own; from one pause to the next the changed loop
+// count and receive row are marked; the buffer box shows whole rows; after Stop
+// nothing of the run is left.
+void DebuggerTest::runStateWindowMarksChangesAndEmptiesAtStop() {
+    // 0 PORT / 1 OPEN / 2 LOOP / 3 SENDS / 4 RECEZ / 5 LOOP_END / 6 SLEEP / 7 END
+    m_p->SetSequence("PORT(1)\nOPEN\nLOOP(3)\nSENDS(\"AB\")\nRECEZ(2)\nLOOP_END\nSLEEP(60)\nEND");
+    MenuItem(2, cmd::RunStateWindow)->trigger();
+    CRunStateWindow* pWnd = m_p->Frame().RunStateWindow();
+    QVERIFY(pWnd->isVisible());
+    PutCaretOnLine(3);
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F5);
+    QVERIFY(WaitPaused());
+    QCOMPARE(pWnd->LoopTexts(), QStringList{U("3 行目の LOOP(3): 残り 3 回")});
+    QVERIFY(pWnd->StackTexts().isEmpty());
+    auto* loops = pWnd->findChild<QListWidget*>("Loops");
+    QVERIFY(loops->item(0)->background() != QBrush(CRunStateWindow::ChangedColour()));
+    Press(Qt::Key_F5);  // one round: two bytes in, one round less
+    QTRY_COMPARE(pWnd->LoopTexts(), QStringList{U("3 行目の LOOP(3): 残り 2 回")});
+    QCOMPARE(loops->item(0)->background(), QBrush(CRunStateWindow::ChangedColour()));
+    QCOMPARE(pWnd->ChangedRows().size(), 1);
+    QVERIFY2(pWnd->ChangedRows()[0].endsWith("AB"), qPrintable(pWnd->ChangedRows().join('|')));
+    QVERIFY(pWnd->findChild<QLabel*>("Lines")->styleSheet().isEmpty());  // the lines stayed
+    // The box shows eight rows and a whole row's text.
+    auto* box = pWnd->findChild<QPlainTextEdit*>("Receive");
+    const QFontMetrics metrics(box->font());
+    QVERIFY(box->viewport()->height() >= 8 * metrics.lineSpacing());
+    QVERIFY(box->viewport()->width() >= metrics.horizontalAdvance(pWnd->ChangedRows()[0]));
+    Press(Qt::Key_F9);  // off: on to the SLEEP
+    Press(Qt::Key_F5);
+    QTRY_VERIFY(!m_p->Frame().Engine().IsPaused());
+    Press(Qt::Key_F10);
+    QVERIFY(m_p->WaitStopped());
+    QTRY_COMPARE(pWnd->StatusText(), U("実行していません"));
+    QVERIFY(pWnd->StackTexts().isEmpty() && pWnd->LoopTexts().isEmpty());
+    QVERIFY(pWnd->InterruptTexts().isEmpty() && pWnd->TimerTexts().isEmpty());
+    QVERIFY(pWnd->ReceiveText().isEmpty());
+    QCOMPARE(pWnd->SendTitle(), U("送信バッファ: 0 バイト"));
 }
 
 void DebuggerTest::toolButtonsHaveTips() {
