@@ -159,6 +159,7 @@ class CMainFrame : public QMainWindow,
     CNewView* ActiveView() const;
     CChildFrame* ActiveChild() const;
     bool CloseAllWindows();
+    bool SaveSeveral(const std::vector<CChildFrame*>& unsaved);
     void TileHorizontally(bool bSideBySide);
     void ArrangeIcons();
     // The MDI area above the row of minimised windows.
@@ -174,6 +175,9 @@ class CMainFrame : public QMainWindow,
     // File commands (MainFrameFiles.cpp).
     void OnFileOpen();
     void OnOpenRecent(int nIndex);
+    // Where file dialogs open: the sequence's folder, else that of the most
+    // recent file, else the home folder.
+    QString SequenceFolder() const;
     void OnFileSave();
     void OnFileSaveAs();
     void OnPrint();

@@ -135,6 +135,7 @@ void CMainFrame::BuildDocumentMenus() {
     item(options, cmd::PortMap, ui::kItemPortMap);
     options->addMenu(BuildKeySchemeMenu());
     m_pRecorder = new CRunRecorder(m_profile, m_ports, this);
+    m_pRecorder->SetStartFolder([this] { return SequenceFolder(); });
     options->addAction(m_pRecorder->MenuAction());
 
     QMenu* help = menu(ui::kMenuHelp);

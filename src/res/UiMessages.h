@@ -32,6 +32,13 @@ inline const FixedText kSaveSeqPrompt{"シーケンスへの変更を保存し�
 inline const FixedText kSaveSendPrompt{"送信データへの変更を保存しますか？"};
 inline const FixedText kSaveRecvPrompt{"受信データへの変更を保存しますか？"};
 inline const FixedText kSaveLogPrompt{"ログデータへの変更を保存しますか？"};
+inline const FixedText kSaveSeveralPrompt{
+    "次のウィンドウの変更は保存されていません。\n%s\n保存しますか？"};
+inline const FixedText kSaveAll{"すべて保存(&S)"};
+inline const FixedText kSaveNone{"保存しない(&N)"};
+inline const FixedText kCancelChoice{"キャンセル"};
+inline const FixedText kCloseWhileRunning{"シーケンスを実行中です。実行を停止して終了しますか？"};
+inline const FixedText kStopAndClose{"停止して終了(&S)"};
 inline const FixedText kDataSaveError{"ファイルへの保存でエラーが発生しました。"};
 inline const FixedText kSeqOpenError{"ファイル %s を開けません。\n%s"};
 inline const FixedText kSeqSaveError{"ファイル %s に保存できません。\n%s"};

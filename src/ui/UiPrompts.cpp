@@ -100,8 +100,11 @@ void ShowAboutBox(QWidget* parent, const QString& text) {
 QString ShowFileDialog(QWidget* parent, const FileDialogRequest& request) {
     if (FileDialogHandler()) return FileDialogHandler()(request);
     if (request.bFolder)
-        return QFileDialog::getExistingDirectory(parent, request.filter, request.initialName);
+        return QFileDialog::getExistingDirectory(
+            parent, request.filter,
+            request.initialName.isEmpty() ? request.folder : request.initialName);
     QFileDialog dialog(parent);
+    if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
     dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(request.filter);

@@ -33,6 +33,7 @@ struct FileDialogRequest {
     QString filter;         // Qt filter string (a folder dialog: its caption)
     QString defaultSuffix;  // without the dot
     bool bFolder = false;   // choose an existing folder (initialName: where to start)
+    QString folder;         // where the dialog opens (empty: where Qt chooses)
 };
 
 // Shows a modal message box with the application title; returns IDOK, IDYES, IDNO or IDCANCEL.

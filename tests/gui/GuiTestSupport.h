@@ -183,6 +183,7 @@ struct Program {
     // Types a sequence into the sequence window.
     void SetSequence(const QString& text) {
         Windows().SeqView()->setPlainText(text);
+        Windows().SeqView()->document()->setModified(true);  // as typing it would
         Windows().SeqView()->setFocus();
     }
     bool WaitStopped(int nMs = 5000) {
