@@ -27,6 +27,29 @@ inline const FixedText kSendFilter{" 送信データ (*.snd) | *.snd | 全ﾌｧ
 inline const FixedText kRecvFilter{" 受信データ (*.rcv) | *.rcv | 全ﾌｧｲﾙ (*.*) | *.* ||"};
 inline const FixedText kLogFilter{" ログデータ (*.log) | *.log | 全ﾌｧｲﾙ (*.*) | *.* ||"};
 
+// What the file and font dialogs take from outside Qt's Japanese catalogue:
+// the file type column, its dates, and the style names fonts carry.
+inline const FixedText kFolderType{"フォルダ"};
+inline const FixedText kFileType{"%s ファイル"};
+inline const FixedText kPlainFileType{"ファイル"};
+inline const FixedText kFileDateFormat{"yyyy/MM/dd HH:mm"};
+struct StyleWord {
+    const char* szEnglish;
+    FixedText japanese;
+};
+inline const StyleWord kFontStyleWords[] = {
+    {"Regular", FixedText{"標準"}},    {"Normal", FixedText{"標準"}},
+    {"Book", FixedText{"標準"}},       {"Roman", FixedText{"標準"}},
+    {"Bold", FixedText{"太字"}},       {"Italic", FixedText{"斜体"}},
+    {"Oblique", FixedText{"斜体"}},    {"Thin", FixedText{"極細"}},
+    {"ExtraLight", FixedText{"極細"}}, {"UltraLight", FixedText{"極細"}},
+    {"Light", FixedText{"細字"}},      {"DemiLight", FixedText{"細字"}},
+    {"Medium", FixedText{"中太"}},     {"SemiBold", FixedText{"中太"}},
+    {"DemiBold", FixedText{"中太"}},   {"ExtraBold", FixedText{"極太"}},
+    {"UltraBold", FixedText{"極太"}},  {"Black", FixedText{"極太"}},
+    {"Heavy", FixedText{"極太"}},
+};
+
 // Close prompts and file errors.
 inline const FixedText kSaveSeqPrompt{"シーケンスへの変更を保存しますか？"};
 inline const FixedText kSaveSendPrompt{"送信データへの変更を保存しますか？"};
