@@ -18,6 +18,7 @@
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
 #include "ui/QtText.h"
+#include "ui/UiPrompts.h"
 
 namespace pelnor {
 
@@ -71,6 +72,7 @@ CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
     CreateActions();
     BuildMenus();
     CreateToolBar();
+    ApplyKeyScheme();
     CreateStatusBar();
     setAcceptDrops(true);
     PlaceFrame();
@@ -101,11 +103,18 @@ ISequenceView& CMainFrame::SequenceView() {
 // The frame's own events.
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
-    // While a sequence runs the program cannot be closed, except by the
-    // automatic end.
+    // A run (or a pause) ends first when the user agrees; the automatic end
+    // asks nothing.
     if (m_pEngine->IsRunning() && !m_bClosing) {
-        e->ignore();
-        return;
+        enum { kStop, kCancel };
+        if (AskChoice(this, Text(ui::kCloseWhileRunning), MsgIcon::Question,
+                      {Text(ui::kStopAndClose), Text(ui::kCancelChoice)}, kCancel,
+                      kCancel) != kStop) {
+            e->ignore();
+            return;
+        }
+        m_pEngine->OnStop();
+        UpdateCommandStates();
     }
     if (!CloseAllWindows()) {
         e->ignore();

@@ -151,6 +151,11 @@ class CMainFrame : public QMainWindow,
     void RebuildRecentMenu();
     void CreateToolBar();
     void CreateStatusBar();
+    // The key scheme (MainFrameKeys.cpp): the accelerators of the chosen one,
+    // the keys the menu items and tool tips name, and its menu.
+    void ApplyKeyScheme();
+    QMenu* BuildKeySchemeMenu();
+    void ChooseKeyScheme(int nScheme);
     void UpdateStatusPanes();
     void UpdateUserButtonTips();
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -161,6 +166,7 @@ class CMainFrame : public QMainWindow,
     CNewView* ActiveView() const;
     CChildFrame* ActiveChild() const;
     bool CloseAllWindows();
+    bool SaveSeveral(const std::vector<CChildFrame*>& unsaved);
     void TileHorizontally(bool bSideBySide);
     void ArrangeIcons();
     // The MDI area above the row of minimised windows.
@@ -176,6 +182,9 @@ class CMainFrame : public QMainWindow,
     // File commands (MainFrameFiles.cpp).
     void OnFileOpen();
     void OnOpenRecent(int nIndex);
+    // Where file dialogs open: the sequence's folder, else that of the most
+    // recent file, else the home folder.
+    QString SequenceFolder() const;
     void OnFileSave();
     void OnFileSaveAs();
     void OnPrint();
@@ -195,6 +204,8 @@ class CMainFrame : public QMainWindow,
     int DebugCommandState(int nCommand) const;
     void UpdateDebugCheck(int nCommand, QAction* action);
     void RefreshRunState();
+    // Starts a run that pauses before its first statement.
+    void StartPaused();
     void SyncBreakpoints();
     void RestoreBreakpoints(CSeqEditView* pView, const QString& path);
     void StoreBreakpoints();
@@ -233,6 +244,7 @@ class CMainFrame : public QMainWindow,
     std::map<uint32_t, QTimer*> m_timers;
     std::unordered_map<int, std::function<void()>> m_handlers;  // by command id
     std::multimap<int, QAction*> m_actions;                     // every action of a command
+    std::vector<QAction*> m_keyActions;                         // the accelerators
     std::vector<QMenu*> m_docMenus;                             // menu bar while windows are open
     std::vector<QMenu*> m_idleMenus;                            // menu bar while none is
     struct RecentBlock {

@@ -101,7 +101,9 @@ bool CMainFrame::IsCommandEnabled(int nCommand) const {
             return bRunning;
         case cmd::FileNew:
         case cmd::FileOpen:
-            return !bLocked && (!m_windows.SeqFrame() || ActiveChild() == m_windows.SeqFrame());
+            // Whichever window is active: the new sequence replaces the sequence
+            // window, as an entry of the recent files does.
+            return !bLocked;
         case cmd::FileSave:
         case cmd::FileSaveAs:
             return !bLocked && ActiveChild() != nullptr;
@@ -119,6 +121,9 @@ bool CMainFrame::IsCommandEnabled(int nCommand) const {
         case cmd::EditUndo:
             return !bLocked && pView && !pView->isReadOnly() &&
                    pView->document()->isUndoAvailable();
+        case cmd::EditRedo:
+            return !bLocked && pView && !pView->isReadOnly() &&
+                   pView->document()->isRedoAvailable();
         case cmd::EditCut:
             return !bLocked && pView && !pView->isReadOnly() && pView->textCursor().hasSelection();
         case cmd::EditPaste:
@@ -142,6 +147,9 @@ void CMainFrame::OnEditCommand(int nCommand) {
     switch (nCommand) {
         case cmd::EditUndo:
             pView->undo();
+            break;
+        case cmd::EditRedo:
+            pView->redo();
             break;
         case cmd::EditCut:
             pView->cut();

@@ -51,8 +51,15 @@ void CMainFrame::SetUpDebugger() {
         };
     };
     m_handlers[cmd::DebugPause] = [this] { m_pEngine->Pause(); };
-    m_handlers[cmd::DebugStepOver] = [this] { m_pEngine->StepOver(); };
-    m_handlers[cmd::DebugStepInto] = [this] { m_pEngine->StepInto(); };
+    // From idle the steps start the run, paused at its first statement.
+    m_handlers[cmd::DebugStepOver] = [this] {
+        if (!m_pEngine->IsRunning()) return StartPaused();
+        m_pEngine->StepOver();
+    };
+    m_handlers[cmd::DebugStepInto] = [this] {
+        if (!m_pEngine->IsRunning()) return StartPaused();
+        m_pEngine->StepInto();
+    };
     m_handlers[cmd::DebugStepOut] = [this] { m_pEngine->StepOut(); };
     m_handlers[cmd::DebugRunToCursor] = [this] {
         if (CSeqEditView* pView = m_windows.SeqView())
@@ -161,6 +168,8 @@ int CMainFrame::DebugCommandState(int nCommand) const {
             return m_pEngine->IsRunning() && !bPaused;
         case cmd::DebugStepOver:
         case cmd::DebugStepInto:
+            return bPaused || (!m_pEngine->IsRunning() && m_windows.SeqView() &&
+                               !m_windows.SeqView()->isReadOnly());
         case cmd::DebugStepOut:
             return bPaused;
         case cmd::DebugRunToCursor:
@@ -185,6 +194,12 @@ void CMainFrame::UpdateDebugCheck(int nCommand, QAction* action) {
         action->setChecked(!dbg.TimeStandsStill());
     else if (nCommand == cmd::RunStateWindow)
         action->setChecked(m_pRunStateWnd && m_pRunStateWnd->isVisible());
+}
+
+void CMainFrame::StartPaused() {
+    OnRun();
+    if (m_pEngine->IsRunning() && !m_pEngine->IsPaused())
+        m_pEngine->Debugger().PauseAtNextStatement();
 }
 
 void CMainFrame::OnPauseChanged(bool bPaused) {

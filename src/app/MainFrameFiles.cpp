@@ -1,6 +1,8 @@
 // File commands: new, open (also from the recent list), save, save as,
 // print and print setup.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
@@ -64,12 +66,20 @@ void CMainFrame::OnFileOpen() {
     request.filter = Text(ui::kSeqFilter) + QStringLiteral(";;") + Text(tl::kJournalFilter) +
                      QStringLiteral(";;") + Text(ui::kAllFilesFilter);
     request.defaultSuffix = QStringLiteral("seq");
+    request.folder = SequenceFolder();
     const QString path = ShowFileDialog(this, request);
     // A session journal opens in the timeline window.
     if (!path.isEmpty() && LooksLikeJournal(QFile::encodeName(path).toStdString()))
         ShowTimeline()->OpenJournal(path);
     else if (!path.isEmpty())
         OpenDocumentFile(path);
+}
+
+QString CMainFrame::SequenceFolder() const {
+    const CChildFrame* pSeq = m_windows.SeqFrame();
+    QString path = pSeq ? pSeq->Doc()->PathName() : QString();
+    if (path.isEmpty() && !m_pRecent->Files().isEmpty()) path = m_pRecent->Files().first();
+    return path.isEmpty() ? QDir::homePath() : QFileInfo(path).absolutePath();
 }
 
 void CMainFrame::OnOpenRecent(int nIndex) {

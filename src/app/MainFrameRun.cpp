@@ -9,6 +9,9 @@
 #include "doc/ChildFrame.h"
 #include "doc/Doc.h"
 #include "exec/SeqEngine.h"
+#include "res/UiMessages.h"
+#include "ui/QtText.h"
+#include "ui/UiPrompts.h"
 
 namespace pelnor {
 
@@ -29,6 +32,13 @@ void CMainFrame::OnRun() {
 }
 
 void CMainFrame::OnStop() {
+    // A paused run is being looked at: a key pressed by habit must not end it.
+    if (m_pEngine->IsPaused()) {
+        enum { kStop, kKeep };
+        if (AskChoice(this, Text(ui::kStopPausedPrompt), MsgIcon::Question,
+                      {Text(ui::kStopRun), Text(ui::kKeepPaused)}, kKeep, kKeep) != kStop)
+            return;
+    }
     RequestPortStop();  // a network port's close does not wait on its far end
     m_pEngine->OnStop();
     UpdateCommandStates();

@@ -23,7 +23,6 @@
 #include "exec/SeqEngine.h"
 #include "res/TimelineMessages.h"
 #include "res/UiMessages.h"
-#include "seq/Opcodes.h"
 #include "ui/Accelerators.h"
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
@@ -38,20 +37,6 @@ QAction* CMainFrame::NewAction(int nCommand, const QString& text, const QString&
     connect(action, &QAction::triggered, this, [this, nCommand] { ExecuteCommand(nCommand); });
     m_actions.emplace(nCommand, action);
     return action;
-}
-
-void CMainFrame::CreateActions() {
-    // The accelerator table: always enabled actions; the command itself
-    // decides whether it may run.
-    for (const Accelerator& a : Accelerators()) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(a.key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setData(a.nCommand);
-        const int nCommand = a.nCommand;
-        connect(action, &QAction::triggered, this, [this, nCommand] { ExecuteCommand(nCommand); });
-        addAction(action);
-    }
 }
 
 QMenu* CMainFrame::NewMenu(const FixedText& title) {
@@ -120,6 +105,7 @@ void CMainFrame::BuildDocumentMenus() {
 
     QMenu* edit = menu(ui::kMenuEdit);
     item(edit, cmd::EditUndo, ui::kItemUndo);
+    item(edit, cmd::EditRedo, ui::kItemRedo);
     edit->addSeparator();
     item(edit, cmd::EditCut, ui::kItemCut);
     item(edit, cmd::EditCopy, ui::kItemCopy);
@@ -149,7 +135,9 @@ void CMainFrame::BuildDocumentMenus() {
     item(options, cmd::LogFont, ui::kItemLogFont, &ui::kLogFontPrompt);
     options->addSeparator();
     item(options, cmd::PortMap, ui::kItemPortMap);
+    options->addMenu(BuildKeySchemeMenu());
     m_pRecorder = new CRunRecorder(m_profile, m_ports, this);
+    m_pRecorder->SetStartFolder([this] { return SequenceFolder(); });
     options->addAction(m_pRecorder->MenuAction());
     m_pTap = new CDesktopTap(*this, m_profile);
     options->addAction(m_pTap->MenuAction());
@@ -257,18 +245,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
-QString CMainFrame::ToolTipText(int nCommand) const {
-    if (nCommand == cmd::Run) return Text(ui::kRunTip);
-    if (nCommand == cmd::Stop) return Text(ui::kStopTip);
-    if (nCommand >= cmd::UserButton1 && nCommand <= cmd::UserButton9) {
-        const int n = nCommand - cmd::UserButton1 + 1;
-        const char* szLabel = m_pEngine->UserButtonLabel(n);
-        if (!szLabel || !*szLabel) return {};
-        return FromCp932(szLabel) + Format(ui::kUserButtonKey, n);
-    }
-    return {};
-}
-
 void CMainFrame::UpdateUserButtonTips() {
     // The fly-by prompt of a user button names the label it jumps to.
     for (int n = 1; n <= 9; ++n) {
@@ -294,6 +270,9 @@ void CMainFrame::UpdateCommandStates() {
         action->setEnabled(IsCommandEnabled(nCommand));
         if (nCommand == cmd::CommInfo) action->setChecked(m_pCommInfoDlg->IsShown());
         UpdateDebugCheck(nCommand, action);
+        if (nCommand == cmd::KeySchemeClassic || nCommand == cmd::KeySchemeIde)
+            action->setChecked((nCommand == cmd::KeySchemeIde) ==
+                               (CurrentKeyScheme() == KeyScheme::Ide));
     }
     UpdateStatusPanes();
 }
@@ -304,10 +283,11 @@ QString CMainFrame::ClockText() const {
 
 QString CMainFrame::PositionText() const {
     if (m_pEngine->IsRunning()) {
-        const int nOpcode = m_pEngine->State().m_nOpcode;
-        // A waiting receive statement holds the counter on its own line.
-        const long nLine = m_pEngine->State().m_nPC + (op::IsReceive(nOpcode) ? 1 : 0);
-        return Format(ui::kRunningStatus, nLine, static_cast<int>(m_windows.Caret().nCaretLine));
+        // The statement the run stands at: the one waiting (a receive, SLEEP(),
+        // or, paused, the one about to run; 1-based as the editor counts.
+        const long nLine = m_pEngine->Debugger().CurrentLine() + 1;
+        return Format(m_pEngine->IsPaused() ? ui::kPausedStatus : ui::kRunningStatus, nLine,
+                      static_cast<int>(m_windows.Caret().nCaretLine));
     }
     const CaretFigures& caret = m_windows.Caret();
     return Format(ui::kCaretStatus, caret.nCaretLine, caret.nLineCount, caret.nColumn,

@@ -18,6 +18,7 @@
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
 #include "ui/ToolbarIcons.h"
+#include "ui/UiPrompts.h"
 
 namespace pelnor {
 
@@ -164,14 +165,41 @@ bool CMainFrame::CloseAllWindows() {
     std::vector<QPointer<CChildFrame>> frames;
     for (const auto& p : m_frames)
         if (p) frames.push_back(p);
+    std::vector<CChildFrame*> unsaved;
     for (const auto& p : frames)
-        if (p && !p->Doc()->SaveModified()) return false;
+        if (p && p->Doc()->NeedsSavePrompt()) unsaved.push_back(p);
+    if (unsaved.size() > 1) {
+        if (!SaveSeveral(unsaved)) return false;
+    } else {
+        for (const auto& p : frames)
+            if (p && !p->Doc()->SaveModified()) return false;
+    }
     SavePlacements();
     for (const auto& p : frames) {
         if (!p) continue;
         p->SetDiscardOnClose(true);
         p->AllowClose(true);
         p->close();
+    }
+    return true;
+}
+
+// One question for every window whose changes would be lost: save them all
+// (each through its own dialog), none, or go back. False: the program stays.
+bool CMainFrame::SaveSeveral(const std::vector<CChildFrame*>& unsaved) {
+    TheDesktopSettings().autoRun.autoEnd = AutoEndState::Off;
+    QStringList names;
+    for (CChildFrame* pFrame : unsaved) names << QStringLiteral("  ") + KindName(pFrame->Kind());
+    enum { kAll, kNone, kCancel };
+    const int nChoice = AskChoice(
+        this, Format(ui::kSaveSeveralPrompt, names.join(QLatin1Char('\n')).toUtf8().constData()),
+        MsgIcon::Question, {Text(ui::kSaveAll), Text(ui::kSaveNone), Text(ui::kCancelChoice)}, kAll,
+        kCancel);
+    if (nChoice == kNone) return true;
+    if (nChoice != kAll) return false;
+    for (CChildFrame* pFrame : unsaved) {
+        SaveBeforeClose(pFrame);
+        if (!pFrame->Doc()->m_bSaveOk) return false;
     }
     return true;
 }

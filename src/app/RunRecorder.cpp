@@ -45,7 +45,8 @@ void CRunRecorder::OnToggled(bool bOn) {
         FileDialogRequest request;
         request.bFolder = true;
         request.filter = Text(ui::kRecordFolderPrompt);  // the caption of a folder dialog
-        request.initialName = was.isEmpty() ? QDir::homePath() : was;
+        request.initialName = was;
+        request.folder = m_startFolder ? m_startFolder() : QDir::homePath();
         const QString folder = ShowFileDialog(m_pParent, request);
         if (folder.isEmpty()) {
             m_pAction->setChecked(false);

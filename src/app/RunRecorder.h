@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QWidget;
@@ -22,6 +23,8 @@ class CRunRecorder : public QObject {
     CRunRecorder(CProfile& profile, CPortMap& ports, QWidget* pParent);
     // The menu item: checked while each run is recorded. Turning it on asks for the folder.
     QAction* MenuAction() const { return m_pAction; }
+    // Where the folder dialog opens when no folder was chosen before.
+    void SetStartFolder(std::function<QString()> folder) { m_startFolder = std::move(folder); }
 
     // Before a run: attaches a new journal when recording is on. False, after
     // telling the user, when the file cannot be created: the run must not start.
@@ -42,6 +45,7 @@ class CRunRecorder : public QObject {
     QWidget* m_pParent;
     QAction* m_pAction;
     QString m_lastJournal;
+    std::function<QString()> m_startFolder;
 };
 
 }  // namespace pelnor

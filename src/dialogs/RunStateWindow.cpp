@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "comm/CommDlg.h"
 #include "exec/SeqEngine.h"
@@ -80,27 +83,41 @@ CRunStateWindow::CRunStateWindow(QWidget* mainFrame) : QDialog(mainFrame, Qt::To
         return l;
     };
     m_pStacks = list(dbgmsg::kCallsTitle, "Stacks");
+    m_pLoops = list(dbgmsg::kLoopsTitle, "Loops");
     m_pInterrupts = list(dbgmsg::kInterruptsTitle, "Interrupts");
     m_pTimers = list(dbgmsg::kTimersTitle, "Timers");
     layout->addWidget(Heading(dbgmsg::kLinesTitle, this));
     m_pLines = new QLabel(this);
+    m_pLines->setObjectName(QStringLiteral("Lines"));
     layout->addWidget(m_pLines);
     m_pRecvTitle = Heading(dbgmsg::kRecvTitle, this);
     layout->addWidget(m_pRecvTitle);
+    layout->addWidget(new QLabel(Text(dbgmsg::kRecvColumns), this));
     m_pRecv = new QPlainTextEdit(this);
     m_pRecv->setObjectName(QStringLiteral("Receive"));
     m_pRecv->setReadOnly(true);
     m_pRecv->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pRecv->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A whole row of 16 bytes and its text fits, and eight rows show.
+    const QFontMetrics metrics(m_pRecv->font());
+    const QString widest = HexRows(std::vector<uint8_t>(16, 'W'), 16).trimmed();
+    m_pRecv->setMinimumWidth(metrics.horizontalAdvance(widest + QStringLiteral("WW")) +
+                             2 * m_pRecv->frameWidth() + 24);
+    m_pRecv->setMinimumHeight(metrics.lineSpacing() * 8 + 2 * m_pRecv->frameWidth() + 8);
     layout->addWidget(m_pRecv, 1);
     m_pSendTitle = new QLabel(this);
+    m_pSendTitle->setObjectName(QStringLiteral("Send"));
     layout->addWidget(m_pSendTitle);
-    for (QListWidget* l : {m_pStacks, m_pInterrupts})
+    for (QListWidget* l : {m_pStacks, m_pLoops, m_pInterrupts})
         connect(l, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             const QVariant line = item->data(Qt::UserRole);
             if (line.isValid()) emit lineClicked(line.toInt());
         });
-    resize(460, 640);
+    resize(std::max(460, m_pRecv->minimumWidth() + 24), 720);
+}
+
+QColor CRunStateWindow::ChangedColour() {
+    return QColor(0xff, 0xf1, 0x76);
 }
 
 QString CRunStateWindow::InterruptName(int nCode) {
@@ -140,23 +157,48 @@ QString CRunStateWindow::HexRows(std::span<const uint8_t> bytes, int nMaxBytes) 
 }
 
 void CRunStateWindow::Show(const RunStateView& v) {
-    if (!v.bRunning)
+    if (!v.bRunning) {
+        // What a run left behind is no state of any run.
         m_pStatus->setText(Text(dbgmsg::kStateIdle));
-    else if (!v.bPaused)
+        m_bHavePause = false;
+        Clear();
+        return;
+    }
+    if (!v.bPaused)
         m_pStatus->setText(Text(dbgmsg::kStateRunning));
     else
         m_pStatus->setText(
             Format(dbgmsg::kStatePaused, v.nCurrentLine + 1, ReasonText(v).toUtf8().constData()) +
             (v.bWaiting ? QStringLiteral("\n") + Text(dbgmsg::kWaiting) : QString()));
+    ShowLists(v);
+    ShowLinesAndBuffers(v);
+    if (!v.bPaused) return;
+    if (m_bHavePause) MarkChanges(m_lastPause);
+    m_lastPause = Current();
+    m_bHavePause = true;
+}
+
+void CRunStateWindow::Clear() {
+    for (QListWidget* l : {m_pStacks, m_pLoops, m_pInterrupts, m_pTimers}) l->clear();
+    m_pLines->clear();
+    m_pLines->setStyleSheet(QString());
+    m_pRecvTitle->setText(Format(dbgmsg::kRecvTitle, 0, 0));
+    m_pRecv->clear();
+    m_pRecv->setExtraSelections({});
+    m_pSendTitle->setText(Format(dbgmsg::kSendTitle, 0));
+    m_pSendTitle->setStyleSheet(QString());
+}
+
+void CRunStateWindow::ShowLists(const RunStateView& v) {
     m_pStacks->clear();
     for (auto it = v.calls.rbegin(); it != v.calls.rend(); ++it)
         AddLineEntry(m_pStacks,
                      Format(it->bInterrupt ? dbgmsg::kInterruptFrame : dbgmsg::kCallFrame,
                             it->nCallerLine + 1, it->nReturnLine + 1),
                      it->nCallerLine);
+    m_pLoops->clear();
     for (auto it = v.loops.rbegin(); it != v.loops.rend(); ++it)
-        AddLineEntry(m_pStacks,
-                     Format(dbgmsg::kLoopFrame, it->nLoopLine + 1, it->nCount, it->nLeft),
+        AddLineEntry(m_pLoops, Format(dbgmsg::kLoopFrame, it->nLoopLine + 1, it->nCount, it->nLeft),
                      it->nLoopLine);
     m_pInterrupts->clear();
     m_pInterrupts->addItem(Text(v.bInterruptsMasked ? dbgmsg::kMasked : dbgmsg::kNotMasked));
@@ -181,6 +223,9 @@ void CRunStateWindow::Show(const RunStateView& v) {
                 Format(dbgmsg::kTimerLeft, name.constData(),
                        QString::number(t.nRemainingMicros / 1e6, 'f', 3).toUtf8().constData()));
     }
+}
+
+void CRunStateWindow::ShowLinesAndBuffers(const RunStateView& v) {
     auto lamp = [&](uint32_t bit) {
         return (static_cast<uint32_t>(v.nModemLines) & bit) ? "ON" : "OFF";
     };
@@ -190,10 +235,58 @@ void CRunStateWindow::Show(const RunStateView& v) {
                                        lamp(MS_RING_ON), lamp(MS_RLSD_ON));
     m_pLines->setText(lines + QLatin1Char('\n') +
                       Format(dbgmsg::kErrors, v.dwError, v.dwLineErrors));
+    m_pLines->setStyleSheet(QString());
     m_pRecvTitle->setText(
         Format(dbgmsg::kRecvTitle, static_cast<int>(v.recv.size()), v.nLastRecvCount));
     m_pRecv->setPlainText(HexRows(v.recv, kMaxShownBytes));
+    m_pRecv->setExtraSelections({});
     m_pSendTitle->setText(Format(dbgmsg::kSendTitle, static_cast<int>(v.send.size())));
+    m_pSendTitle->setStyleSheet(QString());
+}
+
+CRunStateWindow::Shown CRunStateWindow::Current() const {
+    Shown shown{Texts(m_pStacks), Texts(m_pLoops),     Texts(m_pInterrupts), Texts(m_pTimers), {},
+                m_pLines->text(), m_pSendTitle->text()};
+    shown.recvRows = m_pRecv->toPlainText().split(QLatin1Char('\n'));
+    return shown;
+}
+
+// Entries, rows and texts that differ from the same place at the last pause
+// get the mark colour and a tip that says so.
+void CRunStateWindow::MarkChanges(const Shown& before) {
+    auto markList = [](QListWidget* list, const QStringList& old) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (i < old.size() && old[i] == list->item(i)->text()) continue;
+            list->item(i)->setBackground(ChangedColour());
+            list->item(i)->setToolTip(Text(dbgmsg::kChangedTip));
+        }
+    };
+    markList(m_pStacks, before.stacks);
+    markList(m_pLoops, before.loops);
+    markList(m_pInterrupts, before.interrupts);
+    markList(m_pTimers, before.timers);
+    const QString marked = QStringLiteral("background-color: %1;").arg(ChangedColour().name());
+    if (m_pLines->text() != before.lines) m_pLines->setStyleSheet(marked);
+    if (m_pSendTitle->text() != before.send) m_pSendTitle->setStyleSheet(marked);
+    QList<QTextEdit::ExtraSelection> rows;
+    const QStringList now = m_pRecv->toPlainText().split(QLatin1Char('\n'));
+    for (int i = 0; i < now.size(); ++i) {
+        if (now[i].isEmpty() || (i < before.recvRows.size() && before.recvRows[i] == now[i]))
+            continue;
+        QTextEdit::ExtraSelection row;
+        row.cursor = QTextCursor(m_pRecv->document()->findBlockByNumber(i));
+        row.format.setBackground(ChangedColour());
+        row.format.setProperty(QTextFormat::FullWidthSelection, true);
+        rows.push_back(row);
+    }
+    m_pRecv->setExtraSelections(rows);
+}
+
+QStringList CRunStateWindow::ChangedRows() const {
+    QStringList rows;
+    for (const QTextEdit::ExtraSelection& row : m_pRecv->extraSelections())
+        rows << row.cursor.block().text();
+    return rows;
 }
 
 QString CRunStateWindow::StatusText() const {
@@ -201,6 +294,9 @@ QString CRunStateWindow::StatusText() const {
 }
 QStringList CRunStateWindow::StackTexts() const {
     return Texts(m_pStacks);
+}
+QStringList CRunStateWindow::LoopTexts() const {
+    return Texts(m_pLoops);
 }
 QStringList CRunStateWindow::InterruptTexts() const {
     return Texts(m_pInterrupts);

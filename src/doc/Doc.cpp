@@ -63,6 +63,11 @@ QString BracketedPath(const QString& caption) {
     return rest;
 }
 
+// The folder of a file, or the home folder when there is no file.
+QString FolderOf(const QString& path) {
+    return path.isEmpty() ? QDir::homePath() : QFileInfo(path).absolutePath();
+}
+
 QString DataDialog(CChildFrame* pFrame, WindowKind kind, const QString& initialName) {
     const DataKindTexts& texts = TextsOf(kind);
     FileDialogRequest request;
@@ -70,6 +75,8 @@ QString DataDialog(CChildFrame* pFrame, WindowKind kind, const QString& initialN
     request.initialName = initialName;
     request.filter = QtFilterFromStored(Text(texts.filter));
     request.defaultSuffix = QString::fromLatin1(texts.szExtension);
+    const CChildFrame* pSeq = pFrame ? pFrame->Windows().SeqFrame() : nullptr;
+    request.folder = FolderOf(pSeq ? pSeq->Doc()->PathName() : QString());
     return ShowFileDialog(DialogOwner(pFrame), request);
 }
 
@@ -108,6 +115,15 @@ WindowKind KindOfCounter(int nCounter) {
 }
 
 CDoc::CDoc(int nCounter) : m_nCounter(nCounter) {}
+
+void CDoc::SetModifiedFlag(bool bModified) {
+    m_bModified = bModified;
+    if (!bModified && m_pView) m_pView->document()->setModified(false);
+}
+
+QString KindName(WindowKind kind) {
+    return Text(TextsOf(kind).title);
+}
 
 void CDoc::SetTitle(const QString& title) {
     if (m_nCounter == 0 || m_nCounter == 9) {
@@ -158,7 +174,7 @@ bool CDoc::OpenSequence(const QString& path) {
         }
         if (pSeq) pSeq->SetTextCp932(text);
     }
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -227,7 +243,7 @@ bool CDoc::WriteSequenceFile(const QString& path) {
                        MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -265,6 +281,7 @@ bool CDoc::SaveSequenceAs() {
         m_pathName.isEmpty() ? Text(ui::kNewFileName) + QStringLiteral(".seq") : m_pathName;
     request.filter = SequenceFileFilter();
     request.defaultSuffix = QStringLiteral("seq");
+    request.folder = FolderOf(m_pathName);
     const QString path = ShowFileDialog(DialogOwner(m_pFrame), request);
     if (path.isEmpty()) return false;
     if (!WriteSequenceFile(path)) return false;
@@ -273,28 +290,33 @@ bool CDoc::SaveSequenceAs() {
     return true;
 }
 
+bool CDoc::NeedsSavePrompt() const {
+    const AutoRunState& autoRun = TheDesktopSettings().autoRun;
+    if (autoRun.bAutoRun && autoRun.autoEnd != AutoEndState::Off) return false;
+    return m_bModified && PromptKind().has_value();
+}
+
+// The kind the window's title names; none for a title of no kind.
+std::optional<WindowKind> CDoc::PromptKind() const {
+    if (m_szTitle.startsWith(Text(ui::kSeqPrefix))) return WindowKind::Seq;
+    if (m_szTitle.startsWith(Text(ui::kSendTitle))) return WindowKind::Send;
+    if (m_szTitle.startsWith(Text(ui::kRecvTitle))) return WindowKind::Recv;
+    if (m_szTitle.startsWith(Text(ui::kLogTitle))) return WindowKind::Log;
+    return std::nullopt;
+}
+
 bool CDoc::SaveModified() {
     AutoRunState& autoRun = TheDesktopSettings().autoRun;
     if (autoRun.bAutoRun && autoRun.autoEnd != AutoEndState::Off)
         return true;  // an automatic end discards everything
     autoRun.autoEnd = AutoEndState::Off;
     m_bSaveOk = false;
-    WindowKind kind;
-    if (m_szTitle.startsWith(Text(ui::kSeqPrefix)))
-        kind = WindowKind::Seq;
-    else if (m_szTitle.startsWith(Text(ui::kSendTitle)))
-        kind = WindowKind::Send;
-    else if (m_szTitle.startsWith(Text(ui::kRecvTitle)))
-        kind = WindowKind::Recv;
-    else if (m_szTitle.startsWith(Text(ui::kLogTitle)))
-        kind = WindowKind::Log;
-    else
-        return true;
-    if (!m_bModified) return true;
-    switch (ShowMessageBox(DialogOwner(m_pFrame), Text(TextsOf(kind).prompt), MsgIcon::Question,
+    const std::optional<WindowKind> kind = PromptKind();
+    if (!kind || !m_bModified) return true;
+    switch (ShowMessageBox(DialogOwner(m_pFrame), Text(TextsOf(*kind).prompt), MsgIcon::Question,
                            PromptButtons::YesNoCancel)) {
         case IDYES:
-            SaveBeforeClose(m_pFrame ? m_pFrame->Windows().Frame(kind) : nullptr);
+            SaveBeforeClose(m_pFrame ? m_pFrame->Windows().Frame(*kind) : nullptr);
             return m_bSaveOk;
         case IDNO:
             m_bSaveOk = true;

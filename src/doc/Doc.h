@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,11 @@ class CDoc {
     const textfile::Format& FileFormat() const { return m_fileFormat; }
 
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool bModified) { m_bModified = bModified; }
+    // Cleared, the view's text is where an undo back to it counts as unchanged.
+    void SetModifiedFlag(bool bModified);
+    // Whether closing asks to save this window's text (modified, and no
+    // automatic end that discards everything).
+    bool NeedsSavePrompt() const;
 
     // Loads a sequence file as every host reads it (text/TextFile.h): CP932
     // byte for byte or UTF-8, lines at CR LF, LF or CR. A name whose file does
@@ -69,6 +74,7 @@ class CDoc {
     bool m_bSaveOk = false;
 
   private:
+    std::optional<WindowKind> PromptKind() const;
     bool FileLines(std::vector<std::string>* pLines);
 
     int m_nCounter;
@@ -87,6 +93,8 @@ QString SequenceFileFilter();
 void OnFileSave(CWindowRegistry& windows);
 void OnFileSaveAs(CWindowRegistry& windows);
 // The save offered before a window closes; sets the document's m_bSaveOk.
+// The kind's name as the close prompt for several windows lists it.
+QString KindName(WindowKind kind);
 void SaveBeforeClose(CChildFrame* pFrame);
 // Writes a data view in the data-file format; reports a failure itself.
 bool WriteDataFile(const QString& path, CDataView* pView);

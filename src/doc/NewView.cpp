@@ -35,7 +35,12 @@ CNewView::CNewView(WindowKind kind, QWidget* parent) : QPlainTextEdit(parent), m
         UpdateCaretFigures();
         if (m_bLoading) return;
         OnUserEdit();
-        if (m_pDoc) m_pDoc->SetModifiedFlag(true);
+        // The sequence counts as changed until undone back to the text last
+        // read or saved; a data window's text changes only forward.
+        if (m_pDoc) m_pDoc->SetModifiedFlag(m_kind != WindowKind::Seq || document()->isModified());
+    });
+    connect(document(), &QTextDocument::modificationChanged, this, [this](bool bModified) {
+        if (m_kind == WindowKind::Seq && m_pDoc && !m_bLoading) m_pDoc->SetModifiedFlag(bModified);
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CNewView::UpdateCaretFigures);
     connect(this, &QPlainTextEdit::selectionChanged, this, &CNewView::UpdateCaretFigures);

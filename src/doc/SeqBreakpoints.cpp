@@ -46,6 +46,21 @@ std::vector<int> CSeqEditView::Breakpoints() const {
     return lines;
 }
 
+// Text inserted with a line break at the very start of a marked line (Enter
+// there, or a paste) pushes the line's text down: its mark goes with the text,
+// not with the new line left above it.
+void CSeqEditView::MoveMarkWithSplitLine(int nPosition, int nRemoved, int nAdded) {
+    if (nRemoved != 0 || nAdded <= 0) return;
+    QTextBlock first = document()->findBlock(nPosition);
+    if (!first.isValid() || first.position() != nPosition || !HasMark(first)) return;
+    QTextBlock moved = document()->findBlock(nPosition + nAdded);
+    if (!moved.isValid() || moved == first || HasMark(moved)) return;
+    first.setUserData(nullptr);
+    moved.setUserData(new CBreakpointMark);
+    m_pLineNumbers->update();
+    emit breakpointsChanged();
+}
+
 void CSeqEditView::OnMarginClicked(int nY) {
     const QTextBlock block = cursorForPosition(QPoint(0, nY)).block();
     if (block.isValid()) ToggleBreakpoint(block.blockNumber());

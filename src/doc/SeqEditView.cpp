@@ -43,6 +43,7 @@ CSeqEditView::CSeqEditView(QWidget* parent) : CNewView(WindowKind::Seq, parent) 
         else
             m_pLineNumbers->update(0, rect.y(), m_pLineNumbers->width(), rect.height());
     });
+    connect(document(), &QTextDocument::contentsChange, this, &CSeqEditView::MoveMarkWithSplitLine);
     UpdateLineNumberWidth();
 }
 
@@ -244,6 +245,7 @@ QMenu* CSeqEditView::CreateContextMenu(QWidget* parent) {
     const bool bSelected = textCursor().hasSelection();
     const bool bEmpty = document()->isEmpty();
     AddContextItem(menu, ui::kCtxUndo, cmd::EditUndo, document()->isUndoAvailable());
+    AddContextItem(menu, ui::kCtxRedo, cmd::EditRedo, document()->isRedoAvailable());
     menu->addSeparator();
     AddContextItem(menu, ui::kCtxCut, cmd::EditCut, bSelected);
     AddContextItem(menu, ui::kCtxCopy, cmd::EditCopy, bSelected);

@@ -76,6 +76,7 @@ class CSeqEditView : public CNewView, public ISequenceView {
     void UpdateLineNumberWidth();
     void ReplaceText(const QStringList& lines);
 
+    void MoveMarkWithSplitLine(int nPosition, int nRemoved, int nAdded);
     void PaintDebugMarks(QPainter& painter, const QTextBlock& block, int nTop, int nHeight);
 
     CLineNumberArea* m_pLineNumbers = nullptr;

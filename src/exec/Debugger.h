@@ -64,6 +64,8 @@ class CDebugger {
     void StepOver(int nCallDepth);
     void StepOut(int nCallDepth);
     void RunToLine(int nLine);
+    // A run just started stops before its first statement (a step from idle).
+    void PauseAtNextStatement() { Resume(Step::Into, 0); }
 
     // The engine's hook, before the statement at nLine runs: nFrom is the first
     // line this statement was looked for at (comment and label lines between

@@ -55,6 +55,8 @@ inline const FixedText kNoPort{"ポートを開いていません"};
 inline const FixedText kErrors{"エラーコード %u  回線エラー 0x%04X"};
 inline const FixedText kRecvTitle{"受信バッファ: %d バイト (最後の受信 %d バイト)"};
 inline const FixedText kSendTitle{"送信バッファ: %d バイト"};
+inline const FixedText kRecvColumns{"位置は 1 から数えた 10 進、バイトは 16 進、右は文字"};
+inline const FixedText kChangedTip{"前の一時停止から変わりました"};
 inline const FixedText kBufferCut{"... (先頭の %d バイトまでを表示)"};
 
 // Names of the interrupts and the timers.

@@ -27,11 +27,41 @@ inline const FixedText kSendFilter{" 送信データ (*.snd) | *.snd | 全ﾌｧ
 inline const FixedText kRecvFilter{" 受信データ (*.rcv) | *.rcv | 全ﾌｧｲﾙ (*.*) | *.* ||"};
 inline const FixedText kLogFilter{" ログデータ (*.log) | *.log | 全ﾌｧｲﾙ (*.*) | *.* ||"};
 
+// What the file and font dialogs take from outside Qt's Japanese catalogue:
+// the file type column, its dates, and the style names fonts carry.
+inline const FixedText kFolderType{"フォルダ"};
+inline const FixedText kFileType{"%s ファイル"};
+inline const FixedText kPlainFileType{"ファイル"};
+inline const FixedText kFileDateFormat{"yyyy/MM/dd HH:mm"};
+struct StyleWord {
+    const char* szEnglish;
+    FixedText japanese;
+};
+inline const StyleWord kFontStyleWords[] = {
+    {"Regular", FixedText{"標準"}},    {"Normal", FixedText{"標準"}},
+    {"Book", FixedText{"標準"}},       {"Roman", FixedText{"標準"}},
+    {"Bold", FixedText{"太字"}},       {"Italic", FixedText{"斜体"}},
+    {"Oblique", FixedText{"斜体"}},    {"Thin", FixedText{"極細"}},
+    {"ExtraLight", FixedText{"極細"}}, {"UltraLight", FixedText{"極細"}},
+    {"Light", FixedText{"細字"}},      {"DemiLight", FixedText{"細字"}},
+    {"Medium", FixedText{"中太"}},     {"SemiBold", FixedText{"中太"}},
+    {"DemiBold", FixedText{"中太"}},   {"ExtraBold", FixedText{"極太"}},
+    {"UltraBold", FixedText{"極太"}},  {"Black", FixedText{"極太"}},
+    {"Heavy", FixedText{"極太"}},
+};
+
 // Close prompts and file errors.
 inline const FixedText kSaveSeqPrompt{"シーケンスへの変更を保存しますか？"};
 inline const FixedText kSaveSendPrompt{"送信データへの変更を保存しますか？"};
 inline const FixedText kSaveRecvPrompt{"受信データへの変更を保存しますか？"};
 inline const FixedText kSaveLogPrompt{"ログデータへの変更を保存しますか？"};
+inline const FixedText kSaveSeveralPrompt{
+    "次のウィンドウの変更は保存されていません。\n%s\n保存しますか？"};
+inline const FixedText kSaveAll{"すべて保存(&S)"};
+inline const FixedText kSaveNone{"保存しない(&N)"};
+inline const FixedText kCancelChoice{"キャンセル"};
+inline const FixedText kCloseWhileRunning{"シーケンスを実行中です。実行を停止して終了しますか？"};
+inline const FixedText kStopAndClose{"停止して終了(&S)"};
 inline const FixedText kDataSaveError{"ファイルへの保存でエラーが発生しました。"};
 inline const FixedText kSeqOpenError{"ファイル %s を開けません。\n%s"};
 inline const FixedText kSeqSaveError{"ファイル %s に保存できません。\n%s"};
@@ -54,6 +84,10 @@ inline const FixedText kBackToText{"編集に戻る(&B)"};
 // Tool bar and status bar.
 inline const FixedText kUserButtonText{"UB%d"};
 inline const FixedText kUserButtonKey{" (SHIFT+F%d)"};
+inline const FixedText kToolKey{"%s (%s)"};
+inline const FixedText kStopPausedPrompt{"一時停止中の実行を終了しますか？"};
+inline const FixedText kStopRun{"停止する(&S)"};
+inline const FixedText kKeepPaused{"一時停止のまま(&K)"};
 inline const FixedText kLabelJump{" ラベルにジャンプ"};
 inline const FixedText kRunText{"実行"};
 inline const FixedText kStopText{"停止"};
@@ -62,6 +96,7 @@ inline const FixedText kRunTip{"実行 (F5)"};
 inline const FixedText kStopPrompt{"シーケンスファイルの実行を停止します。"};
 inline const FixedText kStopTip{"停止 (F10)"};
 inline const FixedText kRunningStatus{"【実行中】%ld 行目 (%d行)"};
+inline const FixedText kPausedStatus{"【一時停止中】%ld 行目 (%d行)"};
 inline const FixedText kCaretStatus{"%ld/%ld 行､%ld 列､%ld バイト"};
 inline const FixedText kClockPaneText{"Date"};
 inline const FixedText kSeqTextFull{
@@ -84,6 +119,7 @@ inline const FixedText kItemPrintSetup{"ﾌﾟﾘﾝﾀの設定(&R)...\tCtrl+R"
 inline const FixedText kItemRecent{"最新のﾌｧｲﾙ"};
 inline const FixedText kItemExit{"Ｐｅｌｎｏｒの終了(&X)"};
 inline const FixedText kItemUndo{"元に戻す(&U)\tCtrl+Z"};
+inline const FixedText kItemRedo{"やり直し(&R)\tCtrl+Shift+Z"};
 inline const FixedText kItemCut{"切り取り(&T)\tCtrl+X"};
 inline const FixedText kItemCopy{"ｺﾋﾟｰ(&C)\tCtrl+C"};
 inline const FixedText kItemPaste{"貼り付け(&P)\tCtrl+V"};
@@ -100,6 +136,10 @@ inline const FixedText kItemSeqFont{"ｼｰｹﾝｽ画面ﾌｫﾝﾄ 変更(&Q
 inline const FixedText kItemSendFont{"送   信 画面ﾌｫﾝﾄ 変更(&T)"};
 inline const FixedText kItemRecvFont{"受   信 画面ﾌｫﾝﾄ 変更(&R)"};
 inline const FixedText kItemLogFont{"ロ   グ  画面ﾌｫﾝﾄ 変更(&L)"};
+inline const FixedText kItemKeyScheme{"キー配置(&K)"};
+inline const FixedText kItemKeyClassic{"標準 (F10 で停止、Shift+F1～F9 でユーザーボタン)"};
+inline const FixedText kItemKeyIde{
+    "開発環境風 (F10 でステップ オーバー、Shift+F5 で停止、Ctrl+Shift+F1～F9 でユーザーボタン)"};
 inline const FixedText kItemPortMap{"通信ポートの割り当て(&P)..."};
 inline const FixedText kItemRecordRuns{"実行を記録(&J)..."};
 // Waiting for a port whose device went away: the menu item and its dialog.
@@ -125,6 +165,7 @@ inline const FixedText kFontSample{"あア亜ｱ 送信 0x02(STX) AaBb"};
 
 // Context menus of the views.
 inline const FixedText kCtxUndo{"元に戻す(&U)"};
+inline const FixedText kCtxRedo{"やり直し(&R)"};
 inline const FixedText kCtxCut{"切り取り(&T)"};
 inline const FixedText kCtxCopy{"ｺﾋﾟｰ(&C)"};
 inline const FixedText kCtxPaste{"貼り付け(&P)"};

@@ -11,7 +11,7 @@ constexpr int FileNew = 57600, FileOpen = 57601, FileSave = 57603, FileSaveAs = 
 // Edit menu and the data views' clear command.
 constexpr int EditClear = 57633, EditCopy = 57634, EditCut = 57635, EditFind = 57636,
               EditPaste = 57637, EditRepeat = 57640, EditReplace = 57641, EditSelectAll = 57642,
-              EditUndo = 57643;
+              EditUndo = 57643, EditRedo = 57644;
 // Window menu.
 constexpr int CommInfo = 204, Timeline = 3804, WindowArrange = 57649, WindowCascade = 57650,
               WindowTile = 57651;
@@ -32,7 +32,8 @@ constexpr int UserButton1 = 3775, UserButton9 = 3783, Run = 3784, Stop = 3786;
 constexpr int DebugPause = 3850, DebugStepOver = 3851, DebugStepInto = 3852, DebugStepOut = 3853,
               DebugRunToCursor = 3854, DebugToggleBreakpoint = 3855, DebugClearBreakpoints = 3856,
               DebugStopOnInterrupt = 3857, DebugStopOnFatal = 3858, DebugTimeRunsOn = 3859,
-              RunStateWindow = 3860;
+              RunStateWindow = 3860, KeySchemeClassic = 3861, KeySchemeIde = 3862,
+              DebugEditCondition = 3863;
 // Status bar clock pane.
 constexpr int ClockPane = 103;
 

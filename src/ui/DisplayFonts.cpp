@@ -13,6 +13,7 @@
 #include "profile/Profile.h"
 #include "res/HelpMessages.h"
 #include "res/UiMessages.h"
+#include "ui/JapaneseUi.h"
 #include "ui/ProfileWriteWarning.h"
 #include "ui/QtText.h"
 
@@ -207,6 +208,7 @@ bool ChooseDisplayFont(QWidget* parent, WindowKind kind, CProfile& profile) {
     QFontDialog dialog(DisplayFont(kind), parent);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     ShowJapaneseSample(dialog);
+    UseJapaneseStyleNames(dialog);
     dialog.setCurrentFont(DisplayFont(kind));
     if (dialog.exec() != QDialog::Accepted) return false;
     const QFont chosen = dialog.selectedFont();

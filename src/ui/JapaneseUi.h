@@ -3,6 +3,11 @@
 // windows) and a user-interface face that holds every Japanese character.
 #pragma once
 
+#include <QString>
+
+class QFileDialog;
+class QFontDialog;
+
 namespace pelnor {
 
 // Loads Qt's Japanese translations once per application; false when they are
@@ -13,5 +18,15 @@ bool InstallQtJapaneseTranslations();
 // a Latin face leaves half-width kana to a fallback face, with gaps between
 // them in menus. Unchanged when no Japanese face is installed.
 void UseJapaneseUiFont();
+
+// Qt's Japanese catalogue leaves the file dialog's type column English (its
+// texts come from the icon provider, a context the catalogue lacks) and its
+// dates in the system locale's form; this gives the dialog Japanese ones.
+void UseJapaneseFileColumns(QFileDialog& dialog);
+// Font style names come from the font files ("Regular", "Bold Italic"): the
+// font dialog shows them in Japanese (the word for word table in UiMessages),
+// while it still chooses by the font's own names.
+void UseJapaneseStyleNames(QFontDialog& dialog);
+QString JapaneseStyleName(const QString& style);
 
 }  // namespace pelnor

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "res/UiMessages.h"
+#include "ui/JapaneseUi.h"
 #include "ui/QtText.h"
 #include "ui/ToolbarIcons.h"
 
@@ -99,9 +100,17 @@ void ShowAboutBox(QWidget* parent, const QString& text) {
 
 QString ShowFileDialog(QWidget* parent, const FileDialogRequest& request) {
     if (FileDialogHandler()) return FileDialogHandler()(request);
-    if (request.bFolder)
-        return QFileDialog::getExistingDirectory(parent, request.filter, request.initialName);
     QFileDialog dialog(parent);
+    UseJapaneseFileColumns(dialog);
+    if (request.bFolder) {
+        dialog.setWindowTitle(request.filter);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setDirectory(request.initialName.isEmpty() ? request.folder : request.initialName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().first();
+    }
+    if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
     dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(request.filter);

@@ -36,6 +36,7 @@ struct FileDialogRequest {
     // chosen ("*.png": png), not defaultSuffix, which is the first type's.
     bool bSuffixOfChosenType = false;
     bool bFolder = false;  // choose an existing folder (initialName: where to start)
+    QString folder;        // where the dialog opens (empty: where Qt chooses)
 };
 
 // Shows a modal message box with the application title; returns IDOK, IDYES, IDNO or IDCANCEL.

@@ -2,10 +2,15 @@
 // set breakpoints, F5 stops at one and goes on, the steps, the run-state
 // window, the pause button, editing locked while paused, and breakpoints that
 // follow their lines and are kept per file in the profile.
+#include <QHelpEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QToolBar>
+#include <QToolTip>
 
 #include "GuiTestSupport.h"
 #include "dialogs/RunStateWindow.h"
@@ -15,6 +20,8 @@
 using namespace pelnor;
 using namespace pelnor::test;
 
+Q_DECLARE_METATYPE(std::vector<int>)
+
 class DebuggerTest : public QObject {
     Q_OBJECT
   private slots:
@@ -23,9 +30,41 @@ class DebuggerTest : public QObject {
     void pauseLocksEditingAndStopEndsThePause();
     void breakpointsFollowTheirLinesAndAreKeptPerFile();
     void stopOnTheInterruptChosenInTheMenu();
+    void breakpointFollowsItsTextOnEnter_data();
+    void breakpointFollowsItsTextOnEnter();
+    void stepFromIdleStartsPausedAtTheFirstStatement_data();
+    void stepFromIdleStartsPausedAtTheFirstStatement();
+    void statusBarNamesTheLineAndThePause();
+    void toolButtonsHaveTips();
+    void runStateWindowMarksChangesAndEmptiesAtStop();
+    void keySchemeOfDevelopmentEnvironmentsIsKept();
 
   private:
     std::unique_ptr<Program> m_p;
+    QAction* MenuItem(int nMenu, int nCommand) {
+        for (QAction* a : m_p->Frame().menuBar()->actions()[nMenu]->menu()->actions()) {
+            if (a->data().toInt() == nCommand) return a;
+            if (a->menu())
+                for (QAction* b : a->menu()->actions())
+                    if (b->data().toInt() == nCommand) return b;
+        }
+        return nullptr;
+    }
+    QString PaneText() { return m_p->Frame().findChild<QLabel*>("PositionPane")->text(); }
+    // The tip a tool-bar button shows when the mouse rests on it.
+    QString TipOf(int nCommand) {
+        QToolBar* bar = m_p->Frame().ToolBar();
+        for (QAction* a : bar->actions()) {
+            if (a->data().toInt() != nCommand) continue;
+            QWidget* button = bar->widgetForAction(a);
+            QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(button, &hover);
+            const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+            QToolTip::hideText();
+            return tip;
+        }
+        return QStringLiteral("(no button)");
+    }
     void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(Windows().SeqView(), static_cast<Qt::Key>(key), mods);
     }
@@ -107,7 +146,17 @@ void DebuggerTest::pauseLocksEditingAndStopEndsThePause() {
     QCOMPARE(Windows().SeqView()->toPlainText(), text);
     QTest::qWait(1300);  // the interval timer stands still while paused
     QVERIFY(!Windows().LogView()->toPlainText().contains("tick"));
-    Press(Qt::Key_F10);  // Stop
+    {
+        // Stop asks first: its default keeps the pause, its button ends the run.
+        RealBoxes boxes(m_p->prompts);
+        boxes.answers = {RealBoxes::Enter(), RealBoxes::Click(U("停止する(&S)"))};
+        Press(Qt::Key_F10);
+        QCOMPARE(boxes.texts, QStringList{U("一時停止中の実行を終了しますか？")});
+        QVERIFY(frame.Engine().IsPaused());
+        QApplication::setActiveWindow(&frame);
+        Press(Qt::Key_F10);
+        QCOMPARE(boxes.texts.size(), 2);
+    }
     QVERIFY(!frame.Engine().IsRunning());
     QVERIFY(!frame.Engine().IsPaused());
     QCOMPARE(Windows().SeqView()->DebugLine(), -1);
@@ -174,4 +223,170 @@ void DebuggerTest::stopOnTheInterruptChosenInTheMenu() {
 }
 
 QTEST_MAIN(DebuggerTest)
+void DebuggerTest::breakpointFollowsItsTextOnEnter_data() {
+    QTest::addColumn<int>("key");  // where the caret goes on the marked line
+    QTest::addColumn<std::vector<int>>("breakpoints");
+    QTest::newRow("Home then Enter: the text moves down")
+        << int(Qt::Key_Home) << std::vector<int>{2};
+    QTest::newRow("End then Enter: the text stays") << int(Qt::Key_End) << std::vector<int>{1};
+    QTest::newRow("Enter in the middle") << int(Qt::Key_Right) << std::vector<int>{1};
+}
+
+void DebuggerTest::breakpointFollowsItsTextOnEnter() {
+    QFETCH(int, key);
+    QFETCH(std::vector<int>, breakpoints);
+    m_p->SetSequence("% a\n% b\nEND");
+    PutCaretOnLine(1);
+    Press(Qt::Key_F9);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Home);
+    Press(key);
+    Press(Qt::Key_Return);
+    QCOMPARE(Windows().SeqView()->Breakpoints(), breakpoints);
+    const int nLine = breakpoints.front();
+    QVERIFY(Windows().SeqView()->document()->findBlockByNumber(nLine).text().startsWith('%'));
+    // Undone, the line and its mark are where they were.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("% a\n% b\nEND"));
+}
+
+void DebuggerTest::stepFromIdleStartsPausedAtTheFirstStatement_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("F8") << int(Qt::Key_F8);
+    QTest::newRow("F11") << int(Qt::Key_F11);
+}
+
+// A step from idle runs the sequence and pauses before its first statement
+// (past the label); nothing has run yet.
+void DebuggerTest::stepFromIdleStartsPausedAtTheFirstStatement() {
+    QFETCH(int, key);
+    m_p->SetSequence(":TOP\nPORT(1)\n% logged\nOPEN\nEND");
+    Press(key);
+    QVERIFY(WaitPaused());
+    QCOMPARE(Windows().SeqView()->DebugLine(), 1);
+    QVERIFY(Windows().SeqView()->isReadOnly());
+    Press(Qt::Key_F8);  // the next step runs PORT(1) only
+    QTRY_COMPARE(Windows().SeqView()->DebugLine(), 2);
+    QVERIFY(!Windows().LogView()->toPlainText().contains("logged"));
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+}
+
+// The status bar counts lines as the editor does, and tells a pause from a run.
+void DebuggerTest::statusBarNamesTheLineAndThePause() {
+    // 1 PORT / 2 OPEN / 3 SLEEP / 4 RECEZ / 5 END
+    m_p->SetSequence("PORT(1)\nOPEN\nSLEEP(1)\nRECEZ(5)\nEND");
+    Press(Qt::Key_F5);
+    QTRY_VERIFY2(PaneText().startsWith(U("【実行中】3 行目")), qPrintable(PaneText()));
+    QTRY_VERIFY2(PaneText().startsWith(U("【実行中】4 行目")), qPrintable(PaneText()));
+    Press(Qt::Key_F5, Qt::ControlModifier);  // pause
+    QVERIFY(WaitPaused());
+    QTRY_VERIFY2(PaneText().startsWith(U("【一時停止中】4 行目")), qPrintable(PaneText()));
+}
+
+// Loops have a list of their own; from one pause to the next the changed loop
+// count and receive row are marked; the buffer box shows whole rows; after Stop
+// nothing of the run is left.
+void DebuggerTest::runStateWindowMarksChangesAndEmptiesAtStop() {
+    // 0 PORT / 1 OPEN / 2 LOOP / 3 SENDS / 4 RECEZ / 5 LOOP_END / 6 SLEEP / 7 END
+    m_p->SetSequence("PORT(1)\nOPEN\nLOOP(3)\nSENDS(\"AB\")\nRECEZ(2)\nLOOP_END\nSLEEP(60)\nEND");
+    MenuItem(2, cmd::RunStateWindow)->trigger();
+    CRunStateWindow* pWnd = m_p->Frame().RunStateWindow();
+    QVERIFY(pWnd->isVisible());
+    PutCaretOnLine(3);
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F5);
+    QVERIFY(WaitPaused());
+    QCOMPARE(pWnd->LoopTexts(), QStringList{U("3 行目の LOOP(3): 残り 3 回")});
+    QVERIFY(pWnd->StackTexts().isEmpty());
+    auto* loops = pWnd->findChild<QListWidget*>("Loops");
+    QVERIFY(loops->item(0)->background() != QBrush(CRunStateWindow::ChangedColour()));
+    Press(Qt::Key_F5);  // one round: two bytes in, one round less
+    QTRY_COMPARE(pWnd->LoopTexts(), QStringList{U("3 行目の LOOP(3): 残り 2 回")});
+    QCOMPARE(loops->item(0)->background(), QBrush(CRunStateWindow::ChangedColour()));
+    QCOMPARE(pWnd->ChangedRows().size(), 1);
+    QVERIFY2(pWnd->ChangedRows()[0].endsWith("AB"), qPrintable(pWnd->ChangedRows().join('|')));
+    QVERIFY(pWnd->findChild<QLabel*>("Lines")->styleSheet().isEmpty());  // the lines stayed
+    // The box shows eight rows and a whole row's text.
+    auto* box = pWnd->findChild<QPlainTextEdit*>("Receive");
+    const QFontMetrics metrics(box->font());
+    QVERIFY(box->viewport()->height() >= 8 * metrics.lineSpacing());
+    QVERIFY(box->viewport()->width() >= metrics.horizontalAdvance(pWnd->ChangedRows()[0]));
+    Press(Qt::Key_F9);  // off: on to the SLEEP
+    Press(Qt::Key_F5);
+    QTRY_VERIFY(!m_p->Frame().Engine().IsPaused());
+    Press(Qt::Key_F10);
+    QVERIFY(m_p->WaitStopped());
+    QTRY_COMPARE(pWnd->StatusText(), U("実行していません"));
+    QVERIFY(pWnd->StackTexts().isEmpty() && pWnd->LoopTexts().isEmpty());
+    QVERIFY(pWnd->InterruptTexts().isEmpty() && pWnd->TimerTexts().isEmpty());
+    QVERIFY(pWnd->ReceiveText().isEmpty());
+    QCOMPARE(pWnd->SendTitle(), U("送信バッファ: 0 バイト"));
+}
+
+void DebuggerTest::toolButtonsHaveTips() {
+    QCOMPARE(TipOf(cmd::Run), U("実行 (F5)"));
+    QCOMPARE(TipOf(cmd::DebugPause), U("一時停止 (Ctrl+F5)"));
+    QCOMPARE(TipOf(cmd::Stop), U("停止 (F10)"));
+    QCOMPARE(TipOf(cmd::Timeline), U("タイムライン"));
+}
+
+// Chosen in the options menu and kept in the profile: F10 steps over, Shift+F5
+// stops, the user buttons move to Ctrl+Shift, Ctrl+A selects all and Ctrl+Y
+// redoes, and the menus and tips name the new keys.
+void DebuggerTest::keySchemeOfDevelopmentEnvironmentsIsKept() {
+    QAction* ide = MenuItem(4, cmd::KeySchemeIde);
+    QVERIFY(ide);
+    ide->trigger();
+    QVERIFY(ReadFile(m_p->Path("Pelnor.ini")).contains("Scheme=1"));
+    QVERIFY(MenuItem(3, cmd::DebugStepOver)->text().endsWith("\tF10"));
+    QVERIFY(MenuItem(4, cmd::KeySchemeIde)->isChecked());
+    QCOMPARE(TipOf(cmd::Stop), U("停止 (Shift+F5)"));
+    // 0 PORT / 1 OPEN / 2 INT_B1 / 3 % before / 4 % after / 5 :L / 6 SLEEP / 7 GOTO / 8 :B
+    // 9 % button / 10 RET
+    m_p->SetSequence(
+        "PORT(1)\nOPEN\nINT_B1(\"B\")\n% before\n% after\n:L\nSLEEP(1)\nGOTO(\"L\")\n:B\n% "
+        "button\nRET");
+    PutCaretOnLine(3);
+    Press(Qt::Key_F9);
+    Press(Qt::Key_F5);
+    QVERIFY(WaitPaused());
+    QCOMPARE(Windows().SeqView()->DebugLine(), 3);
+    Press(Qt::Key_F10);  // steps over, does not stop
+    QVERIFY(WaitPaused());
+    QTRY_COMPARE(Windows().SeqView()->DebugLine(), 4);
+    QVERIFY(m_p->Frame().Engine().IsRunning());
+    Press(Qt::Key_F5);
+    QTRY_VERIFY(m_p->Frame().IsCommandEnabled(cmd::UserButton1));
+    Press(Qt::Key_F1, Qt::ShiftModifier);  // not a user button any more
+    QTest::qWait(50);
+    QVERIFY(!Windows().LogView()->toPlainText().contains("button"));
+    Press(Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(Windows().LogView()->toPlainText().contains("button"));
+    Press(Qt::Key_F5, Qt::ShiftModifier);  // Stop (not paused: nothing asked)
+    QVERIFY(m_p->WaitStopped());
+    QVERIFY(m_p->prompts.boxes.empty());
+    // Ctrl+A selects all, Ctrl+Y redoes.
+    Press(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(Windows().SeqView()->textCursor().selectedText().size(),
+             Windows().SeqView()->toPlainText().size());
+    Press(Qt::Key_Delete);
+    QVERIFY(Windows().SeqView()->toPlainText().isEmpty());
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!Windows().SeqView()->toPlainText().isEmpty());
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(Windows().SeqView()->toPlainText().isEmpty());
+    // The next start over the same profile keeps the scheme.
+    const QByteArray profile = ReadFile(m_p->Path("Pelnor.ini"));
+    m_p.reset();
+    m_p = std::make_unique<Program>();
+    m_p->profileText = profile;
+    QVERIFY(m_p->Start());
+    QVERIFY(MenuItem(3, cmd::DebugStepOver)->text().endsWith("\tF10"));
+    QVERIFY(MenuItem(4, cmd::KeySchemeIde)->isChecked());
+    QCOMPARE(TipOf(cmd::Stop), U("停止 (Shift+F5)"));
+    MenuItem(4, cmd::KeySchemeClassic)->trigger();  // the default again for the next test
+    QVERIFY(MenuItem(3, cmd::DebugStepOver)->text().endsWith("\tF8"));
+}
+
 #include "DebuggerTest.moc"

@@ -2,7 +2,9 @@
 // Save and Save As with their captions, and the prompts at closing with their
 // proposed names.
 #include <QDir>
+#include <QFileDialog>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <csignal>
 
 #include "GuiTestSupport.h"
@@ -35,6 +37,9 @@ class DocFilesTest : public QObject {
     void yesOnSequencePromptAlwaysOpensSaveAs();
     void cancelAtClosingKeepsProgramOpen();
     void failedWriteAtClosingKeepsWindowOpen();
+    void closingDuringARunAsksThenStopsAndListsWhatIsUnsaved();
+    void undoBackToTheSavedTextIsUnchanged();
+    void fileDialogsOpenInTheSequencesFolder();
     void stoppingSignalKeepsEditsBesideTheFile_data();
     void stoppingSignalKeepsEditsBesideTheFile();
 
@@ -335,6 +340,80 @@ void DocFilesTest::failedWriteAtClosingKeepsWindowOpen() {
     QVERIFY(!m_p->Frame().close());
     QVERIFY(m_p->prompts.Texts().contains(U("ファイルへの保存でエラーが発生しました。")));
     QVERIFY(Windows().LogView()->toPlainText().contains("KEEP ME"));
+}
+
+// The close button (or Alt+F4) during a run asks; its default keeps the run.
+// Stopped, one question lists every window whose changes would be lost.
+void DocFilesTest::closingDuringARunAsksThenStopsAndListsWhatIsUnsaved() {
+    QVERIFY(m_p->Start());
+    m_p->SetSequence("PORT(1)\nOPEN\nSENDS(\"A\")\nRECEZ(5)\nEND");
+    QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
+    QTRY_VERIFY(Windows().RecvFrame()->Doc()->IsModified());
+    RealBoxes boxes(m_p->prompts);
+    boxes.answers = {RealBoxes::Enter(), RealBoxes::Click(U("停止して終了(&S)")),
+                     RealBoxes::Click(U("保存しない(&N)"))};
+    QVERIFY(!m_p->Frame().close());
+    QCOMPARE(boxes.texts, QStringList{U("シーケンスを実行中です。実行を停止して終了しますか？")});
+    QVERIFY(m_p->Frame().Engine().IsRunning());
+    QVERIFY(m_p->Frame().close());
+    QVERIFY(!m_p->Frame().Engine().IsRunning());
+    QCOMPARE(boxes.texts.size(), 3);
+    for (const char* name : {"シーケンス", "送信データ", "受信データ"})
+        QVERIFY2(boxes.texts[2].contains(U(name)), qPrintable(boxes.texts[2]));
+    QCOMPARE(boxes.buttons[2], U("すべて保存(&S)|保存しない(&N)|キャンセル"));
+}
+
+void DocFilesTest::undoBackToTheSavedTextIsUnchanged() {
+    const QString path = m_p->Path("undo.seq");
+    WriteFile(path, "END\r\n");
+    QVERIFY(m_p->Start({path}));
+    CSeqEditView* pView = Windows().SeqView();
+    CDoc* pDoc = Windows().SeqFrame()->Doc();
+    QTest::keyClicks(pView, "% x");
+    QVERIFY(pDoc->IsModified());
+    for (int i = 0; i < 3; ++i) QTest::keyClick(pView, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(pView->toPlainText(), QStringLiteral("END\n"));
+    QVERIFY(!pDoc->IsModified());
+    // Saved, then changed and undone: unchanged again; redone: changed.
+    QTest::keyClicks(pView, "%");
+    QTest::keyClick(pView, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!pDoc->IsModified());
+    QTest::keyClicks(pView, "y");
+    QTest::keyClick(pView, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!pDoc->IsModified());
+    QTest::keyClick(pView, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(pDoc->IsModified());
+    QTest::keyClick(pView, Qt::Key_Z, Qt::ControlModifier);
+    m_p->prompts.boxes.clear();
+    QVERIFY(m_p->Frame().close());
+    QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
+}
+
+// Open, a data window's Save As and the record folder start in the folder of
+// the sequence, not in the program's working folder or the home folder.
+void DocFilesTest::fileDialogsOpenInTheSequencesFolder() {
+    QVERIFY(QDir(m_p->dir.path()).mkdir("work"));
+    const QString folder = QDir(m_p->Path("work")).canonicalPath();
+    QVERIFY(m_p->Start({folder + "/s.seq"}));
+    SetFileDialogHandler({});  // the real dialogs
+    QStringList opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            opened << dialog->directory().canonicalPath();
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    QTest::keyClick(Windows().SeqView(), Qt::Key_O, Qt::ControlModifier);
+    Activate(Windows().LogFrame());
+    m_p->Frame().ExecuteCommand(cmd::FileSaveAs);
+    for (QAction* menu : m_p->Frame().menuBar()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == U("実行を記録(&J)...")) a->trigger();
+    m_p->prompts.Install();
+    QCOMPARE(opened, QStringList({folder, folder, folder}));
 }
 
 void DocFilesTest::stoppingSignalKeepsEditsBesideTheFile_data() {

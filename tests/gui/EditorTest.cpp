@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -51,6 +52,8 @@ class EditorTest : public QObject {
     void duplicateLineGoesThroughTheClipboard();
     void lineCommandsDoNothingInDataWindows();
     void goToTopAndBottom();
+    void redoByItsKeyAndTheEditMenu();
+    void newAndOpenWorkFromADataWindow();
     void caretFigures_data();
     void caretFigures();
     void caretFiguresDuringRunKeepOnlyTheLine();
@@ -149,6 +152,46 @@ void EditorTest::lineCommandsDoNothingInDataWindows() {
     log->Monitor()->Clear();
 }
 
+// Ctrl+A and Ctrl+Y stay the line commands; redo is Ctrl+Shift+Z and an item
+// of the Edit menu.
+void EditorTest::redoByItsKeyAndTheEditMenu() {
+    CSeqEditView* pView = Windows().SeqView();
+    QTest::keyClicks(pView, "ABC");
+    QTest::keyClick(pView, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(pView->toPlainText(), QString());
+    QTest::keyClick(pView, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(pView->toPlainText(), QStringLiteral("ABC"));
+    QTest::keyClick(pView, Qt::Key_Z, Qt::ControlModifier);
+    QAction* redo = nullptr;
+    for (QAction* a : m_p->Frame().menuBar()->actions()[1]->menu()->actions())
+        if (a->data().toInt() == cmd::EditRedo) redo = a;
+    QVERIFY(redo);
+    QCOMPARE(redo->text(), U("やり直し(&R)\tCtrl+Shift+Z"));
+    emit m_p->Frame().menuBar()->actions()[1]->menu()->aboutToShow();
+    QVERIFY(redo->isEnabled());
+    redo->trigger();
+    QCOMPARE(pView->toPlainText(), QStringLiteral("ABC"));
+    emit m_p->Frame().menuBar()->actions()[1]->menu()->aboutToShow();
+    QVERIFY(!redo->isEnabled());
+    QTest::keyClick(pView, Qt::Key_A, Qt::ControlModifier);  // still: delete to the line start
+    QCOMPARE(pView->toPlainText(), QString());
+}
+
+// With a data window active, Ctrl+O offers the file dialog as the recent
+// files do, and the file opens in the sequence window.
+void EditorTest::newAndOpenWorkFromADataWindow() {
+    const QString path = m_p->Path("other.seq");
+    WriteFile(path, "% other\r\nEND\r\n");
+    m_p->Frame().MdiArea()->setActiveSubWindow(Windows().RecvFrame());
+    Windows().RecvView()->setFocus();
+    m_p->prompts.dialogs.clear();
+    m_p->prompts.paths = {path};
+    QTest::keyClick(Windows().RecvView(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_p->prompts.dialogs.size(), size_t{1});
+    QTRY_COMPARE(Windows().SeqView()->toPlainText(), QStringLiteral("% other\nEND\n"));
+    QVERIFY(m_p->Frame().IsCommandEnabled(cmd::FileNew));
+}
+
 void EditorTest::goToTopAndBottom() {
     Windows().SeqView()->setPlainText("A\nB\nLAST");
     PlaceCaret(Windows().SeqView(), 1, 1);
@@ -200,9 +243,10 @@ void EditorTest::caretFiguresDuringRunKeepOnlyTheLine() {
 
 void EditorTest::sequenceContextMenuGreying() {
     QMap<int, bool> s = MenuStates(Windows().SeqView());
-    QCOMPARE(s.keys(), (QList<int>{cmd::EditCopy, cmd::EditCut, cmd::EditFind, cmd::EditPaste,
-                                   cmd::EditReplace, cmd::EditSelectAll, cmd::EditUndo}));
-    QVERIFY(!s[cmd::EditUndo] && !s[cmd::EditCut] && !s[cmd::EditCopy]);
+    QCOMPARE(s.keys(),
+             (QList<int>{cmd::EditCopy, cmd::EditCut, cmd::EditFind, cmd::EditPaste,
+                         cmd::EditReplace, cmd::EditSelectAll, cmd::EditUndo, cmd::EditRedo}));
+    QVERIFY(!s[cmd::EditUndo] && !s[cmd::EditRedo] && !s[cmd::EditCut] && !s[cmd::EditCopy]);
     QVERIFY(!s[cmd::EditFind] && !s[cmd::EditReplace] && !s[cmd::EditSelectAll]);
     QVERIFY(s[cmd::EditPaste]);
     QTest::keyClicks(Windows().SeqView(), "ABC");

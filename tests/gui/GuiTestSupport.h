@@ -49,6 +49,7 @@ struct Prompts {
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r);
             if (onBoxClosed) onBoxClosed();
+            if (answers.empty() && !r.choices.isEmpty()) return r.nEscapeChoice;
             if (answers.empty()) return r.buttons == PromptButtons::Ok ? IDOK : nDefaultAnswer;
             const int n = answers.front();
             answers.pop_front();
@@ -182,6 +183,7 @@ struct Program {
     // Types a sequence into the sequence window.
     void SetSequence(const QString& text) {
         Windows().SeqView()->setPlainText(text);
+        Windows().SeqView()->document()->setModified(true);  // as typing it would
         Windows().SeqView()->setFocus();
     }
     bool WaitStopped(int nMs = 5000) {

@@ -70,10 +70,10 @@ void StartupTest::chainBuildsFourWindowsInOrder() {
     QCOMPARE(p.Frame().MdiArea()->activeSubWindow(), Windows().SeqFrame());
     QVERIFY(p.Frame().IsCommandEnabled(cmd::FileNew));
     QVERIFY(p.prompts.boxes.empty());
-    // With a data window active, New and Open are not offered; Save is.
+    // With a data window active, New and Open are offered as well, as the recent files are.
     p.Frame().MdiArea()->setActiveSubWindow(Windows().RecvFrame());
-    QVERIFY(!p.Frame().IsCommandEnabled(cmd::FileNew));
-    QVERIFY(!p.Frame().IsCommandEnabled(cmd::FileOpen));
+    QVERIFY(p.Frame().IsCommandEnabled(cmd::FileNew));
+    QVERIFY(p.Frame().IsCommandEnabled(cmd::FileOpen));
     QVERIFY(p.Frame().IsCommandEnabled(cmd::FileSave));
 }
 
@@ -203,7 +203,8 @@ void StartupTest::menuBarsHoldEveryItem() {
     };
     // 0 stands for a separator; the greyed recent-file placeholder has no id.
     QCOMPARE(ids(0), (QList<int>{57600, 57601, 57603, 57604, 0, 57607, 57606, 0, 0, 0, 57665}));
-    QCOMPARE(ids(1), (QList<int>{57643, 0, 57635, 57634, 57637, 57642, 0, 57636, 57640, 57641}));
+    QCOMPARE(ids(1),
+             (QList<int>{57643, 57644, 0, 57635, 57634, 57637, 57642, 0, 57636, 57640, 57641}));
     QCOMPARE(ids(2), (QList<int>{204, 3860, 3804, 0, 57650, 57651, 57649}));
     QCOMPARE(ids(3), (QList<int>{3784, 3850, 0, 3851, 3852, 3853, 3854, 0, 3855, 3856, 0, 3857,
                                  3858, 3859}));
