@@ -328,7 +328,7 @@ void JumpToTimelineEvent(CWindowRegistry& windows, const TimelineEventRef& event
         if (nEntry >= 0) {
             SelectSeqLine(view, nEntry);
             // The entry names the statement that wrote it: of a receive, the receive.
-            if (ParseEntryLine(view->Monitor()->Line(nEntry), head) && head.nSeqLine > 0)
+            if (ParseEntryHead(view->Monitor()->Line(nEntry), head) && head.nSeqLine > 0)
                 nSeqLine = head.nSeqLine;
         } else {
             QTextCursor cursor = view->textCursor();
