@@ -42,8 +42,8 @@ class CPortDevice {
     // SETDTR, CLRDTR, SETRTS or CLRRTS.
     virtual int SetLine(uint32_t dwFunction) = 0;
     virtual int GetCounters(LineCounters& counters) = 0;
-    // Holds the output in the break state for about nMs: 0, or ENOTTY for a
-    // device that has no break to send.
+    // Holds the output in the break state for about nMs, then releases it
+    // (blocks that long): 0, or ENOTTY for a device that has no break to send.
     virtual int SendBreak(uint32_t /*nMs*/) { return ENOTTY; }
 
     // What the watch thread waits on. EventFd: becomes readable on every arrival
@@ -68,9 +68,6 @@ class CPortDevice {
     // Changes the line settings of the open device (rate, frame, flow):
     // 0, or ENOTTY where the device has none to change.
     virtual int Reconfigure(const CommSettings&) { return ENOTTY; }
-    // Holds the line in the break state for nMs, then releases it (blocks
-    // that long): 0, or ENOTTY where the device cannot send a break.
-    virtual int SendBreak(int /*nMs*/) { return ENOTTY; }
     // A description (CP932) of the line error last counted, taken once; empty
     // when the device has none.
     virtual std::string TakeLineErrorText() { return {}; }

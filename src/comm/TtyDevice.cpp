@@ -64,14 +64,6 @@ int CTtyDevice::Reconfigure(const CommSettings& settings) {
     return m_fd < 0 ? EBADF : ApplySettings(settings);
 }
 
-int CTtyDevice::SendBreak(int nMs) {
-    if (m_fd < 0) return EBADF;
-    if (ioctl(m_fd, TIOCSBRK) != 0) return errno;
-    const timespec wait{nMs / 1000, static_cast<long>(nMs % 1000) * 1000000L};
-    nanosleep(&wait, nullptr);
-    return ioctl(m_fd, TIOCCBRK) == 0 ? 0 : errno;
-}
-
 int CTtyDevice::OpenExclusive() {
     m_fd = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) return errno;

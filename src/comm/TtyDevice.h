@@ -31,7 +31,6 @@ class CTtyDevice : public CPortDevice {
     int StatusIntervalMs() const override;
     int WriteWaitFd() const override { return m_fd; }
     int Reconfigure(const CommSettings& settings) override;
-    int SendBreak(int nMs) override;
     std::string LowerLatency() override;
     int EnableRs485(const Rs485Settings& settings) override;
     void ToggleRtsAroundWrites(const Rs485Settings& settings) override;

@@ -290,7 +290,7 @@ bool CTapEngine::WriteDue(Side& to, int64_t nNowUs) {
     while (!to.toward.empty() && to.toward.front().nReleaseUs <= nNowUs) {
         Pending& p = to.toward.front();
         if (p.nBreakMs) {
-            const int err = to.pDevice->SendBreak(p.nBreakMs);
+            const int err = to.pDevice->SendBreak(static_cast<uint32_t>(p.nBreakMs));
             if (err && !to.bBreakTold) {
                 Note(to.nPort,
                      "COM" + std::to_string(to.nPort) + " cannot send a break: " + ErrnoText(err));
