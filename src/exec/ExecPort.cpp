@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "comm/CommDlg.h"
+#include "comm/PortStop.h"
 #include "comm/ErrorCodes.h"
 #include "exec/ExecFiles.h"
 #include "exec/SeqEngine.h"
@@ -75,12 +76,13 @@ CSeqEngine::Flow CSeqEngine::DoPortSetting(const SEQ_CODE& code) {
 
 // A port that cannot be opened (the device missing, no permission) is a
 // failure of the port for the run's outcome, as a hang-up is, whether or not
-// the sequence tests IF_ERR( and goes on; an OPEN of a port already open is not.
+// the sequence tests IF_ERR( and goes on; an OPEN of a port already open is not,
+// nor an OPEN that a stop (Stop, --limit, a signal) cut short: the stop came first.
 CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
     const bool bWasOpen = m_pCommDlg->IsOpen();
     if (m_pCommDlg->Open(this) == 0) {
         LogLine(FormatText(runmsg::kOpenError, static_cast<int>(CommError())));
-        if (!bWasOpen && !m_dwPortFailure) {
+        if (!bWasOpen && !m_dwPortFailure && !PortStopRequested()) {
             m_dwPortFailure = CommError() ? CommError() : ERROR_INVALID_HANDLE;
             m_bPortFailedToOpen = true;
         }
