@@ -174,10 +174,11 @@ class ReadKinds(unittest.TestCase):
 
     def test_journals_of_replay(self):
         # A journal that cannot be read fails the OPEN, which the sequence sees
-        # as any OPEN error; the reason goes to standard error.
+        # as any OPEN error, and the run's outcome as a port failure (4); the
+        # reason goes to standard error.
         seq = self.seq("replay.seq", "OPEN\nSENDS(\"A\")\nEND\n")
         self.check_table(JOURNAL.encode(), lambda p: [PELNOR, "--run", seq, "--port",
-                                                      f"1=replay:{p}", "--limit", "10"], 0, 0,
+                                                      f"1=replay:{p}", "--limit", "10"], 0, 4,
                          japanese=True)
 
     def test_the_profile(self):

@@ -451,6 +451,7 @@ void TimelineTest::placeIsRememberedAndFrameKeysWork() {
     QVERIFY(QTest::qWaitFor([&] { return m_p->Frame().Engine().IsRunning(); }, 3000));
     QTest::keyClick(w->Canvas(), Qt::Key_F5, Qt::ControlModifier);  // pause
     QVERIFY(QTest::qWaitFor([&] { return m_p->Frame().Engine().IsPaused(); }, 3000));
+    m_p->prompts.answers.push_back(0);  // Stop asks before it ends a paused run: stop
     QTest::keyClick(w->Canvas(), Qt::Key_F10);
     QVERIFY(m_p->WaitStopped());
     // Its place is kept in the profile and taken again.

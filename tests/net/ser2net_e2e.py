@@ -108,6 +108,8 @@ class Ser2net(unittest.TestCase):
         self.assertEqual(answered, [b"PING"])
         with open(journal, encoding="utf-8") as f:
             events = [line.split(" ", 2)[1:] for line in f.read().splitlines()]
+        # The NOTE after the OPEN names the sequence; the line events are the point here.
+        events = [e for e in events if e[0] != "NOTE"]
         kinds = [e[0] for e in events]
         # The modem state ser2net notifies right after the settings (a pty has
         # no lines: all off) is where the far end's lines stand.
