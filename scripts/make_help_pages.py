@@ -378,7 +378,7 @@ B の CTS・DSR・RI・DCD の変化はログと記録 (<code>COM2 LINES</code>)
 どちらかの側が切れたり壊れたりすると終了コード 4 で終わり、どちらの側か (A/B) と理由を標準エラーに書きます。
 どの場合も <code>pty:</code> のリンクは消えます。</li>
 <li>標準出力には、送信データ画面として A から B へのバイト (<code>SND </code>)、受信データ画面として B から A へのバイト
-(<code>RCV </code>)、ログ (<code>LOG </code>) を書きます。<code>--record</code>・<code>--save</code>・<code>--junit</code>・<code>--timeline</code>
+(<code>RCV </code>)、ログ (<code>LOG </code>) を書きます。<code>--record</code>・<code>--save</code>・<code>--junit</code>・<code>--timeline</code>・<code>--export</code>
 は <code>--run</code> と同じです。タイムラインでは送信の行が A→B、受信の行が B→A になり、入れた障害は印になります。</li>
 <li><code>pelnor --tap pty:PATH replay:記録ファイル</code> は、記録の COM2 のセッションを装置として再生します
 (送られたバイトを比べてから、記録の待ち時間を守って返します)。記録に COM2 のセッションがないときは

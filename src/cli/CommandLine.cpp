@@ -67,8 +67,8 @@ const char kUsageText[] =
     "  --                    end of the options: what follows are file names\n"
     "\n"
     "Options of --tap (A: the program under test's side, usually pty:PATH; B: the\n"
-    "equipment's, any DEVICE of --port; --record, --save, --limit, --junit and\n"
-    "--timeline as for --run):\n"
+    "equipment's, any DEVICE of --port; --record, --save, --limit, --junit,\n"
+    "--timeline and --export as for --run):\n"
     "  --fault SPEC          put a fault on the line, repeatable; SPEC is\n"
     "                        DIR:KIND[@N|%P][:VALUE], DIR a>b or b>a, KIND drop, dup,\n"
     "                        flip[:BIT], delay:MS[+JITTER], split, break[:MS], hold:MS;\n"
@@ -275,7 +275,7 @@ const OptionSpec kOptions[] = {
     {"timeline", required_argument, kForRun | kForTimeline | kForTap, CliMode::Timeline,
      SetTimeline},
     {"width", required_argument, kForRun | kForTimeline | kForTap, CliMode::Timeline, SetWidth},
-    {"export", required_argument, kForRun | kForExport, CliMode::Export, SetExport},
+    {"export", required_argument, kForRun | kForTap | kForExport, CliMode::Export, SetExport},
     {"make-sequence", required_argument, kForMakeSequence, CliMode::MakeSequence, SetMakeSequence},
     // The language server.
     {"lsp", no_argument, 0, CliMode::Lsp, NoValue},
@@ -401,7 +401,7 @@ bool CheckFiles(CommandLine& c, std::vector<std::string>& files) {
                     "equipment's)");
             c.tap.deviceA = files[0];
             c.tap.deviceB = files[1];
-            return true;
+            return c.run.exportPath.empty() || KnownCaptureName(c.run.exportPath);
         case CliMode::Lsp:
             if (!files.empty()) return Refuse("--lsp takes no file: " + files.front());
             return true;

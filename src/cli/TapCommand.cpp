@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "capture/Capture.h"
 #include "cli/JunitReport.h"
 #include "cli/Output.h"
 #include "cli/TimelineCommand.h"
@@ -126,7 +127,8 @@ std::string LocalTimestamp() {
     return buf;
 }
 
-// The journal (with --record) and the events of the timeline (with --timeline).
+// The journal (with --record) and the events of the timeline and the capture
+// (with --timeline and --export).
 struct TapRecording {
     std::shared_ptr<CJournalWriter> journal;
     std::mutex mutex;
@@ -134,7 +136,8 @@ struct TapRecording {
 };
 
 bool StartRecording(const RunOptions& run, TapRecording& rec) {
-    if (run.journalPath.empty() && run.timelinePath.empty()) return true;
+    const bool bKeepEvents = !run.timelinePath.empty() || !run.exportPath.empty();
+    if (run.journalPath.empty() && !bKeepEvents) return true;
     rec.journal = std::make_shared<CJournalWriter>();
     if (!run.journalPath.empty()) {
         if (const int err = rec.journal->Open(run.journalPath)) {
@@ -143,7 +146,7 @@ bool StartRecording(const RunOptions& run, TapRecording& rec) {
             return false;
         }
     }
-    if (!run.timelinePath.empty())
+    if (bKeepEvents)
         rec.journal->SetListener([&rec](const JournalEvent& event) {
             std::lock_guard lock(rec.mutex);
             rec.events.push_back(event);
@@ -165,6 +168,14 @@ bool FinishRecording(const RunOptions& run, TapRecording& rec) {
     if (!run.timelinePath.empty()) {
         std::lock_guard lock(rec.mutex);
         bOk &= WriteRunTimeline(rec.events, run.timelinePath, run.nTimelineWidth, "pelnor --tap");
+    }
+    if (!run.exportPath.empty()) {
+        std::lock_guard lock(rec.mutex);
+        std::string sError;
+        if (WriteCapture(rec.events, run.exportPath, sError) != 0) {
+            std::fprintf(stderr, "pelnor --tap: cannot write the capture %s\n", sError.c_str());
+            bOk = false;
+        }
     }
     return bOk;
 }

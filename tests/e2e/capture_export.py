@@ -8,9 +8,11 @@ Journals of one port and of two (a tap), fixtures written here; bad input
 is refused with nothing written."""
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from timeline_svg import micros  # noqa: E402
@@ -290,11 +292,38 @@ def check_run_export(pelnor, examples, tmp):
         proc.kill()
 
 
+def check_tap_export(pelnor, tmp):
+    """--tap --export writes the tap's two ports as the journal it records holds them: a
+    pyserial program on pty:PATH whose bytes come back through the loopback equipment."""
+    import serial
+    link, journal, out = (os.path.join(tmp, n) for n in ("tapA", "tap.journal", "tap.pcapng"))
+    tap = subprocess.Popen([pelnor, "--tap", "pty:" + link, "loop", "--record", journal,
+                            "--export", out, "--limit", "20"], cwd=tmp,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    for _ in range(500):
+        if os.path.exists(link):
+            break
+        time.sleep(0.01)
+    with serial.Serial(link, 9600, timeout=3) as program:
+        program.write(bytes(range(256)))
+        assert program.read(256) == bytes(range(256))
+    tap.send_signal(signal.SIGTERM)
+    assert tap.wait(timeout=20) == 0, tap.stderr.read()
+    with open(journal, encoding="utf-8") as f:
+        text = f.read()
+    rows = tshark(out, "frame.interface_name", "frame.time_epoch", "rtacser.eventtype", "data")
+    got = [(r[0], r[1][:-3], int(r[2], 16), r[3]) for r in rows]
+    want = [(p[0], p[1], p[2], p[4]) for p in expected_packets(text)]
+    assert got == want, (got, want)
+    assert {r[0] for r in got} == {"COM1", "COM2"}, got
+
+
 def main():
     pelnor = os.path.abspath(sys.argv[1])
     examples = os.path.abspath(sys.argv[2])
     with tempfile.TemporaryDirectory() as tmp:
         check_run_export(pelnor, examples, tmp)
+        check_tap_export(pelnor, tmp)
         n = check_pcapng(pelnor, tmp, "single", SINGLE)
         n += check_pcapng(pelnor, tmp, "tap", TAP)
         check_pcap(pelnor, tmp)
