@@ -467,7 +467,8 @@ CSeqEngine::Flow CSeqEngine::Execute() {
     static const SEQ_CODE kEndRecord = {{op::END}};
     const SEQ_CODE& code =
         LineExists(m_nPC) ? m_program.m_pSeqCode[static_cast<size_t>(m_nPC)] : kEndRecord;
-    switch ((this->*table.h[m_nOpcode])(code)) {
+    const Handler handler = table.h[m_nOpcode];
+    switch ((this->*handler)(code)) {
         case Flow::Next:
             StepToNextLine();
             return Flow::Next;
