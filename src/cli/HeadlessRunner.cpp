@@ -24,6 +24,7 @@
 #include "cli/Output.h"
 #include "cli/ProfilePorts.h"
 #include "cli/RunJournal.h"
+#include "cli/RunOutcome.h"
 #include "cli/TimelineCommand.h"
 #include "comm/PortMap.h"
 #include "comm/PortStop.h"
@@ -38,34 +39,6 @@
 namespace pelnor {
 
 namespace {
-
-enum ExitStatus { kExitEnd = 0, kExitCompile = 1, kExitUsage = 2, kExitLimit = 3, kExitFatal = 4 };
-
-// How one sequence's run ended.
-struct RunOutcome {
-    bool bFileError = false;     // the file could not be read
-    bool bCompileError = false;  // Run refused it
-    bool bFatal = false;         // a fatal run error or a port failure ended it
-    bool bPortFailed = false;    // the port failed at some point (the run may have gone on)
-    bool bOpenFailed = false;    // that failure was an OPEN that failed (no device, no access)
-    bool bStoppedFirst = false;  // --limit or a signal stopped it before the port failed
-    bool bLimitHit = false;      // --limit stopped it
-    int nSignal = 0;             // the signal that stopped it, or 0
-    bool bSaveFailed = false;    // a --save file or the --timeline picture could not be written
-    std::string saveFailure;     // which, for the report
-    std::string message;         // the error message box, UTF-8
-};
-
-// The one place that turns a run's outcome into its exit status. A port that
-// failed names the status unless --limit or a signal stopped the run first.
-int ExitStatusOf(const RunOutcome& o) {
-    if (o.bFileError) return kExitUsage;
-    if (o.bCompileError) return kExitCompile;
-    if (o.bFatal || (o.bPortFailed && !o.bStoppedFirst)) return kExitFatal;
-    if (o.nSignal) return 128 + o.nSignal;
-    if (o.bLimitHit) return kExitLimit;
-    return o.bSaveFailed ? kExitUsage : kExitEnd;
-}
 
 // The terminating signals (util/TerminatingSignals.h: SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGUSR1 ...) reach the event loop through a pipe. The run
@@ -276,41 +249,6 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     return outcome;
 }
 
-std::string SignalName(int nSignal) {
-    if (nSignal >= SIGRTMIN && nSignal <= SIGRTMAX)
-        return "SIGRTMIN+" + std::to_string(nSignal - SIGRTMIN);
-    const char* pName = sigabbrev_np(nSignal);
-    return pName ? std::string("SIG") + pName : "signal " + std::to_string(nSignal);
-}
-
-// The report's entry for a run; a failure for anything but a clean end.
-JunitCase ReportCase(const std::string& file, const RunOutcome& o, double dSeconds, std::string log,
-                     const RunOptions& options) {
-    JunitCase c{file, Stem(file), dSeconds, false, "", "", std::move(log)};
-    auto fail = [&](const char* type, std::string message) {
-        c.failureType = type;
-        c.failureMessage = std::move(message);
-    };
-    char limit[64];
-    std::snprintf(limit, sizeof limit, "stopped by --limit after %g s", options.dLimitSeconds);
-    if (o.bFileError)
-        fail("file", o.message);
-    else if (o.bCompileError)
-        fail("compile", o.message);
-    else if (o.bFatal)
-        fail("fatal", o.message.empty() ? "the run ended with a fatal error" : o.message);
-    else if (o.bPortFailed && !o.bStoppedFirst)
-        fail("fatal",
-             o.bOpenFailed ? "the port could not be opened" : "the port failed during the run");
-    else if (o.nSignal)
-        fail("signal", std::string("stopped by ") + SignalName(o.nSignal));
-    else if (o.bLimitHit)
-        fail("limit", limit);
-    else if (o.bSaveFailed)
-        fail("save", o.saveFailure);
-    return c;
-}
-
 std::string LocalTimestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -398,7 +336,8 @@ int RunHeadless(const RunOptions& options, char* argv0) {
         const double dSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         nWorst = std::max(nWorst, ExitStatusOf(outcome));
-        cases.push_back(ReportCase(file, outcome, dSeconds, std::move(log), options));
+        cases.push_back(
+            ReportCase(file, Stem(file), outcome, dSeconds, std::move(log), options.dLimitSeconds));
     }
     CatchStopSignals(false);
     if (!FinishOutput()) nWorst = std::max<int>(nWorst, kExitUsage);

@@ -398,6 +398,9 @@ void CSeqEngine::Tick(bool bSleepEnded) {
             return;
         }
         ShowRunningLine();
+        // Taken after the trace saw the statement: the next one, waited for from
+        // here, is seen at least the gap later however late this one was seen.
+        if (!m_bSpeed) m_nLastStatementAt = m_host.MonotonicMicros();
         if (Execute() == Flow::EndTick && !SpinOnReceive()) return;
         if (Halted() || m_nPC == -1) return;
         if (!m_bSpeed) {
@@ -453,13 +456,9 @@ bool CSeqEngine::SpinOnReceive() {
 // the statements of those ticks still start no closer than the minimum gap:
 // the tick waits out the rest of it (less than a tick) before its statement.
 void CSeqEngine::KeepStatementGap() {
-    int64_t nNow = m_host.MonotonicMicros();
     const int64_t nEarliest = m_nLastStatementAt + kMinStatementGapMicros;
-    if (nNow < nEarliest) {
-        m_host.SleepMicros(nEarliest - nNow);
-        nNow = std::max(m_host.MonotonicMicros(), nEarliest);
-    }
-    m_nLastStatementAt = nNow;
+    const int64_t nNow = m_host.MonotonicMicros();
+    if (nNow < nEarliest) m_host.SleepMicros(nEarliest - nNow);
 }
 
 void CSeqEngine::ShowRunningLine() {
@@ -485,7 +484,8 @@ CSeqEngine::Flow CSeqEngine::Execute() {
     static const SEQ_CODE kEndRecord = {{op::END}};
     const SEQ_CODE& code =
         LineExists(m_nPC) ? m_program.m_pSeqCode[static_cast<size_t>(m_nPC)] : kEndRecord;
-    switch ((this->*table.h[m_nOpcode])(code)) {
+    const Handler handler = table.h[m_nOpcode];
+    switch ((this->*handler)(code)) {
         case Flow::Next:
             StepToNextLine();
             return Flow::Next;

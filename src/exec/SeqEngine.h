@@ -283,7 +283,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // Normal mode: two statements start at least this far apart, so that a
     // line switched on by one and off by the next stays so for about a tick.
     static constexpr int64_t kMinStatementGapMicros = 900;
-    int64_t m_nLastStatementAt = 0;  // microseconds: when the last statement started
+    int64_t m_nLastStatementAt = 0;  // microseconds: when the last statement began to run
     int64_t m_nYieldAt = 0;          // microseconds: the tick in progress hands back control then
     int64_t m_nNextTickDue = 0;      // microseconds
     bool m_bInTicks = false;         // inside RunTicks: arming is deferred to its end

@@ -1,5 +1,5 @@
-// Keyword recognition and the argument splitter, shared by the compiler and,
-// at run time, by the executor that re-reads a line for its textual arguments.
+// Keyword recognition and the argument splitter of the compiler (the editor's
+// keyword help uses the keyword matching too).
 #pragma once
 
 #include <string>

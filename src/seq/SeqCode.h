@@ -23,11 +23,6 @@ struct SEQ_CODE {
     int32_t nWord[11];
 };
 
-// A record before the code pass compiles its line: every word kPresetWord.
-constexpr SEQ_CODE kPresetRecord = {{kPresetWord, kPresetWord, kPresetWord, kPresetWord,
-                                     kPresetWord, kPresetWord, kPresetWord, kPresetWord,
-                                     kPresetWord, kPresetWord, kPresetWord}};
-
 // One label definition.
 struct SEQ_LABEL {
     int32_t nLine;                  // 0-based line that defines the label

@@ -175,7 +175,10 @@ bool CSeqCompiler::CompileLabels() {
 bool CSeqCompiler::CompileCode(ICompileProgress* pProgress) {
     m_program.m_nRevision = 0;
     m_program.ClearConstants();
-    std::fill(m_program.m_pSeqCode.begin(), m_program.m_pSeqCode.end(), kPresetRecord);
+    static_assert(kPresetWord == static_cast<int32_t>(0x01010101u * (kPresetWord & 0xFF)),
+                  "the preset is one byte repeated, so that it is set as bytes");
+    std::memset(m_program.m_pSeqCode.data(), kPresetWord & 0xFF,
+                m_program.m_pSeqCode.size() * sizeof(SEQ_CODE));
     CParseContext ctx(m_program, *this);
     int n = m_view.GetLineCount();
     if (n > kMaxLines) n = kMaxLines;  // the line pass has refused longer texts

@@ -52,8 +52,13 @@ class CSeqProgram {
     // The code pass: empties the pool, then begins each line in turn and adds
     // its constants, and ends after the last line it compiled.
     void ClearConstants();
-    void BeginLineConstants(int nLine);
-    void AddConstant(std::string_view bytes);
+    void BeginLineConstants(int nLine) {
+        m_firstConstant[static_cast<size_t>(nLine)] = static_cast<int32_t>(m_constantEnd.size());
+    }
+    void AddConstant(std::string_view bytes) {
+        m_constantBytes.append(bytes);
+        m_constantEnd.push_back(static_cast<uint32_t>(m_constantBytes.size()));
+    }
     void EndConstants(int nLines);
 
   private:
@@ -61,6 +66,7 @@ class CSeqProgram {
     std::string m_constantBytes;                   // every constant, one after another
     std::vector<uint32_t> m_constantEnd;           // where each constant ends in m_constantBytes
     std::vector<int32_t> m_firstConstant;          // per line: its first constant; one more entry
+    int m_nConstantLines = 0;  // lines the last code pass completed
 };
 
 class CSeqCompiler {

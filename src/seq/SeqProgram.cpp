@@ -22,32 +22,23 @@ CSeqProgram::CSeqProgram()
 void CSeqProgram::ClearConstants() {
     m_constantBytes.clear();
     m_constantEnd.clear();
-    std::fill(m_firstConstant.begin(), m_firstConstant.end(), 0);
-}
-
-void CSeqProgram::BeginLineConstants(int nLine) {
-    m_firstConstant[static_cast<size_t>(nLine)] = static_cast<int32_t>(m_constantEnd.size());
-}
-
-void CSeqProgram::AddConstant(std::string_view bytes) {
-    m_constantBytes.append(bytes);
-    m_constantEnd.push_back(static_cast<uint32_t>(m_constantBytes.size()));
+    m_nConstantLines = 0;
 }
 
 void CSeqProgram::EndConstants(int nLines) {
-    std::fill(m_firstConstant.begin() + nLines, m_firstConstant.end(),
-              static_cast<int32_t>(m_constantEnd.size()));
+    m_firstConstant[static_cast<size_t>(nLines)] = static_cast<int32_t>(m_constantEnd.size());
+    m_nConstantLines = nLines;
 }
 
 std::span<const uint32_t> CSeqProgram::ConstantEnds(int nLine) const {
-    if (nLine < 0 || nLine >= kMaxLines) return {};
+    if (nLine < 0 || nLine >= m_nConstantLines) return {};
     const size_t nFirst = static_cast<size_t>(m_firstConstant[nLine]);
     const size_t nEnd = static_cast<size_t>(m_firstConstant[nLine + 1]);
     return std::span<const uint32_t>(m_constantEnd).subspan(nFirst, nEnd - nFirst);
 }
 
 std::string_view CSeqProgram::Constant(int nLine, int nArg) const {
-    if (nLine < 0 || nLine >= kMaxLines) return {};
+    if (nLine < 0 || nLine >= m_nConstantLines) return {};
     const std::span<const ConstantArg> args = ConstantArgs(m_pSeqCode[nLine].nWord[0]);
     const std::span<const uint32_t> ends = ConstantEnds(nLine);
     for (size_t k = 0; k < args.size() && k < ends.size(); ++k) {

@@ -273,7 +273,9 @@ void AppendFamilyHelp(Family family, std::vector<HelpKeyword>& out) {
 
 }  // namespace
 
-std::span<const ConstantArg> ConstantArgs(int opcode) {
+namespace {
+
+std::span<const ConstantArg> ConstantArgsOf(int opcode) {
     using enum ConstantForm;
     static constexpr ConstantArg kName1[] = {{1, Name}};
     static constexpr ConstantArg kName2[] = {{2, Name}};
@@ -335,6 +337,21 @@ std::span<const ConstantArg> ConstantArgs(int opcode) {
         default:
             return {};
     }
+}
+
+}  // namespace
+
+// Looked up once per compiled line: a table by opcode, made at first use.
+std::span<const ConstantArg> ConstantArgs(int opcode) {
+    constexpr int kOpcodes = 1000;
+    static const auto kByOpcode = [] {
+        std::array<std::span<const ConstantArg>, kOpcodes> table{};
+        for (int nOp = 0; nOp < kOpcodes; ++nOp)
+            table[static_cast<size_t>(nOp)] = ConstantArgsOf(nOp);
+        return table;
+    }();
+    if (opcode < 0 || opcode >= kOpcodes) return {};
+    return kByOpcode[static_cast<size_t>(opcode)];
 }
 
 std::span<const StatementInfo> Statements() {

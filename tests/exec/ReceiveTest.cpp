@@ -229,7 +229,8 @@ TEST_F(ReceiveTest, FileReceiveAppendsTheBytesToTheFile) {
               "ab\x03");
 }
 
-// Every file receive appends what it received to its copy file.
+// Every file receive appends what it received to its copy file (statement
+// lines, each with FILE for the file name).
 struct CopyFileCase {
     const char* name;
     const char* statement;  // with FILE for the file name
@@ -247,7 +248,8 @@ TEST_P(CopyFile, HoldsWhatTheReceiveTook) {
     const std::string path = ::testing::TempDir() + "/recv_copy_" + c.name + ".bin";
     std::remove(path.c_str());
     std::string statement = c.statement;
-    statement.replace(statement.find("FILE"), 4, path);
+    for (size_t at; (at = statement.find("FILE")) != std::string::npos;)
+        statement.replace(at, 4, path);
     StartReceiving(statement);
     ASSERT_TRUE(dev->Receive(c.input));
     ASSERT_TRUE(host.RunUntilStopped());
@@ -261,7 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    "RECEF_CTRL(\"ACK\", \"NAK\", \"\", \"\", \"\", \"FILE\")",
                                    "x\x15", "x\x15"},
                       CopyFileCase{"Size", "RECEZF(3, \"FILE\")", "abc", "abc"},
-                      CopyFileCase{"String", "RECESF(\"OK\", \"FILE\")", "12OK", "12OK"}),
+                      CopyFileCase{"String", "RECESF(\"OK\", \"FILE\")", "12OK", "12OK"},
+                      // A second receive into the same file appends behind the first.
+                      CopyFileCase{"SizeThenString",
+                                   "RECEZF(2, \"FILE\")\nRECESF(\"OK\", \"FILE\")", "abxOK",
+                                   "abxOK"},
+                      CopyFileCase{"ControlThenSize", "RECEF_ETX(\"FILE\")\nRECEZF(1, \"FILE\")",
+                                   "a\x03z", "a\x03z"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // How many of this process's descriptors are open on path.

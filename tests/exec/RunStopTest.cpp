@@ -1,5 +1,8 @@
 // Run and Stop: compile failures, reuse of the compiled program, fresh run
 // state and port object, and Stop in any state.
+#include <cstdio>
+#include <fstream>
+
 #include "ExecFixture.h"
 
 namespace pelnor {
@@ -44,6 +47,22 @@ TEST_F(RunStopTest, UnchangedSequenceIsNotRecompiledAndEditingForcesTheCodePass)
     ASSERT_TRUE(engine.OnRun());
     host.RunUntilStopped();
     EXPECT_EQ(engine.Program().m_pSeqCode[0].nWord[1], 2);
+}
+
+// Compiled once: a run takes its strings, data, names and log texts from the
+// program compiled at Run, never again from the text, whatever the text
+// became meanwhile.
+TEST_F(RunStopTest, ARunUsesTheTextItCompiledNotTheTextAsItIsNow) {
+    const std::string path = ::testing::TempDir() + "/compiled_once.bin";
+    std::remove(path.c_str());
+    ASSERT_TRUE(Start("OPEN\nSENDS(\"AB\")\n%logged\nSENDX(\"4344\")\nSBUFF_FILE(\"" + path +
+                      "\")\nEND\n"));
+    host.SetSequence("OPEN\nSENDS(\"xy\")\n%other\nSENDX(\"7A7A\")\nSBUFF_FILE(\"/nowhere/f\")\n");
+    ASSERT_TRUE(host.RunUntilStopped());
+    EXPECT_EQ(dev->TakeWritten(), "ABCD");
+    EXPECT_EQ(Log(), (Lines{"logged"}));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ABCD");
 }
 
 TEST_F(RunStopTest, EveryRunStartsFromFreshStateAndPortDefaults) {
