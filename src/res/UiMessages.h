@@ -34,6 +34,8 @@ inline const FixedText kSaveRecvPrompt{"受信データへの変更を保存し�
 inline const FixedText kSaveLogPrompt{"ログデータへの変更を保存しますか？"};
 inline const FixedText kDataSaveError{"ファイルへの保存でエラーが発生しました。"};
 inline const FixedText kSeqOpenError{"ファイル %s を開けません。\n%s"};
+// The reason of kSeqOpenError for a FIFO or a device, which is not read at all.
+inline const FixedText kNotRegularFile{"通常のファイルではありません（FIFO やデバイス）。"};
 inline const FixedText kSeqSaveError{"ファイル %s に保存できません。\n%s"};
 // The profile was not read: the program starts with the defaults.
 inline const FixedText kProfileNotRead{
