@@ -27,3 +27,4 @@ run parse_args_fuzz 2000000 300
 run compile_fuzz 150000 4096
 run journal_line_fuzz 1000000 400
 run journal_timeline_fuzz 100000 4096
+run journal_replay_fuzz 100000 4096
