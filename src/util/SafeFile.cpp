@@ -191,7 +191,10 @@ int OpenOutputFile(const std::string& path) {
     const int fd =
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
-    // There already: opened as it is, checked, and only then emptied.
+    // There already: a device is not even opened (an open can act on it); a
+    // regular file is opened as it is, checked again, and only then emptied.
+    if (struct stat st{}; ::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return errno = S_ISLNK(st.st_mode) ? EPERM : EINVAL, -1;
     const int old =
         ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (old < 0) return errno = RefusalOf(errno), -1;
@@ -207,6 +210,8 @@ int OpenOutputFile(const std::string& path) {
 int OpenFileToAppend(const std::string& path) {
     std::string target;
     if (const int err = ResolveOutputPath(path, target)) return errno = err, -1;
+    if (struct stat st{}; ::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return errno = S_ISLNK(st.st_mode) ? EPERM : EINVAL, -1;  // a device is not even opened
     const int fd = ::open(
         target.c_str(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
