@@ -208,6 +208,8 @@ int OpenOutputFile(const std::string& path) {
 }
 
 int OpenFileToAppend(const std::string& path) {
+    // A sequence's file named "-" is a file of that name; the two devices are streams.
+    if (path != "-" && PlainStreamOf(path) != PlainStream::None) return OpenOutputFile(path);
     std::string target;
     if (const int err = ResolveOutputPath(path, target)) return errno = err, -1;
     if (struct stat st{}; ::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))

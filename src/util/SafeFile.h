@@ -33,7 +33,8 @@ int SaveFileWhole(const std::string& path, std::string_view bytes);
 int OpenOutputFile(const std::string& path);
 
 // Opens a file for appending by the same rules, created when missing: a
-// descriptor, or -1 with errno set.
+// descriptor, or -1 with errno set. "/dev/null" and "/dev/stdout" are taken
+// as streams; "-" is a file of that name here.
 int OpenFileToAppend(const std::string& path);
 
 // The outputs a user names plainly as streams rather than files.

@@ -134,6 +134,9 @@ TEST_F(SafeFileTest, StreamsAndAppendsRefuseWhatSavesRefuse) {
     fd = OpenOutputFile("/dev/null");
     EXPECT_GE(fd, 0);
     ::close(fd);
+    fd = OpenFileToAppend("/dev/null");
+    EXPECT_GE(fd, 0);
+    ::close(fd);
     EXPECT_EQ(PlainStreamOf("-"), PlainStream::Stdout);
     EXPECT_EQ(PlainStreamOf("/dev/stdout"), PlainStream::Stdout);
     EXPECT_EQ(PlainStreamOf("./-"), PlainStream::None);
