@@ -92,7 +92,25 @@ PlainStream PlainStreamOf(const std::string& path) {
     return PlainStream::None;
 }
 
+namespace {
+
+// The links among the folders on the way to path's last name, by the same
+// rule as the last name's (a planted /tmp/x -> /root in /tmp/x/out.log).
+int CheckFoldersOnTheWay(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0) return 0;  // the open names what is missing
+        if (S_ISLNK(st.st_mode) && !MayFollow(st, FolderOf(folder))) return EPERM;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int ResolveOutputPath(const std::string& path, std::string& target) {
+    if (const int err = CheckFoldersOnTheWay(path)) return err;
     target = path;
     for (int nHops = 0; nHops < 40; ++nHops) {
         struct stat st {};
