@@ -405,6 +405,29 @@ class FullDisk(unittest.TestCase):
                         self.assertNotEqual(status, 0)
 
 
+class FarOffStamps(unittest.TestCase):
+    """A journal whose stamps jump millennia: replay cuts the pause to its
+    bound and says so in the log; the timeline draws it as it draws a second."""
+
+    def test_a_pause_of_millennia(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            journal = os.path.join(tmp, "far.journal")
+            with open(journal, "w") as f:
+                f.write(JOURNAL.replace("2026-12-18T15:36:39.141007", "9026-12-18T15:36:39.141007")
+                        .replace("2026-12-18T15:36:40", "9026-12-18T15:36:40"))
+            seq = os.path.join(tmp, "far.seq")
+            with open(seq, "wb") as f:
+                f.write(seq_bytes("OPEN\nSENDS(\"A\")\nRECEZ(1)\nEND\n"))
+            status, out, err, seconds = run([PELNOR, "--run", seq, "--port", f"1=replay:{journal}",
+                                             "--limit", "1"], tmp)
+            self.assertEqual(status, 3, err)  # the answer would come in an hour
+            self.assertIn("【リプレイ】3600 秒を超える待ちは 3600 秒に縮めます: ジャーナル 3 行目の前", out)
+            status, out, err, seconds = run([PELNOR, "--timeline", journal,
+                                             os.path.join(tmp, "far.svg")], tmp)
+            self.assertEqual(status, 0, err)
+            self.assertLess(seconds, 5)
+
+
 class SlowStandardOutput(unittest.TestCase):
     """A non-blocking pipe as standard output, read slowly."""
 
