@@ -16,7 +16,9 @@ refused (exit 2) without hanging, and no file of another owner changes. A
 small tmpfs at several fill levels shows that a full disk fails an output
 clearly and keeps the earlier file whole.
 
-Standard output set non-blocking and read slowly gets every byte.
+A journal whose stamps jump millennia is replayed with its pause cut (and
+logged) and drawn at once. Standard output set non-blocking and read slowly
+gets every byte.
 Usage: file_safety.py PELNOR"""
 import fcntl
 import os
