@@ -28,3 +28,4 @@ run compile_fuzz 150000 4096
 run journal_line_fuzz 1000000 400
 run journal_timeline_fuzz 100000 4096
 run lsp_fuzz 30000 4096
+run journal_replay_fuzz 100000 4096

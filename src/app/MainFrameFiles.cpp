@@ -1,10 +1,14 @@
 // File commands: new, open (also from the recent list), save, save as,
 // print and print setup.
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <cerrno>
+#include <cstring>
 
 #include "app/MainFrame.h"
 #include "app/RecentFiles.h"
@@ -12,11 +16,13 @@
 #include "doc/Doc.h"
 #include "doc/NewView.h"
 #include "doc/TimelineWindow.h"
+#include "res/SystemErrorTexts.h"
 #include "res/TimelineMessages.h"
 #include "res/UiMessages.h"
 #include "timeline/TimelineModel.h"
 #include "ui/QtText.h"
 #include "ui/UiPrompts.h"
+#include "util/SafeRead.h"
 
 namespace pelnor {
 
@@ -31,8 +37,12 @@ namespace {
 bool CanReadOrCreate(const QString& path, QString* pError) {
     QFile file(path);
     if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly)) return true;
-        *pError = JapaneseSystemError(file.errorString());
+        // Checked as it will be read: a FIFO or a device is refused, not waited on.
+        const int fd = OpenRegularForRead(QFile::encodeName(path).toStdString());
+        if (fd >= 0) return ::close(fd), true;
+        const int err = errno;
+        const FixedText* pWhy = err == EINVAL ? &ui::kNotRegularFile : FindSystemErrorText(err);
+        *pError = pWhy ? Text(*pWhy) : QString::fromLocal8Bit(std::strerror(err));
         return false;
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

@@ -147,6 +147,34 @@ void NoteLimitPassedInTheLastStatement(RunOutcome& outcome, CSeqEngine& engine,
     if (engine.PortFailure() == 0 && !g_nSignal) outcome.bStoppedFirst = true;
 }
 
+// The outputs of a run, written once its port is closed (so the timeline
+// holds the whole run): the picture, the journal's end and the --save files.
+void WriteRunOutputs(RunOutcome& outcome, const RunContext& run, CPortMap& ports,
+                     RunTimeline& timeline, CSeqEngine& engine) {
+    // A picture that cannot be written is an output that cannot be written.
+    if (!run.timelinePath.empty() &&
+        !timeline.Write(ports, run.timelinePath, run.options.nTimelineWidth)) {
+        outcome.bSaveFailed = true;
+        outcome.saveFailure = "the timeline " + run.timelinePath + " could not be written";
+    }
+    if (!run.exportPath.empty() && !timeline.WriteCapture(ports, run.exportPath)) {
+        outcome.bSaveFailed = true;
+        if (!outcome.saveFailure.empty()) outcome.saveFailure += "; ";
+        outcome.saveFailure += "the capture " + run.exportPath + " could not be written";
+    }
+    if (!FinishRunJournal(ports)) {
+        // The port error the failure caused says nothing of the journal: name it.
+        outcome.bFatal = true;
+        if (!outcome.message.empty()) outcome.message += "\n";
+        outcome.message += "the journal " + run.journalPath + " could not be written";
+    }
+    if (!run.savePrefix.empty() && !outcome.bCompileError && !SaveWindows(engine, run.savePrefix)) {
+        outcome.bSaveFailed = true;
+        if (!outcome.saveFailure.empty()) outcome.saveFailure += "; ";
+        outcome.saveFailure += "the --save files could not be written";
+    }
+}
+
 // Runs one sequence to its end (END, a fatal error, --limit or a signal).
 RunOutcome RunSequence(const std::string& file, const RunContext& run, std::string* pLog) {
     RunOutcome outcome;
@@ -222,29 +250,7 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     outcome.nSignal = g_nSignal;
     outcome.bFatal = engine.EndedByFatalError();
     outcome.message = host.LastStopMessage();
-    // The port is closed by now, so the timeline holds the whole run; a
-    // picture that cannot be written is an output that cannot be written.
-    if (!run.timelinePath.empty() &&
-        !timeline.Write(ports, run.timelinePath, run.options.nTimelineWidth)) {
-        outcome.bSaveFailed = true;
-        outcome.saveFailure = "the timeline " + run.timelinePath + " could not be written";
-    }
-    if (!run.exportPath.empty() && !timeline.WriteCapture(ports, run.exportPath)) {
-        outcome.bFatal = true;
-        if (!outcome.message.empty()) outcome.message += "\n";
-        outcome.message += "the capture " + run.exportPath + " could not be written";
-    }
-    if (!FinishRunJournal(ports)) {
-        // The port error the failure caused says nothing of the journal: name it.
-        outcome.bFatal = true;
-        if (!outcome.message.empty()) outcome.message += "\n";
-        outcome.message += "the journal " + run.journalPath + " could not be written";
-    }
-    if (!run.savePrefix.empty() && !outcome.bCompileError && !SaveWindows(engine, run.savePrefix)) {
-        outcome.bSaveFailed = true;
-        if (!outcome.saveFailure.empty()) outcome.saveFailure += "; ";
-        outcome.saveFailure += "the --save files could not be written";
-    }
+    WriteRunOutputs(outcome, run, ports, timeline, engine);
     *pLog = LogText(engine);
     return outcome;
 }

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
 
     // A reader that goes away ends the output, not the program (see Output.h).
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);  // a file past the size limit fails its write (EFBIG)
     switch (line.mode) {
         case pelnor::CliMode::Help:
             return PrintText(pelnor::kUsageText);

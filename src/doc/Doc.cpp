@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTextBlock>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -14,10 +15,13 @@
 #include "doc/SeqEditView.h"
 #include "doc/WindowRegistry.h"
 #include "exec/MonitorText.h"
+#include "res/SystemErrorTexts.h"
 #include "res/UiMessages.h"
+#include "seq/FileSequence.h"
 #include "ui/QtText.h"
 #include "ui/UiPrompts.h"
 #include "util/SafeFile.h"
+#include "util/SafeRead.h"
 
 namespace pelnor {
 
@@ -145,17 +149,19 @@ void CDoc::SetTitle(const QString& title) {
 bool CDoc::OpenSequence(const QString& path) {
     m_pathName = path;
     m_fileFormat = {};
-    QFile file(path);
-    if (!file.exists()) return true;  // a new sequence of that name; saving creates the file
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFile::exists(path)) return true;  // a new sequence of that name; saving creates the file
+    // As every host reads a sequence: a regular file only, never waiting in the open.
+    std::string bytes;
+    if (const int err = ReadRegularFile(QFile::encodeName(path).toStdString(),
+                                        FileSequence::kMaxFileBytes, bytes)) {
+        const FixedText* pWhy = err == EINVAL ? &ui::kNotRegularFile : FindSystemErrorText(err);
         ShowMessageBox(DialogOwner(m_pFrame),
                        Format(ui::kSeqOpenError, path.toUtf8().constData(),
-                              JapaneseSystemError(file.errorString()).toUtf8().constData()),
+                              pWhy ? pWhy->utf8 : std::strerror(err)),
                        MsgIcon::Stop, PromptButtons::Ok);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    const std::string_view text(bytes.constData(), bytes.size());
+    const std::string_view text(bytes);
     const textfile::Contents contents = textfile::Read(text);
     m_fileFormat = contents.format;
     auto* pSeq = qobject_cast<CSeqEditView*>(m_pView);

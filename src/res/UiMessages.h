@@ -64,6 +64,8 @@ inline const FixedText kCloseWhileRunning{"シーケンスを実行中です。�
 inline const FixedText kStopAndClose{"停止して終了(&S)"};
 inline const FixedText kDataSaveError{"ファイルへの保存でエラーが発生しました。"};
 inline const FixedText kSeqOpenError{"ファイル %s を開けません。\n%s"};
+// The reason of kSeqOpenError for a FIFO or a device, which is not read at all.
+inline const FixedText kNotRegularFile{"通常のファイルではありません（FIFO やデバイス）。"};
 inline const FixedText kSeqSaveError{"ファイル %s に保存できません。\n%s"};
 // The profile was not read: the program starts with the defaults.
 inline const FixedText kProfileNotRead{

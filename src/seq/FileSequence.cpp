@@ -7,14 +7,6 @@
 #include "util/SafeRead.h"
 
 namespace pelnor {
-namespace {
-
-// Far more than the longest sequence the compiler accepts (55000 lines of 255
-// bytes); a bound so that a device such as /dev/zero is refused, not read forever.
-constexpr size_t kMaxFileBytes = 64u << 20;
-
-}  // namespace
-
 bool FileSequence::LoadFile(const std::string& path, std::string* pError) {
     std::string bytes, why;
     if (ReadRegularFile(path, kMaxFileBytes, bytes, &why) != 0) {

@@ -19,6 +19,9 @@ class FileSequence : public ISequenceView, public IMessageBoxes {
     // UTF-8 file is converted to CP932. False with the reason (the system's
     // error text) in *pError when it cannot be read.
     bool LoadFile(const std::string& path, std::string* pError);
+    // Far more than the longest sequence the compiler accepts (55000 lines of
+    // 255 bytes); a bound so that a larger file is refused, not read.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
     // Takes the bytes of a file in either encoding as the text.
     void LoadFileBytes(std::string_view fileBytes);
     // Takes CP932 bytes as the text. Lines end at CR LF, LF or CR alone, as the

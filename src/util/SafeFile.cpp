@@ -92,7 +92,25 @@ PlainStream PlainStreamOf(const std::string& path) {
     return PlainStream::None;
 }
 
+namespace {
+
+// The links among the folders on the way to path's last name, by the same
+// rule as the last name's (a planted /tmp/x -> /root in /tmp/x/out.log).
+int CheckFoldersOnTheWay(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0) return 0;  // the open names what is missing
+        if (S_ISLNK(st.st_mode) && !MayFollow(st, FolderOf(folder))) return EPERM;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int ResolveOutputPath(const std::string& path, std::string& target) {
+    if (const int err = CheckFoldersOnTheWay(path)) return err;
     target = path;
     for (int nHops = 0; nHops < 40; ++nHops) {
         struct stat st {};
@@ -196,7 +214,10 @@ int OpenOutputFile(const std::string& path) {
     const int fd =
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
-    // There already: opened as it is, checked, and only then emptied.
+    // There already: a device is not even opened (an open can act on it); a
+    // regular file is opened as it is, checked again, and only then emptied.
+    if (struct stat st{}; ::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return errno = S_ISLNK(st.st_mode) ? EPERM : EINVAL, -1;
     const int old =
         ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (old < 0) return errno = RefusalOf(errno), -1;
@@ -210,8 +231,12 @@ int OpenOutputFile(const std::string& path) {
 }
 
 int OpenFileToAppend(const std::string& path) {
+    // A sequence's file named "-" is a file of that name; the two devices are streams.
+    if (path != "-" && PlainStreamOf(path) != PlainStream::None) return OpenOutputFile(path);
     std::string target;
     if (const int err = ResolveOutputPath(path, target)) return errno = err, -1;
+    if (struct stat st{}; ::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return errno = S_ISLNK(st.st_mode) ? EPERM : EINVAL, -1;  // a device is not even opened
     const int fd = ::open(
         target.c_str(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);

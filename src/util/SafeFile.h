@@ -4,7 +4,8 @@
 //   in a sticky folder (a shared /tmp) only when it also belongs to the caller
 //   or the folder's owner, whatever the machine's fs.protected_symlinks, and
 //   only to a regular file of the caller's own; a dangling link is never
-//   followed (it would create its target);
+//   followed (it would create its target); a link among the folders on the
+//   way is followed by the same rule of its owner;
 // - in a sticky folder an existing file of another user is never replaced;
 // - what is not a regular file (a FIFO, a device, a folder) is refused with
 //   EINVAL (EISDIR for a folder), except "/dev/null", "/dev/stdout" and "-"
@@ -34,7 +35,8 @@ int SaveFileWhole(const std::string& path, std::string_view bytes);
 int OpenOutputFile(const std::string& path);
 
 // Opens a file for appending by the same rules, created when missing: a
-// descriptor, or -1 with errno set.
+// descriptor, or -1 with errno set. "/dev/null" and "/dev/stdout" are taken
+// as streams; "-" is a file of that name here.
 int OpenFileToAppend(const std::string& path);
 
 // The outputs a user names plainly as streams rather than files.

@@ -152,6 +152,9 @@ TEST_F(SafeFileTest, StreamsAndAppendsRefuseWhatSavesRefuse) {
     fd = OpenOutputFile("/dev/null");
     EXPECT_GE(fd, 0);
     ::close(fd);
+    fd = OpenFileToAppend("/dev/null");
+    EXPECT_GE(fd, 0);
+    ::close(fd);
     EXPECT_EQ(PlainStreamOf("-"), PlainStream::Stdout);
     EXPECT_EQ(PlainStreamOf("/dev/stdout"), PlainStream::Stdout);
     EXPECT_EQ(PlainStreamOf("./-"), PlainStream::None);
@@ -176,6 +179,13 @@ TEST_F(SafeFileTest, OtherUsersLinksAndFilesInSharedFoldersAreLeftAlone) {
         EXPECT_EQ(ReadFile(mine), "keep");
         fs::remove(link);
     }
+    // Nor on the way: a folder link another user planted in the shared folder.
+    fs::create_directory(m_dir / "elsewhere");
+    fs::create_symlink(m_dir / "elsewhere", shared / "dir");
+    ASSERT_EQ(::lchown((shared / "dir").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(SaveFileWhole((shared / "dir" / "out.log").string(), "new"), EPERM);
+    EXPECT_EQ(OpenOutputFile((shared / "dir" / "out.log").string()), -1);
+    EXPECT_FALSE(fs::exists(m_dir / "elsewhere" / "out.log"));
     const fs::path theirs = shared / "theirs.log";
     std::ofstream(theirs) << "theirs";
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);

@@ -16,7 +16,9 @@ refused (exit 2) without hanging, and no file of another owner changes. A
 small tmpfs at several fill levels shows that a full disk fails an output
 clearly and keeps the earlier file whole.
 
-Standard output set non-blocking and read slowly gets every byte.
+A journal whose stamps jump millennia is replayed with its pause cut (and
+logged) and drawn at once. Standard output set non-blocking and read slowly
+gets every byte.
 Usage: file_safety.py PELNOR"""
 import fcntl
 import os
@@ -29,6 +31,7 @@ import time
 import unittest
 
 PELNOR = None
+AS_USER = False  # the reading table runs as USER (set in main)
 USER = "pelnor-probe"  # made by scripts/setup.sh, or here when missing
 IS_ROOT = os.geteuid() == 0
 JOURNAL = ("2026-12-18T15:36:39.123456+09:00 OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 "
@@ -64,8 +67,17 @@ def probe_user():
     return entry.pw_uid, entry.pw_gid
 
 
+def user_can_run():
+    """Whether the unprivileged user reaches the program (a checkout under
+    /root does not let them): then the reading table runs as that user."""
+    if not IS_ROOT:
+        return False
+    probe_user()
+    return subprocess.run(["runuser", "-u", USER, "--", "test", "-x", PELNOR]).returncode == 0
+
+
 def as_user(argv):
-    return ["runuser", "-u", USER, "--", *argv] if IS_ROOT else argv
+    return ["runuser", "-u", USER, "--", *argv] if AS_USER else argv
 
 
 def run(argv, cwd, env=None, timeout=30):
@@ -82,7 +94,7 @@ class ReadKinds(unittest.TestCase):
         self.tmp = tempfile.TemporaryDirectory()
         self.dir = self.tmp.name
         os.chmod(self.dir, 0o755)
-        if IS_ROOT:
+        if AS_USER:
             os.chown(self.dir, *probe_user())
         self.env = dict(os.environ, PELNOR_PROFILE=self.put("profile.ini", b""))
         self.fifo_fds = []
@@ -97,7 +109,7 @@ class ReadKinds(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(data)
         os.chmod(path, mode)
-        if IS_ROOT:
+        if AS_USER:
             os.chown(path, *probe_user())
         return path
 
@@ -106,11 +118,10 @@ class ReadKinds(unittest.TestCase):
         content a reader takes."""
         d = tempfile.mkdtemp(dir=self.dir)
         os.chmod(d, 0o755)
-        if IS_ROOT:
+        if AS_USER:
             os.chown(d, *probe_user())
         put = lambda name, data, mode=0o644: self.put(os.path.join(d, name), data, mode)
         kinds = {"regular": put("regular", regular), "empty": put("empty", b""),
-                 "unreadable": put("unreadable", regular, 0o000),
                  "/dev/zero": "/dev/zero", "/dev/null": "/dev/null"}
         for name in ("fifo", "fifo with a writer"):
             kinds[name] = os.path.join(d, name.replace(" ", "_"))
@@ -119,6 +130,8 @@ class ReadKinds(unittest.TestCase):
         self.fifo_fds.append(os.open(kinds["fifo with a writer"], os.O_RDWR | os.O_NONBLOCK))
         kinds["directory"] = os.path.join(d, "folder")
         os.mkdir(kinds["directory"])
+        if AS_USER or not IS_ROOT:  # root reads any file
+            kinds["unreadable"] = put("unreadable", regular, 0o000)
         kinds["dangling link"] = os.path.join(d, "dangling")
         os.symlink(os.path.join(d, "nowhere"), kinds["dangling link"])
         for target in ("regular", "fifo", "/dev/zero", "/dev/null", "directory"):
@@ -395,6 +408,29 @@ class FullDisk(unittest.TestCase):
                         self.assertNotEqual(status, 0)
 
 
+class FarOffStamps(unittest.TestCase):
+    """A journal whose stamps jump millennia: replay cuts the pause to its
+    bound and says so in the log; the timeline draws it as it draws a second."""
+
+    def test_a_pause_of_millennia(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            journal = os.path.join(tmp, "far.journal")
+            with open(journal, "w") as f:
+                f.write(JOURNAL.replace("2026-12-18T15:36:39.141007", "9026-12-18T15:36:39.141007")
+                        .replace("2026-12-18T15:36:40", "9026-12-18T15:36:40"))
+            seq = os.path.join(tmp, "far.seq")
+            with open(seq, "wb") as f:
+                f.write(seq_bytes("OPEN\nSENDS(\"A\")\nRECEZ(1)\nEND\n"))
+            status, out, err, seconds = run([PELNOR, "--run", seq, "--port", f"1=replay:{journal}",
+                                             "--limit", "1"], tmp)
+            self.assertEqual(status, 3, err)  # the answer would come in an hour
+            self.assertIn("【リプレイ】3600 秒を超える待ちは 3600 秒に縮めます: ジャーナル 3 行目の前", out)
+            status, out, err, seconds = run([PELNOR, "--timeline", journal,
+                                             os.path.join(tmp, "far.svg")], tmp)
+            self.assertEqual(status, 0, err)
+            self.assertLess(seconds, 5)
+
+
 class SlowStandardOutput(unittest.TestCase):
     """A non-blocking pipe as standard output, read slowly."""
 
@@ -438,4 +474,8 @@ class SlowStandardOutput(unittest.TestCase):
 
 if __name__ == "__main__":
     PELNOR = os.path.abspath(sys.argv.pop(1))
+    AS_USER = user_can_run()
+    if IS_ROOT and not AS_USER:
+        print(f"file_safety: {USER} cannot run {PELNOR}; the reading table runs as root, "
+              "without the unreadable file", file=sys.stderr)
     unittest.main()

@@ -70,12 +70,13 @@ void JapaneseTest::openErrorNamesTheReasonInJapanese() {
     WriteFile(p.Path("plain.txt"), "x");
     QVERIFY(p.Start());
     p.prompts.boxes.clear();
-    // Qt's translated text, and one of ours for an errno Qt leaves to the system.
+    // The system's errors in our Japanese texts: a folder is refused as the
+    // file reader refuses it, a missing folder on the way as Qt reports it.
     p.Frame().OpenDocumentFile(p.Path("folder.seq"));
     p.Frame().OpenDocumentFile(p.Path("plain.txt/x.seq"));
     QCOMPARE(p.prompts.boxes.size(), size_t(2));
     const QString texts = p.prompts.Texts().join('|').replace('\n', ' ');
-    QVERIFY2(texts.contains(U("ディレクトリを開こうとしました")), qPrintable(texts));
+    QVERIFY2(texts.contains(U("ディレクトリです。")), qPrintable(texts));
     QVERIFY2(texts.contains(U("パスの途中がディレクトリではありません。")), qPrintable(texts));
 }
 

@@ -1,5 +1,7 @@
 // Start-up: the window chain, its titles, the command line, the profile's
 // defaults, automatic run and automatic end, and replacing the sequence window.
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -322,24 +324,35 @@ void StartupTest::windowMenuArrangesIconsAndTiles() {
 
 void StartupTest::fileThatCannotBeOpenedOrCreatedIsRefused_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("folder that does not exist") << "absent/a.seq";
-    QTest::newRow("a folder itself") << "folder";
+    QTest::addColumn<QString>("reason");  // of the refusal, where it is ours
+    QTest::newRow("folder that does not exist") << "absent/a.seq" << QString();
+    QTest::newRow("a folder itself") << "folder" << QString();
+    // Refused without waiting in the open or reading without end.
+    QTest::newRow("a FIFO nobody writes") << "fifo" << U("通常のファイルではありません");
+    QTest::newRow("a link to /dev/zero") << "zero" << U("通常のファイルではありません");
 }
 
 void StartupTest::fileThatCannotBeOpenedOrCreatedIsRefused() {
     QFETCH(QString, name);
+    QFETCH(QString, reason);
+    auto makeKinds = [](const QString& dir) {
+        QVERIFY(QDir(dir).mkdir("folder"));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/fifo").constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", dir + "/zero"));
+    };
     {  // named at start: the failure is reported and the program ends
         Program p;
-        QVERIFY(QDir(p.dir.path()).mkdir("folder"));
+        makeKinds(p.dir.path());
         QVERIFY(!p.Start({p.Path(name)}));
         QCOMPARE(p.prompts.boxes.size(), size_t(1));
         QVERIFY(p.prompts.boxes[0].text.startsWith(U("ファイル ") + p.Path(name) +
                                                    U(" を開けません。")));
+        QVERIFY(p.prompts.boxes[0].text.contains(reason));
         QCOMPARE(p.prompts.boxes[0].icon, MsgIcon::Stop);
     }
     // Opened later: the sequence window in use stays, unasked, with its text.
     Program p;
-    QVERIFY(QDir(p.dir.path()).mkdir("folder"));
+    makeKinds(p.dir.path());
     QVERIFY(p.Start());
     p.SetSequence("END");
     CChildFrame* old = Windows().SeqFrame();
