@@ -290,11 +290,29 @@ def check_run_export(pelnor, examples, tmp):
         proc.kill()
 
 
+def check_run_series(pelnor, tmp):
+    """With several sequences each run gets its own capture, OUT-NAME.EXT, and keeps its format."""
+    names = []
+    for name, data in (("first", "41"), ("second", "4243")):
+        path = os.path.join(tmp, name + ".seq")
+        with open(path, "wb") as f:
+            f.write(f'PORT(1)\r\nOPEN\r\nSENDX("{data}")\r\nCLOSE\r\nEND\r\n'.encode())
+        names.append((path, data))
+    out = os.path.join(tmp, "series.pcap")
+    run_ok(pelnor, "--run", names[0][0], names[1][0], "--port", "1=loop", "--export", out)
+    assert not os.path.exists(out)
+    for path, data in names:
+        stem = os.path.splitext(os.path.basename(path))[0]
+        rows = tshark(os.path.join(tmp, f"series-{stem}.pcap"), "rtacser.eventtype", "data")
+        assert ["0x01", data.lower()] in rows, (stem, rows)
+
+
 def main():
     pelnor = os.path.abspath(sys.argv[1])
     examples = os.path.abspath(sys.argv[2])
     with tempfile.TemporaryDirectory() as tmp:
         check_run_export(pelnor, examples, tmp)
+        check_run_series(pelnor, tmp)
         n = check_pcapng(pelnor, tmp, "single", SINGLE)
         n += check_pcapng(pelnor, tmp, "tap", TAP)
         check_pcap(pelnor, tmp)
