@@ -463,8 +463,9 @@ pelnor --run device.seq --port 1=pty:/tmp/ttyV0</pre>
 <li><code>:WAIT</code> から受信バッファを空にし、<code>RECEZ(1)</code> で 1 バイトずつ受けます。バッファの長さがどれかの要求の長さになると、
 <code>:LEN_長さ</code> でその長さの要求と <code>IF_RECEX(</code> で比べ、合えばその要求のラベルへ飛びます。</li>
 <li>要求ごとのラベルは <code>REQ番号_中身</code> (例: <code>REQ2_STX_RD_ETX</code>) で、その上に要求の文字と 16 進、記録の何行目に最初に出て何回来たかの注釈があります。</li>
-<li>応答は <code>SENDX(</code> で送ります。記録の間は注釈 (<code>* 記録の間 12.5 ms</code>) に書き、0.5 秒以上なら <code>SLEEP(</code> で秒単位に待ちます
-(<code>SLEEP(</code> は秒単位なので、それより短い間は待たずに答えます)。</li>
+<li>応答は <code>SENDX(</code> で送ります。その前に記録の間 (注釈 <code>* 記録の間 12.5 ms</code>) だけ待ちます: 1 秒以上は <code>SLEEP(</code> で秒単位に、
+残りのミリ秒は高速実行をやめて空の <code>LOOP(</code>～<code>LOOP_END</code> で (高速実行でないと 1 ミリ秒に 1 文なので、1 回りが 1 ミリ秒)。
+3 ミリ秒以下の間は待ちません。</li>
 <li>いちばん長い要求より長くなってもどれにも合わないと、「記録にない要求です」とログに書き、受けたバイトを捨てて次の要求を待ちます。</li>
 </ul>
 <h3>直し方</h3>

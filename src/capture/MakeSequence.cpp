@@ -22,6 +22,8 @@ constexpr size_t kBytesPerLine = 64;
 // A comment line stays well within a line's room too.
 constexpr size_t kHexPerComment = 32;
 constexpr size_t kMostCommentText = 120;
+// The milliseconds of a wait loop besides its turns.
+constexpr int64_t kPauseLoopMs = 3;
 
 // Splits the equipment port's events into exchanges as they come.
 class CConversationReader {
@@ -229,6 +231,24 @@ std::string Millis(int64_t nUs) {
     return buf;
 }
 
+// The wait of a recorded pause: whole seconds by SLEEP(, the milliseconds
+// left by an empty loop out of speed mode, where a statement takes 1 ms.
+std::string PauseLines(int64_t nPauseUs) {
+    std::string out;
+    const int64_t nSeconds = nPauseUs / 1000000;
+    if (nSeconds > 0)
+        Line(out, "SLEEP(" + std::to_string(std::min<int64_t>(nSeconds, 30000)) + ")");
+    // LOOP(, its LOOP_END and SPEED_ON take a millisecond each besides the turns.
+    const int64_t nTurns = (nPauseUs % 1000000 + 500) / 1000 - kPauseLoopMs;
+    if (nTurns > 0) {
+        Line(out, "SPEED_OFF");
+        Line(out, "LOOP(" + std::to_string(nTurns) + ")");
+        Line(out, "LOOP_END");
+        Line(out, "SPEED_ON");
+    }
+    return out;
+}
+
 std::string Answer(const RecordedExchange& e, size_t nIndex, const std::string& label) {
     std::string out;
     std::string text = RequestText(e.request);
@@ -245,9 +265,7 @@ std::string Answer(const RecordedExchange& e, size_t nIndex, const std::string& 
     if (e.reply.empty()) Line(out, "* 装置は応答しませんでした");
     for (const RecordedReplyPiece& piece : e.reply) {
         Line(out, "* 記録の間 " + Millis(piece.nPauseUs));
-        // SLEEP( waits whole seconds: a shorter pause is the run's own time.
-        const long nSeconds = std::lround(static_cast<double>(piece.nPauseUs) / 1e6);
-        if (nSeconds > 0) Line(out, "SLEEP(" + std::to_string(nSeconds) + ")");
+        out += PauseLines(piece.nPauseUs);
         for (size_t at = 0; at < piece.bytes.size(); at += kBytesPerLine) {
             const size_t n = std::min(kBytesPerLine, piece.bytes.size() - at);
             Line(out, "SENDX(\"" + Hex(piece.bytes.data() + at, n) + "\")");

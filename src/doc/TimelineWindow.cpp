@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "capture/Capture.h"
 #include "doc/DataView.h"
@@ -220,11 +221,21 @@ bool CTimelineWindow::Export(const QString& path, bool bWhole) {
     QString error;
     CaptureFormat format;
     if (CaptureFormatOf(QFile::encodeName(path).toStdString(), format)) {
-        // A capture holds the events themselves: those of the visible range, or all.
+        // A capture holds the events themselves: those of the visible range
+        // (after each port's OPEN in force there: the VCD needs its rate and frame), or all.
         std::vector<JournalEvent> events;
         const int64_t nFrom = scene.view.nStartUs, nTo = nFrom + scene.view.nSpanUs;
-        for (const JournalEvent& e : m_events)
-            if (bWhole || (e.nTimeUs >= nFrom && e.nTimeUs <= nTo)) events.push_back(e);
+        std::map<int, const JournalEvent*> opens;
+        for (const JournalEvent& e : m_events) {
+            if (!bWhole && e.nTimeUs < nFrom) {
+                if (e.kind == JournalKind::Open) opens[JournalOpenPort(e.sText)] = &e;
+                continue;
+            }
+            if (!bWhole && e.nTimeUs > nTo) break;
+            for (const auto& [nPort, pOpen] : opens) events.push_back(*pOpen);
+            opens.clear();
+            events.push_back(e);
+        }
         std::string sError;
         if (WriteCapture(events, QFile::encodeName(path).toStdString(), sError) != 0)
             error = QString::fromStdString(sError);

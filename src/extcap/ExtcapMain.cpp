@@ -27,8 +27,11 @@
 #include "comm/Journal.h"
 #include "extcap/JournalFollower.h"
 
-#ifndef PELNOR_INSTALLED_PROGRAM
-#define PELNOR_INSTALLED_PROGRAM "/usr/bin/pelnor"
+#ifndef PELNOR_PREFIX_FROM_EXTCAP
+#define PELNOR_PREFIX_FROM_EXTCAP "../../../.."
+#endif
+#ifndef PELNOR_BINDIR
+#define PELNOR_BINDIR "bin"
 #endif
 #ifndef PELNOR_VERSION
 #define PELNOR_VERSION "0"
@@ -154,8 +157,31 @@ bool KnownInterface(const std::string& name) {
     return false;
 }
 
+std::string OwnFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    const std::string self(path, static_cast<size_t>(n));
+    return self.substr(0, self.rfind('/') + 1);
+}
+
+// The installation this program belongs to: its prefix, seen from its folder.
+std::string InstalledPrefix() {
+    char resolved[PATH_MAX];
+    const std::string prefix = OwnFolder() + PELNOR_PREFIX_FROM_EXTCAP;
+    return ::realpath(prefix.c_str(), resolved) ? std::string(resolved) : prefix;
+}
+
+// pelnor beside this program (the build tree), else in the installation's bin folder.
+std::string PelnorProgram() {
+    const std::string beside = OwnFolder() + "pelnor";
+    if (::access(beside.c_str(), X_OK) == 0) return beside;
+    return InstalledPrefix() + "/" PELNOR_BINDIR "/pelnor";
+}
+
 void PrintInterfaces() {
-    std::printf("extcap {version=%s}{help=man:pelnor(1)}\n", PELNOR_VERSION);
+    std::printf("extcap {version=%s}{help=file://%s/share/pelnor/help/captures.html}\n",
+                PELNOR_VERSION, InstalledPrefix().c_str());
     for (const Source& s : kSources)
         std::printf("interface {value=%s}{display=%s}\n", s.value, s.display);
 }
@@ -229,21 +255,6 @@ class CFifo {
   private:
     int m_fd = -1;
 };
-
-std::string OwnFolder() {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    const std::string self(path, static_cast<size_t>(n));
-    return self.substr(0, self.rfind('/') + 1);
-}
-
-// pelnor beside this program (the build tree), else where it is installed.
-std::string PelnorProgram() {
-    const std::string beside = OwnFolder() + "pelnor";
-    if (::access(beside.c_str(), X_OK) == 0) return beside;
-    return PELNOR_INSTALLED_PROGRAM;
-}
 
 int CaptureJournalFile(const ExtcapArgs& a, CFifo& fifo, CPcapngEncoder& encoder,
                        std::string& out) {

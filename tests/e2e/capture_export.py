@@ -316,6 +316,21 @@ def check_tap_export(pelnor, tmp):
     want = [(p[0], p[1], p[2], p[4]) for p in expected_packets(text)]
     assert got == want, (got, want)
     assert {r[0] for r in got} == {"COM1", "COM2"}, got
+def check_run_series(pelnor, tmp):
+    """With several sequences each run gets its own capture, OUT-NAME.EXT, and keeps its format."""
+    names = []
+    for name, data in (("first", "41"), ("second", "4243")):
+        path = os.path.join(tmp, name + ".seq")
+        with open(path, "wb") as f:
+            f.write(f'PORT(1)\r\nOPEN\r\nSENDX("{data}")\r\nCLOSE\r\nEND\r\n'.encode())
+        names.append((path, data))
+    out = os.path.join(tmp, "series.pcap")
+    run_ok(pelnor, "--run", names[0][0], names[1][0], "--port", "1=loop", "--export", out)
+    assert not os.path.exists(out)
+    for path, data in names:
+        stem = os.path.splitext(os.path.basename(path))[0]
+        rows = tshark(os.path.join(tmp, f"series-{stem}.pcap"), "rtacser.eventtype", "data")
+        assert ["0x01", data.lower()] in rows, (stem, rows)
 
 
 def main():
@@ -324,6 +339,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         check_run_export(pelnor, examples, tmp)
         check_tap_export(pelnor, tmp)
+        check_run_series(pelnor, tmp)
         n = check_pcapng(pelnor, tmp, "single", SINGLE)
         n += check_pcapng(pelnor, tmp, "tap", TAP)
         check_pcap(pelnor, tmp)

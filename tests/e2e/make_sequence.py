@@ -107,16 +107,20 @@ def ask_all(pelnor, seq, tmp, requests, rate=9600):
             if os.path.exists(link):
                 break
             time.sleep(0.01)
-        replies = []
+        replies, pauses = [], []
         with serial.Serial(link, rate, timeout=3) as client:
             for request, n in requests:
                 client.write(request)
-                got = client.read(n) if n else b""
+                client.flush()
+                sent = time.monotonic()
+                got = client.read(1) if n else b""
+                pauses.append(time.monotonic() - sent)
+                got += client.read(n - 1) if n > 1 else b""
                 if not n:
                     time.sleep(0.2)  # no reply is due: none may come
                     got = client.read(client.in_waiting)
                 replies.append(got)
-        return replies
+        return replies, pauses
     finally:
         run.terminate()
         run.wait(timeout=20)
@@ -131,8 +135,11 @@ def check_from_run(pelnor, tmp):
     assert "* 要求 1: ENQ\r\n*   05\r\n*   (ジャーナル 4 行目から、2 回)" in text, text
     order = [b"\x1bALL", b"\x02WR" + ALL[:100] + b"\x03", b"\x04", b"\x05", b"\x02RD\x03",
              b"\x05"]
-    got = ask_all(pelnor, out, tmp, [(q, len(EQUIPMENT[q])) for q in order])
+    got, pauses = ask_all(pelnor, out, tmp, [(q, len(EQUIPMENT[q])) for q in order])
     assert got == [EQUIPMENT[q] for q in order], got
+    # The equipment took 30 ms to answer; so does the sequence made from it.
+    answered = [p for q, p in zip(order, pauses) if EQUIPMENT[q]]
+    assert min(answered) >= 0.025, pauses
 
 
 TAP = """\
@@ -159,7 +166,7 @@ def check_from_tap(pelnor, tmp):
         f.write(TAP)
     out = os.path.join(tmp, "tap.seq")
     make(pelnor, journal, out)
-    got = ask_all(pelnor, out, tmp, [(b"?1\r", 4), (b"?0", 4)])
+    got, _ = ask_all(pelnor, out, tmp, [(b"?1\r", 4), (b"?0", 4)])
     assert got == [b"B=2\r", b"A=1\r"], got
 
 

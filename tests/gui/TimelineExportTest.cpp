@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "doc/TimelineCanvas.h"
 #include "doc/TimelineWindow.h"
 
 using namespace pelnor;
@@ -40,6 +41,7 @@ class TimelineExportTest : public QObject {
   private slots:
     void typedNameGetsTheChosenTypesEnding_data();
     void typedNameGetsTheChosenTypesEnding();
+    void visibleRangeCaptureKeepsThePortsSettings();
 };
 
 void TimelineExportTest::typedNameGetsTheChosenTypesEnding_data() {
@@ -107,6 +109,29 @@ void TimelineExportTest::typedNameGetsTheChosenTypesEnding() {
         const QString name = QFileInfo(written).completeBaseName() + QLatin1String(other);
         if (name != written) QVERIFY2(!QFile::exists(p.Path(name)), qPrintable(name));
     }
+}
+
+// Zoomed onto the receive, long after the OPEN: the VCD holds the receive
+// alone, on the time axis of the OPEN it needs for the rate.
+void TimelineExportTest::visibleRangeCaptureKeepsThePortsSettings() {
+    Program p;
+    QVERIFY(p.Start());
+    WriteFile(p.Path("small.journal"), SmallJournal());
+    CTimelineWindow* w = p.Frame().ShowTimeline();
+    QVERIFY(w->OpenJournal(p.Path("small.journal")));
+    TimelineView view = w->Canvas()->View();
+    view.nStartUs = w->Model().BeginUs() + 250000;
+    view.nSpanUs = 100000;
+    w->Canvas()->SetView(view);
+    QVERIFY(w->Export(p.Path("visible.vcd"), false));
+    QFile f(p.Path("visible.vcd"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString vcd = QString::fromLatin1(f.readAll());
+    // TX is wire !, RX wire ": no TX start bit, the RX start bit 300 ms after the OPEN.
+    QVERIFY(!vcd.contains(QStringLiteral("\n0!\n")));
+    QVERIFY(vcd.contains(QStringLiteral("#300000000\n0\"\n")));
+    // 0x06 at 9600 bit/s: the start bit and data bit 0 are low, data bit 1 rises.
+    QVERIFY(vcd.contains(QStringLiteral("#300208333\n1\"\n")));
 }
 
 QTEST_MAIN(TimelineExportTest)

@@ -56,6 +56,20 @@ class Installed(unittest.TestCase):
         listed = run(extcap, "--extcap-interfaces").stdout
         self.assertIn("{value=pelnor-tap}", listed)
         self.assertNotIn("libQt6", run("ldd", extcap).stdout)
+        self.assertIn("file:///", listed)
+        # It starts the installed pelnor for a live source: a run on the loopback port.
+        with tempfile.TemporaryDirectory() as work:
+            seq, out = os.path.join(work, "a.seq"), os.path.join(work, "out.pcapng")
+            with open(seq, "wb") as f:
+                f.write(b"PORT(1)\r\nOPEN\r\nSENDX(\"4142\")\r\nCLOSE\r\nEND\r\n")
+            open(out, "wb").close()
+            done = run(extcap, "--extcap-interface", "pelnor-run", "--capture", "--fifo", out,
+                       "--port", "loop", "--sequence", seq, cwd=work)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(out, "rb") as f:
+                captured = f.read()
+            self.assertTrue(captured.startswith(b"\x0a\x0d\x0d\x0a"))
+            self.assertIn(b"AB", captured)
         # The installed pelnor finds its runner in libexec.
         with tempfile.TemporaryDirectory() as work:
             with open(os.path.join(work, "a.seq"), "wb") as f:
