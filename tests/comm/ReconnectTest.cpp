@@ -16,6 +16,7 @@
 #include "comm/ErrorCodes.h"
 #include "comm/Journal.h"
 #include "comm/PortMap.h"
+#include "comm/TestDevice.h"
 #include "text/Cp932.h"
 
 namespace pelnor::test {
@@ -163,6 +164,33 @@ TEST_F(ReconnectTest, ClosingWhileWaitingEndsTheWait) {
     PlugAnother();
     m_ui.PumpUntil([] { return false; }, 200ms);
     EXPECT_FALSE(m_port->IsOpen());
+}
+
+// The device back takes DTR and RTS as the sequence left them, switches made
+// while it was away included.
+TEST(ReconnectLines, TheSequencesLinesArePutBack) {
+    auto device = std::make_shared<CTestDevice>();
+    CPortMap ports;
+    ports.AttachDevice("test:a", device);
+    ports.SetDevice(1, "test:a");
+    ports.SetReconnectMs(3000);
+    QueueDispatcher ui;
+    RecordingHandler handler;
+    CCommDlg port(ports, ui, nullptr);
+    ASSERT_EQ(port.Open(&handler), 1);
+    ASSERT_TRUE(device->Dtr() && device->Rts());
+    ASSERT_EQ(port.EscapeFunction(CLRDTR), 1);
+    device->FailOpen(ENOENT);  // unplugged: it does not open again until told
+    device->HangUp();
+    ASSERT_TRUE(ui.PumpUntil([&] { return port.DeviceLost(); }));
+    ASSERT_EQ(port.EscapeFunction(CLRRTS), 1);  // kept for the device's return
+    EXPECT_EQ(port.GetModemStatus(), 0);        // the far end's lines are off meanwhile
+    device->FailOpen(0);
+    ASSERT_TRUE(ui.PumpUntil([&] { return !port.DeviceLost(); }, 3000ms));
+    EXPECT_EQ(device->OpenCount(), 2);
+    EXPECT_FALSE(device->Dtr());
+    EXPECT_FALSE(device->Rts());
+    EXPECT_EQ(port.GetModemStatus(), int32_t(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON));
 }
 
 }  // namespace

@@ -223,6 +223,21 @@ class Reconnect(unittest.TestCase):
         back = [d for k, d in events if k == "NOTE" and d.startswith("port back")]
         self.assertTrue(back[0].endswith(": latency=1ms"), back)
 
+    def test_the_timer_is_put_back_when_a_signal_stops_the_run(self):
+        root = os.path.join(self.dir, "root")
+        timer = self.plug_adapter(root, "ttyUSB0")
+        env = dict(os.environ, PELNOR_DEVICE_ROOT=root)
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(sig=sig):
+                run = self.start("usb:0403:6001:A1", env=env)
+                with open(timer) as f:
+                    self.assertEqual(f.read().strip(), "1")
+                run.send_signal(sig)
+                run.communicate(timeout=10)
+                self.assertEqual(run.returncode, 128 + sig)
+                with open(timer) as f:
+                    self.assertEqual(f.read().strip(), "16")
+
     def test_past_the_limit_or_without_the_option_the_port_fails(self):
         for options, note in ((["--reconnect", "0.5"], True), ([], False)):
             with self.subTest(options=options):
