@@ -75,6 +75,13 @@ void CSeqEngine::RunToLine(int nLine) {
     GoOn([this, nLine] { m_debugger.RunToLine(nLine); });
 }
 
+BreakState CSeqEngine::BreakStateNow() {
+    BreakState state;
+    state.recv = std::span<const uint8_t>(m_pRecvBuf.data(), static_cast<size_t>(m_nRecvLen));
+    if (m_pCommDlg && m_pCommDlg->IsOpen()) state.nModemLines = m_pCommDlg->GetModemStatus();
+    return state;
+}
+
 RunStateView CSeqEngine::View() {
     RunStateView v;
     v.bRunning = m_bRunning != 0;

@@ -59,6 +59,21 @@ inline const FixedText kRecvColumns{"位置は 1 から数えた 10 進、バイ
 inline const FixedText kChangedTip{"前の一時停止から変わりました"};
 inline const FixedText kBufferCut{"... (先頭の %d バイトまでを表示)"};
 
+// The conditions of conditional breakpoints (column first).
+inline const FixedText kCondEmpty{"%d 文字目: 条件がありません"};
+inline const FixedText kCondEnd{"%d 文字目: 条件が途中で終わっています"};
+inline const FixedText kCondTrailing{"%d 文字目から後が条件として読めません"};
+inline const FixedText kCondParen{"%d 文字目: 閉じ括弧 ) が必要です"};
+inline const FixedText kCondUnknown{
+    "%d 文字目: rx has、rxlen、hits、cts、dsr、ring、rlsd、not、( のどれかが必要です"};
+inline const FixedText kCondHas{"%d 文字目: rx の後には has が必要です"};
+inline const FixedText kCondBytes{"%d 文字目: \"文字列\" か 16 進 2 桁のバイト (4F 4B) が必要です"};
+inline const FixedText kCondQuote{"%d 文字目: 文字列が \" で閉じていません"};
+inline const FixedText kCondEscape{"%d 文字目: \\ の後は r n t \\ \" xNN のどれかです"};
+inline const FixedText kCondCompare{"%d 文字目: 比較 (= != < <= > >=) が必要です"};
+inline const FixedText kCondNumber{"%d 文字目: 0 から 999999999 の数が必要です"};
+inline const FixedText kCondLineState{"%d 文字目: on か off (high か low) が必要です"};
+
 // Names of the interrupts and the timers.
 inline const FixedText kIntReceive{"受信 (INT_RV)"};
 inline const FixedText kIntLineError{"回線エラー (INT_COMMERR)"};
