@@ -200,6 +200,7 @@ class CMainFrame : public QMainWindow,
     // Starts a run that pauses before its first statement.
     void StartPaused();
     void SyncBreakpoints();
+    void OnEditCondition();
     void RestoreBreakpoints(CSeqEditView* pView, const QString& path);
     void StoreBreakpoints();
 

@@ -15,6 +15,12 @@ inline const FixedText kItemStepInto{"ｽﾃｯﾌﾟ ｲﾝ(&I)\tF11"};
 inline const FixedText kItemStepOut{"ｽﾃｯﾌﾟ ｱｳﾄ(&U)\tShift+F11"};
 inline const FixedText kItemRunToCursor{"ｶｰｿﾙ行まで実行(&R)\tCtrl+F10"};
 inline const FixedText kItemToggleBreakpoint{"ﾌﾞﾚｰｸﾎﾟｲﾝﾄの設定／解除(&B)\tF9"};
+inline const FixedText kItemCondition{"条件付きﾌﾞﾚｰｸﾎﾟｲﾝﾄ(&W)..."};
+inline const FixedText kConditionTitle{"条件付きブレークポイント"};
+inline const FixedText kConditionPrompt{
+    "%d 行目で止まる条件 (空なら毎回止まります):\n"
+    "例: rx has \"OK\"  /  rx has 06  /  cts off  /  hits >= 3  /  rxlen > 10 and dsr on"};
+inline const FixedText kConditionError{"条件を読めません。\n%s"};
 inline const FixedText kItemClearBreakpoints{"ﾌﾞﾚｰｸﾎﾟｲﾝﾄをすべて解除(&A)"};
 inline const FixedText kItemStopOnInterrupt{"割り込みで止める(&N)"};
 inline const FixedText kStopOnNone{"止めない"};
