@@ -268,6 +268,8 @@ void DebuggerTest::stepFromIdleStartsPausedAtTheFirstStatement() {
     QVERIFY(WaitPaused());
     QCOMPARE(Windows().SeqView()->DebugLine(), 1);
     QVERIFY(Windows().SeqView()->isReadOnly());
+    // Paused before a statement, the status bar names that statement's line.
+    QTRY_VERIFY2(PaneText().startsWith(U("【一時停止中】2 行目")), qPrintable(PaneText()));
     Press(Qt::Key_F8);  // the next step runs PORT(1) only
     QTRY_COMPARE(Windows().SeqView()->DebugLine(), 2);
     QVERIFY(!Windows().LogView()->toPlainText().contains("logged"));
