@@ -89,6 +89,7 @@ RunStateView CSeqEngine::View() {
     v.reason = m_debugger.Reason();
     v.nInterruptTaken = m_debugger.InterruptTaken();
     v.nCurrentLine = m_debugger.CurrentLine();
+    v.nHits = m_debugger.HitsAt(v.nCurrentLine);
     v.bWaiting = v.bRunning && IsWait(m_nOpcode);
     for (int i = 0; i < m_nCallDepth; ++i) {
         const int nReturn = m_pCallStack[static_cast<size_t>(i)];

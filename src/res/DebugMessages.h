@@ -42,6 +42,7 @@ inline const FixedText kReasonStep{"ステップ"};
 inline const FixedText kReasonInterrupt{"割り込み %s"};
 inline const FixedText kReasonFatal{"止まるエラー。続行すると実行を終わります"};
 inline const FixedText kWaiting{"待っている文があります"};
+inline const FixedText kHits{"このブレークポイントに来た回数: %d"};
 inline const FixedText kCallsTitle{"戻り先スタック"};
 inline const FixedText kCallFrame{"%d 行目から CALL( → 戻り先 %d 行目"};
 inline const FixedText kInterruptFrame{"%d 行目の前で割り込み → 戻り先 %d 行目"};

@@ -308,6 +308,8 @@ void DebuggerTest::runStateWindowMarksChangesAndEmptiesAtStop() {
     QVERIFY(loops->item(0)->background() != QBrush(CRunStateWindow::ChangedColour()));
     Press(Qt::Key_F5);  // one round: two bytes in, one round less
     QTRY_COMPARE(pWnd->LoopTexts(), QStringList{U("3 行目の LOOP(3): 残り 2 回")});
+    QVERIFY2(pWnd->StatusText().endsWith(U("このブレークポイントに来た回数: 2")),
+             qPrintable(pWnd->StatusText()));
     QCOMPARE(loops->item(0)->background(), QBrush(CRunStateWindow::ChangedColour()));
     QCOMPARE(pWnd->ChangedRows().size(), 1);
     QVERIFY2(pWnd->ChangedRows()[0].endsWith("AB"), qPrintable(pWnd->ChangedRows().join('|')));
