@@ -6,7 +6,8 @@
 // Its parts live in files by role: MainFrame.cpp (building, own events),
 // MainFrameWindows.cpp, MainFrameFiles.cpp, MainFrameRun.cpp,
 // MainFrameCommands.cpp (the command table), MainFrameHost.cpp (the engine's
-// host, dispatcher and communication-information sink), MainFrameUi.cpp and
+// host, dispatcher and communication-information sink), MainFrameUi.cpp,
+// MainFrameKeys.cpp (the key scheme) and
 // MainFrameDebug.cpp (the debugger).
 #pragma once
 
@@ -207,6 +208,7 @@ class CMainFrame : public QMainWindow,
     // Starts a run that pauses before its first statement.
     void StartPaused();
     void SyncBreakpoints();
+    void OnEditCondition();
     void RestoreBreakpoints(CSeqEditView* pView, const QString& path);
     void StoreBreakpoints();
 

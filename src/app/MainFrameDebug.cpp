@@ -2,9 +2,11 @@
 // the run-state window, the mark of the current line and the breakpoints
 // kept per file in the profile.
 #include <QActionGroup>
+#include <QInputDialog>
 #include <QMenu>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/MainFrame.h"
 #include "dialogs/RunStateWindow.h"
@@ -18,12 +20,14 @@
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
 #include "ui/ToolbarIcons.h"
+#include "ui/UiPrompts.h"
 
 namespace pelnor {
 
 namespace {
 
 constexpr char kBreakpointSection[] = "Breakpoints";
+constexpr char kConditionSection[] = "BreakpointConditions";
 constexpr char kDebuggerSection[] = "Debugger";
 constexpr int kRefreshMs = 500;  // the run-state window while a run goes on
 
@@ -69,6 +73,7 @@ void CMainFrame::SetUpDebugger() {
         if (CSeqEditView* pView = m_windows.SeqView())
             pView->ToggleBreakpoint(pView->textCursor().blockNumber());
     };
+    m_handlers[cmd::DebugEditCondition] = [this] { OnEditCondition(); };
     m_handlers[cmd::DebugClearBreakpoints] = [this] {
         if (CSeqEditView* pView = m_windows.SeqView()) pView->SetBreakpoints({});
     };
@@ -117,6 +122,7 @@ QMenu* CMainFrame::BuildDebugMenu(QMenu* pWindowMenu) {
     AddMenuItem(debug, cmd::DebugRunToCursor, dbgmsg::kItemRunToCursor);
     debug->addSeparator();
     AddMenuItem(debug, cmd::DebugToggleBreakpoint, dbgmsg::kItemToggleBreakpoint);
+    AddMenuItem(debug, cmd::DebugEditCondition, dbgmsg::kItemCondition);
     AddMenuItem(debug, cmd::DebugClearBreakpoints, dbgmsg::kItemClearBreakpoints);
     debug->addSeparator();
     debug->addMenu(BuildStopOnInterruptMenu())->setData(cmd::DebugStopOnInterrupt);
@@ -175,6 +181,7 @@ int CMainFrame::DebugCommandState(int nCommand) const {
         case cmd::DebugRunToCursor:
             return bPaused && m_windows.SeqView();
         case cmd::DebugToggleBreakpoint:
+        case cmd::DebugEditCondition:
         case cmd::DebugClearBreakpoints:
             return m_windows.SeqView() != nullptr;
         case cmd::DebugStopOnFatal:
@@ -213,23 +220,67 @@ void CMainFrame::RefreshRunState() {
     if (m_pRunStateWnd && m_pRunStateWnd->isVisible()) m_pRunStateWnd->Show(m_pEngine->View());
 }
 
+// The condition of the caret line's breakpoint (a new one when there is
+// none), asked until it reads or the user gives up.
+void CMainFrame::OnEditCondition() {
+    CSeqEditView* pView = m_windows.SeqView();
+    if (!pView) return;
+    const int nLine = pView->textCursor().blockNumber();
+    QString text = pView->BreakpointCondition(nLine);
+    for (;;) {
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(Text(dbgmsg::kConditionTitle));
+        dialog.setLabelText(Format(dbgmsg::kConditionPrompt, nLine + 1));
+        dialog.setTextValue(text);
+        dialog.resize(520, dialog.sizeHint().height());
+        if (dialog.exec() != QDialog::Accepted) return;
+        text = dialog.textValue().trimmed();
+        BreakConditionError error;
+        if (text.isEmpty() || CBreakCondition::Parse(ToCp932(text), &error)) break;
+        ShowMessageBox(
+            this, Format(dbgmsg::kConditionError, FromCp932(error.textCp932).toUtf8().constData()),
+            MsgIcon::Stop, PromptButtons::Ok);
+    }
+    pView->SetBreakpointCondition(nLine, text);
+}
+
 // The editor's marks become the engine's breakpoints (the text is locked
 // during a run, so its lines are the program's).
 void CMainFrame::SyncBreakpoints() {
     CDebugger& dbg = m_pEngine->Debugger();
     dbg.ClearBreakpoints();
-    if (CSeqEditView* pView = m_windows.SeqView())
-        for (int nLine : pView->Breakpoints()) dbg.SetBreakpoint(nLine, true);
+    CSeqEditView* pView = m_windows.SeqView();
+    if (!pView) return;
+    for (int nLine : pView->Breakpoints()) {
+        const QString text = pView->BreakpointCondition(nLine);
+        auto condition = text.isEmpty() ? std::nullopt : CBreakCondition::Parse(ToCp932(text));
+        if (condition)
+            dbg.SetConditionalBreakpoint(nLine, std::move(*condition));
+        else
+            dbg.SetBreakpoint(nLine, true);
+    }
 }
 
 void CMainFrame::RestoreBreakpoints(CSeqEditView* pView, const QString& path) {
     std::vector<int> lines;
-    const QString stored = path.isEmpty() ? QString()
-                                          : QString::fromStdString(m_profile.GetString(
-                                                kBreakpointSection, BreakpointKey(path), ""));
-    for (const QString& part : stored.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    auto stored = [&](const char* section) {
+        return path.isEmpty()
+                   ? QString()
+                   : QString::fromStdString(m_profile.GetString(section, BreakpointKey(path), ""));
+    };
+    for (const QString& part :
+         stored(kBreakpointSection).split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (const int n = part.trimmed().toInt(); n > 0) lines.push_back(n - 1);
     pView->SetBreakpoints(lines);
+    // Conditions as "LINE:CONDITION" joined by commas, each condition percent-encoded.
+    for (const QString& part :
+         stored(kConditionSection).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int nLine = part.section(QLatin1Char(':'), 0, 0).toInt() - 1;
+        const QString condition =
+            QUrl::fromPercentEncoding(part.section(QLatin1Char(':'), 1).toUtf8());
+        if (nLine >= 0 && std::find(lines.begin(), lines.end(), nLine) != lines.end())
+            pView->SetBreakpointCondition(nLine, condition);
+    }
     connect(pView, &CSeqEditView::breakpointsChanged, this, [this] {
         SyncBreakpoints();
         CChildFrame* pFrame = m_windows.SeqFrame();
@@ -243,11 +294,21 @@ void CMainFrame::StoreBreakpoints() {
     CChildFrame* pFrame = m_windows.SeqFrame();
     CSeqEditView* pView = m_windows.SeqView();
     if (!pFrame || !pView || pFrame->Doc()->PathName().isEmpty()) return;
-    QStringList lines;
-    for (int nLine : pView->Breakpoints()) lines << QString::number(nLine + 1);
+    QStringList lines, conditions;
+    for (int nLine : pView->Breakpoints()) {
+        lines << QString::number(nLine + 1);
+        const QString condition = pView->BreakpointCondition(nLine);
+        if (!condition.isEmpty())
+            conditions << QString::number(nLine + 1) + QLatin1Char(':') +
+                              QString::fromLatin1(QUrl::toPercentEncoding(condition));
+    }
     const std::string key = BreakpointKey(pFrame->Doc()->PathName());
-    if (lines.isEmpty() && !m_profile.HasKey(kBreakpointSection, key)) return;
-    m_profile.WriteString(kBreakpointSection, key, lines.join(QLatin1Char(',')).toStdString());
+    auto write = [&](const char* section, const QStringList& values) {
+        if (values.isEmpty() && !m_profile.HasKey(section, key)) return;
+        m_profile.WriteString(section, key, values.join(QLatin1Char(',')).toStdString());
+    };
+    write(kBreakpointSection, lines);
+    write(kConditionSection, conditions);
 }
 
 }  // namespace pelnor

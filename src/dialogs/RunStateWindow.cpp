@@ -169,7 +169,8 @@ void CRunStateWindow::Show(const RunStateView& v) {
     else
         m_pStatus->setText(
             Format(dbgmsg::kStatePaused, v.nCurrentLine + 1, ReasonText(v).toUtf8().constData()) +
-            (v.bWaiting ? QStringLiteral("\n") + Text(dbgmsg::kWaiting) : QString()));
+            (v.bWaiting ? QStringLiteral("\n") + Text(dbgmsg::kWaiting) : QString()) +
+            (v.nHits > 0 ? QStringLiteral("\n") + Format(dbgmsg::kHits, v.nHits) : QString()));
     ShowLists(v);
     ShowLinesAndBuffers(v);
     if (!v.bPaused) return;

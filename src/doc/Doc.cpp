@@ -237,10 +237,12 @@ bool CDoc::FileLines(std::vector<std::string>* pLines) {
 
 bool CDoc::WriteSequenceFile(const QString& path) {
     std::vector<std::string> lines;
+    const textfile::Format formatBefore = m_fileFormat;
     if (!FileLines(&lines)) return false;
     const std::string bytes = textfile::Write(lines, m_fileFormat);
     // Written to a temporary file and renamed: a failed save leaves the old file whole.
     if (const int err = SaveFileWhole(QFile::encodeName(path).toStdString(), bytes)) {
+        m_fileFormat = formatBefore;  // still the file's form: the next save asks again
         ShowMessageBox(DialogOwner(m_pFrame),
                        Format(ui::kSeqSaveError, path.toUtf8().constData(),
                               JapaneseSystemError(QString::fromLocal8Bit(std::strerror(err)))

@@ -12,10 +12,19 @@ namespace pelnor {
 
 namespace {
 
-class CBreakpointMark : public QTextBlockUserData {};
+// A breakpoint, with the condition it stops on (empty: always).
+class CBreakpointMark : public QTextBlockUserData {
+  public:
+    explicit CBreakpointMark(QString condition = {}) : m_condition(std::move(condition)) {}
+    QString m_condition;
+};
+
+CBreakpointMark* MarkOf(const QTextBlock& block) {
+    return dynamic_cast<CBreakpointMark*>(block.userData());
+}
 
 bool HasMark(const QTextBlock& block) {
-    return dynamic_cast<CBreakpointMark*>(block.userData()) != nullptr;
+    return MarkOf(block) != nullptr;
 }
 
 }  // namespace
@@ -39,6 +48,19 @@ void CSeqEditView::SetBreakpoints(const std::vector<int>& lines) {
     emit breakpointsChanged();
 }
 
+void CSeqEditView::SetBreakpointCondition(int nLine, const QString& condition) {
+    QTextBlock block = document()->findBlockByNumber(nLine);
+    if (!block.isValid()) return;
+    block.setUserData(new CBreakpointMark(condition.trimmed()));
+    m_pLineNumbers->update();
+    emit breakpointsChanged();
+}
+
+QString CSeqEditView::BreakpointCondition(int nLine) const {
+    const CBreakpointMark* pMark = MarkOf(document()->findBlockByNumber(nLine));
+    return pMark ? pMark->m_condition : QString();
+}
+
 std::vector<int> CSeqEditView::Breakpoints() const {
     std::vector<int> lines;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
@@ -55,8 +77,8 @@ void CSeqEditView::MoveMarkWithSplitLine(int nPosition, int nRemoved, int nAdded
     if (!first.isValid() || first.position() != nPosition || !HasMark(first)) return;
     QTextBlock moved = document()->findBlock(nPosition + nAdded);
     if (!moved.isValid() || moved == first || HasMark(moved)) return;
+    moved.setUserData(new CBreakpointMark(MarkOf(first)->m_condition));
     first.setUserData(nullptr);
-    moved.setUserData(new CBreakpointMark);
     m_pLineNumbers->update();
     emit breakpointsChanged();
 }
@@ -91,10 +113,15 @@ void CSeqEditView::PaintDebugMarks(QPainter& painter, const QTextBlock& block, i
     const QRectF dot(2, nTop + (nHeight - nSize) / 2.0, nSize, nSize);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (HasMark(block)) {
+    if (const CBreakpointMark* pMark = MarkOf(block)) {
         painter.setPen(QColor(0x8e, 0x1b, 0x1b));
         painter.setBrush(QColor(0xd3, 0x2f, 0x2f));
         painter.drawEllipse(dot);
+        if (!pMark->m_condition.isEmpty()) {  // a conditional one: a white centre
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(dot.adjusted(dot.width() / 3, dot.height() / 3, -dot.width() / 3,
+                                             -dot.height() / 3));
+        }
     }
     if (block.blockNumber() == m_nDebugLine) {
         QPolygonF arrow;

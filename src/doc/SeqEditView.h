@@ -49,6 +49,10 @@ class CSeqEditView : public CNewView, public ISequenceView {
     void ToggleBreakpoint(int nLine);
     void SetBreakpoints(const std::vector<int>& lines);
     std::vector<int> Breakpoints() const;
+    // A breakpoint on the line that stops only when the condition holds (an
+    // empty one: always); the condition of a line's breakpoint, empty if none.
+    void SetBreakpointCondition(int nLine, const QString& condition);
+    QString BreakpointCondition(int nLine) const;
     void OnMarginClicked(int nY);
     // The line a paused run stands at, marked and scrolled into view; -1 none.
     void SetDebugLine(int nLine);

@@ -7,11 +7,29 @@ namespace pelnor {
 
 void CDebugger::SetBreakpoint(int nLine, bool bOn) {
     if (nLine < 0) return;
+    m_conditions.erase(nLine);
     if (bOn)
         m_breakpoints.insert(nLine);
     else
         m_breakpoints.erase(nLine);
     IndexBreakpoints();
+}
+
+void CDebugger::SetConditionalBreakpoint(int nLine, CBreakCondition condition) {
+    if (nLine < 0) return;
+    m_breakpoints.insert(nLine);
+    m_conditions.insert_or_assign(nLine, std::move(condition));
+    IndexBreakpoints();
+}
+
+const CBreakCondition* CDebugger::ConditionAt(int nLine) const {
+    auto it = m_conditions.find(nLine);
+    return it == m_conditions.end() ? nullptr : &it->second;
+}
+
+int CDebugger::HitsAt(int nLine) const {
+    auto it = m_hits.find(nLine);
+    return it == m_hits.end() ? 0 : it->second;
 }
 
 void CDebugger::IndexBreakpoints() {
@@ -23,6 +41,7 @@ void CDebugger::IndexBreakpoints() {
 
 void CDebugger::ClearBreakpoints() {
     m_breakpoints.clear();
+    m_conditions.clear();
     IndexBreakpoints();
 }
 
@@ -37,6 +56,7 @@ void CDebugger::Reset() {
     m_nResumeLine = -1;
     m_nCurrentLine = 0;
     m_nInterruptTaken = -1;
+    m_hits.clear();
     Refresh();
 }
 
@@ -73,11 +93,22 @@ void CDebugger::RunToLine(int nLine) {
 }
 
 // A breakpoint on a comment, label or empty line stops at the statement after it.
-bool CDebugger::BreakpointIn(int nFrom, int nLine) const {
+// Every breakpoint line passed counts a hit, so a later one's count stays true.
+bool CDebugger::BreakpointIn(int nFrom, int nLine) {
     const int nEnd = std::min(nLine, static_cast<int>(m_bBreakAt.size()) - 1);
+    bool bStop = false;
     for (int n = std::max(std::min(nFrom, nLine), 0); n <= nEnd; ++n)
-        if (m_bBreakAt[static_cast<size_t>(n)]) return true;
-    return false;
+        if (m_bBreakAt[static_cast<size_t>(n)] && BreakpointStops(n)) bStop = true;
+    return bStop;
+}
+
+bool CDebugger::BreakpointStops(int nLine) {
+    const int nHits = ++m_hits[nLine];
+    const CBreakCondition* pCondition = ConditionAt(nLine);
+    if (!pCondition) return true;
+    BreakState state = m_stateSource ? m_stateSource() : BreakState{};
+    state.nHits = nHits;
+    return pCondition->Holds(state);
 }
 
 bool CDebugger::Check(int nFrom, int nLine, int nCallDepth, int nInterrupt) {

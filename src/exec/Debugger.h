@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
+
+#include "exec/BreakCondition.h"
 
 namespace pelnor {
 
@@ -29,6 +32,14 @@ class CDebugger {
   public:
     // --- Settings kept across runs --------------------------------------------
     void SetBreakpoint(int nLine, bool bOn);
+    // A breakpoint that stops only when its condition holds as its line is
+    // reached (the hit count counts every time the line is reached).
+    void SetConditionalBreakpoint(int nLine, CBreakCondition condition);
+    const CBreakCondition* ConditionAt(int nLine) const;
+    // How many times a breakpoint's line was reached in this run.
+    int HitsAt(int nLine) const;
+    // What conditions look at; the engine gives its run state.
+    void SetStateSource(std::function<BreakState()> source) { m_stateSource = std::move(source); }
     void ClearBreakpoints();
     const std::set<int>& Breakpoints() const { return m_breakpoints; }
     // kStopOnNoInterrupt, kStopOnAnyInterrupt or one interrupt code.
@@ -79,13 +90,17 @@ class CDebugger {
   private:
     enum class Step { None, Into, Over, Out, ToLine };
     bool Check(int nFrom, int nLine, int nCallDepth, int nInterrupt);
-    bool BreakpointIn(int nFrom, int nLine) const;
+    bool BreakpointIn(int nFrom, int nLine);
+    bool BreakpointStops(int nLine);
     void Refresh();
     void IndexBreakpoints();
     void Resume(Step step, int nArg);
 
-    std::set<int> m_breakpoints;   // 0-based lines
-    std::vector<char> m_bBreakAt;  // by line, for the check at every statement
+    std::set<int> m_breakpoints;                  // 0-based lines
+    std::vector<char> m_bBreakAt;                 // by line, for the check at every statement
+    std::map<int, CBreakCondition> m_conditions;  // by line
+    std::map<int, int> m_hits;                    // by line, in this run
+    std::function<BreakState()> m_stateSource;
     int m_nStopOnInterrupt = kStopOnNoInterrupt;
     bool m_bStopOnFatal = false;
     bool m_bTimeStandsStill = true;

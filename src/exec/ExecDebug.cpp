@@ -75,6 +75,13 @@ void CSeqEngine::RunToLine(int nLine) {
     GoOn([this, nLine] { m_debugger.RunToLine(nLine); });
 }
 
+BreakState CSeqEngine::BreakStateNow() {
+    BreakState state;
+    state.recv = std::span<const uint8_t>(m_pRecvBuf.data(), static_cast<size_t>(m_nRecvLen));
+    if (m_pCommDlg && m_pCommDlg->IsOpen()) state.nModemLines = m_pCommDlg->GetModemStatus();
+    return state;
+}
+
 RunStateView CSeqEngine::View() {
     RunStateView v;
     v.bRunning = m_bRunning != 0;
@@ -82,6 +89,7 @@ RunStateView CSeqEngine::View() {
     v.reason = m_debugger.Reason();
     v.nInterruptTaken = m_debugger.InterruptTaken();
     v.nCurrentLine = m_debugger.CurrentLine();
+    v.nHits = m_debugger.HitsAt(v.nCurrentLine);
     v.bWaiting = v.bRunning && IsWait(m_nOpcode);
     for (int i = 0; i < m_nCallDepth; ++i) {
         const int nReturn = m_pCallStack[static_cast<size_t>(i)];

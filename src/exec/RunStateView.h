@@ -18,6 +18,7 @@ struct RunStateView {
     int nInterruptTaken = -1;  // the interrupt a stop on interrupts stopped at
     int nCurrentLine = 0;      // the statement about to run, or the one waiting
     bool bWaiting = false;     // a receive or SLEEP( waits
+    int nHits = 0;             // times the current line's breakpoint was reached (0: none)
 
     struct CallFrame {
         int nReturnLine;  // where RET goes on

@@ -102,7 +102,9 @@ void IExecHost::SleepMicros(int64_t nMicros) {
 
 CSeqEngine::CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports,
                        ICommInfoSink* pCommInfo)
-    : m_host(host), m_ui(ui), m_ports(ports), m_pCommInfo(pCommInfo) {}
+    : m_host(host), m_ui(ui), m_ports(ports), m_pCommInfo(pCommInfo) {
+    m_debugger.SetStateSource([this] { return BreakStateNow(); });
+}
 
 CSeqEngine::~CSeqEngine() {
     m_pCommDlg.reset();

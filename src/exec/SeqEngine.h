@@ -99,6 +99,8 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     void RunToLine(int nLine);  // 0-based
     // The run state as the debugger shows it.
     RunStateView View();
+    // What the conditions of breakpoints look at (ExecDebug.cpp).
+    BreakState BreakStateNow();
 
     // --- What the host hands in -------------------------------------------------
     // The settings the engine runs with; the host hands in changes at once.

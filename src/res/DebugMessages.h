@@ -15,6 +15,12 @@ inline const FixedText kItemStepInto{"ｽﾃｯﾌﾟ ｲﾝ(&I)\tF11"};
 inline const FixedText kItemStepOut{"ｽﾃｯﾌﾟ ｱｳﾄ(&U)\tShift+F11"};
 inline const FixedText kItemRunToCursor{"ｶｰｿﾙ行まで実行(&R)\tCtrl+F10"};
 inline const FixedText kItemToggleBreakpoint{"ﾌﾞﾚｰｸﾎﾟｲﾝﾄの設定／解除(&B)\tF9"};
+inline const FixedText kItemCondition{"条件付きﾌﾞﾚｰｸﾎﾟｲﾝﾄ(&W)..."};
+inline const FixedText kConditionTitle{"条件付きブレークポイント"};
+inline const FixedText kConditionPrompt{
+    "%d 行目で止まる条件 (空なら毎回止まります):\n"
+    "例: rx has \"OK\"  /  rx has 06  /  cts off  /  hits >= 3  /  rxlen > 10 and dsr on"};
+inline const FixedText kConditionError{"条件を読めません。\n%s"};
 inline const FixedText kItemClearBreakpoints{"ﾌﾞﾚｰｸﾎﾟｲﾝﾄをすべて解除(&A)"};
 inline const FixedText kItemStopOnInterrupt{"割り込みで止める(&N)"};
 inline const FixedText kStopOnNone{"止めない"};
@@ -36,6 +42,7 @@ inline const FixedText kReasonStep{"ステップ"};
 inline const FixedText kReasonInterrupt{"割り込み %s"};
 inline const FixedText kReasonFatal{"止まるエラー。続行すると実行を終わります"};
 inline const FixedText kWaiting{"待っている文があります"};
+inline const FixedText kHits{"このブレークポイントに来た回数: %d"};
 inline const FixedText kCallsTitle{"戻り先スタック"};
 inline const FixedText kCallFrame{"%d 行目から CALL( → 戻り先 %d 行目"};
 inline const FixedText kInterruptFrame{"%d 行目の前で割り込み → 戻り先 %d 行目"};
@@ -58,6 +65,21 @@ inline const FixedText kSendTitle{"送信バッファ: %d バイト"};
 inline const FixedText kRecvColumns{"位置は 1 から数えた 10 進、バイトは 16 進、右は文字"};
 inline const FixedText kChangedTip{"前の一時停止から変わりました"};
 inline const FixedText kBufferCut{"... (先頭の %d バイトまでを表示)"};
+
+// The conditions of conditional breakpoints (column first).
+inline const FixedText kCondEmpty{"%d 文字目: 条件がありません"};
+inline const FixedText kCondEnd{"%d 文字目: 条件が途中で終わっています"};
+inline const FixedText kCondTrailing{"%d 文字目から後が条件として読めません"};
+inline const FixedText kCondParen{"%d 文字目: 閉じ括弧 ) が必要です"};
+inline const FixedText kCondUnknown{
+    "%d 文字目: rx has、rxlen、hits、cts、dsr、ring、rlsd、not、( のどれかが必要です"};
+inline const FixedText kCondHas{"%d 文字目: rx の後には has が必要です"};
+inline const FixedText kCondBytes{"%d 文字目: \"文字列\" か 16 進 2 桁のバイト (4F 4B) が必要です"};
+inline const FixedText kCondQuote{"%d 文字目: 文字列が \" で閉じていません"};
+inline const FixedText kCondEscape{"%d 文字目: \\ の後は r n t \\ \" xNN のどれかです"};
+inline const FixedText kCondCompare{"%d 文字目: 比較 (= != < <= > >=) が必要です"};
+inline const FixedText kCondNumber{"%d 文字目: 0 から 999999999 の数が必要です"};
+inline const FixedText kCondLineState{"%d 文字目: on か off (high か low) が必要です"};
 
 // Names of the interrupts and the timers.
 inline const FixedText kIntReceive{"受信 (INT_RV)"};

@@ -3,7 +3,9 @@
 // window, the pause button, editing locked while paused, and breakpoints that
 // follow their lines and are kept per file in the profile.
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,6 +38,7 @@ class DebuggerTest : public QObject {
     void stepFromIdleStartsPausedAtTheFirstStatement();
     void statusBarNamesTheLineAndThePause();
     void toolButtonsHaveTips();
+    void conditionalBreakpointIsAskedForCheckedAndKept();
     void runStateWindowMarksChangesAndEmptiesAtStop();
     void keySchemeOfDevelopmentEnvironmentsIsKept();
 
@@ -265,6 +268,8 @@ void DebuggerTest::stepFromIdleStartsPausedAtTheFirstStatement() {
     QVERIFY(WaitPaused());
     QCOMPARE(Windows().SeqView()->DebugLine(), 1);
     QVERIFY(Windows().SeqView()->isReadOnly());
+    // Paused before a statement, the status bar names that statement's line.
+    QTRY_VERIFY2(PaneText().startsWith(U("【一時停止中】2 行目")), qPrintable(PaneText()));
     Press(Qt::Key_F8);  // the next step runs PORT(1) only
     QTRY_COMPARE(Windows().SeqView()->DebugLine(), 2);
     QVERIFY(!Windows().LogView()->toPlainText().contains("logged"));
@@ -303,6 +308,8 @@ void DebuggerTest::runStateWindowMarksChangesAndEmptiesAtStop() {
     QVERIFY(loops->item(0)->background() != QBrush(CRunStateWindow::ChangedColour()));
     Press(Qt::Key_F5);  // one round: two bytes in, one round less
     QTRY_COMPARE(pWnd->LoopTexts(), QStringList{U("3 行目の LOOP(3): 残り 2 回")});
+    QVERIFY2(pWnd->StatusText().endsWith(U("このブレークポイントに来た回数: 2")),
+             qPrintable(pWnd->StatusText()));
     QCOMPARE(loops->item(0)->background(), QBrush(CRunStateWindow::ChangedColour()));
     QCOMPARE(pWnd->ChangedRows().size(), 1);
     QVERIFY2(pWnd->ChangedRows()[0].endsWith("AB"), qPrintable(pWnd->ChangedRows().join('|')));
@@ -322,6 +329,51 @@ void DebuggerTest::runStateWindowMarksChangesAndEmptiesAtStop() {
     QVERIFY(pWnd->InterruptTexts().isEmpty() && pWnd->TimerTexts().isEmpty());
     QVERIFY(pWnd->ReceiveText().isEmpty());
     QCOMPARE(pWnd->SendTitle(), U("送信バッファ: 0 バイト"));
+}
+
+// The condition typed into its dialog (a text that is no condition is shown
+// what is wrong and asked again), the run stops only when it holds, and the
+// profile keeps it with the breakpoint.
+void DebuggerTest::conditionalBreakpointIsAskedForCheckedAndKept() {
+    const QString path = m_p->Path("cond.seq");
+    // 0 LOOP(5) / 1 %round / 2 LOOP_END / 3 END
+    WriteFile(path, "LOOP(5)\r\n%round\r\nLOOP_END\r\nEND\r\n");
+    QVERIFY(m_p->Frame().OpenDocumentFile(path));
+    PutCaretOnLine(1);
+    QStringList typed{"hits >", "hits = 3"};
+    QStringList labels;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog || typed.isEmpty()) return;
+        labels << dialog->labelText();
+        auto* edit = dialog->findChild<QLineEdit*>();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed.takeFirst());
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    poll.start(20);
+    MenuItem(3, cmd::DebugEditCondition)->trigger();
+    QCOMPARE(labels.size(), 2);
+    QVERIFY2(labels[0].startsWith(U("2 行目で止まる条件")), qPrintable(labels[0]));
+    QCOMPARE(m_p->prompts.boxes.size(), size_t{1});
+    QVERIFY2(m_p->prompts.boxes[0].text.contains(U("7 文字目")),
+             qPrintable(m_p->prompts.boxes[0].text));
+    CSeqEditView* pView = Windows().SeqView();
+    QCOMPARE(pView->Breakpoints(), std::vector<int>{1});
+    QCOMPARE(pView->BreakpointCondition(1), QStringLiteral("hits = 3"));
+    QVERIFY(ReadFile(m_p->Path("Pelnor.ini")).contains("2:hits%20%3D%203"));
+    QApplication::setActiveWindow(&m_p->Frame());  // as the closing dialog leaves it
+    Press(Qt::Key_F5);
+    QVERIFY(WaitPaused());
+    QCOMPARE(m_p->Frame().Engine().Debugger().HitsAt(1), 3);
+    QTRY_COMPARE(Windows().LogView()->toPlainText().count("round"), 2);
+    Press(Qt::Key_F5);
+    QVERIFY(m_p->WaitStopped());
+    QTRY_COMPARE(Windows().LogView()->toPlainText().count("round"), 5);
+    // Opened again: the breakpoint keeps its condition.
+    QVERIFY(m_p->Frame().OpenDocumentFile(path));
+    QCOMPARE(Windows().SeqView()->BreakpointCondition(1), QStringLiteral("hits = 3"));
 }
 
 void DebuggerTest::toolButtonsHaveTips() {
