@@ -2,6 +2,7 @@
 // dispatch and the shared failure procedures.
 #include "exec/SeqEngine.h"
 
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -92,12 +93,17 @@ std::vector<CSeqEngine::OpcodeRange> CSeqEngine::DispatchRanges() {
     return ranges;
 }
 
+// The wait is short and its end matters: the thread's timer slack (50 us by
+// default) is narrowed for it, so that a tick catching up loses little.
 void IExecHost::SleepMicros(int64_t nMicros) {
     if (nMicros <= 0) return;
+    const int nSlack = prctl(PR_GET_TIMERSLACK);
+    prctl(PR_SET_TIMERSLACK, 1000UL);  // nanoseconds
     timespec wait{static_cast<time_t>(nMicros / 1000000),
                   static_cast<long>(nMicros % 1000000 * 1000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
     }
+    if (nSlack > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(nSlack));
 }
 
 CSeqEngine::CSeqEngine(IExecHost& host, IUiDispatcher& ui, const CPortMap& ports,
