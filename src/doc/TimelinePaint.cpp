@@ -25,7 +25,7 @@ QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void PaintFrame(QPainter& p, const TimelineScene& scene) {
+void PaintFrame(QPainter& p, const CTimelineModel& model, const TimelineScene& scene) {
     p.fillRect(QRect(0, 0, scene.nWidth, scene.nHeight), Qt::white);
     p.setPen(Color(kTextColor));
     p.drawText(QPointF(4, 13), Utf8(scene.sStartText));
@@ -42,7 +42,8 @@ void PaintFrame(QPainter& p, const TimelineScene& scene) {
         p.setPen(Color(kGridColor));
         p.drawLine(0, y, scene.nWidth, y);
         p.setPen(Color(kTextColor));
-        p.drawText(QPointF(4, y + kRowHeight / 2 + 4), QString::fromUtf8(TimelineRowName(nRow)));
+        p.drawText(QPointF(4, y + kRowHeight / 2 + 4),
+                   QString::fromUtf8(TimelineRowName(model, nRow)));
     }
 }
 
@@ -114,11 +115,13 @@ void PaintLines(QPainter& p, const TimelineScene& scene) {
     p.drawLines(busy.data(), static_cast<int>(busy.size()));
 }
 
-void PaintMarks(QPainter& p, const TimelineScene& scene) {
+// A fault a tap put on the line has a colour of its own, as in the SVG.
+void PaintMarks(QPainter& p, const CTimelineModel& model, const TimelineScene& scene) {
     const int y = RowTop(static_cast<int>(TimelineRow::Errors));
     p.setPen(Qt::NoPen);
     for (const auto& mark : scene.marks) {
-        const QColor color = Color(mark.bBreak ? kBreakColor : kErrorColor);
+        const bool bFault = model.Marks()[mark.nFirstMark].bFault;
+        const QColor color = Color(bFault ? kFaultColor : mark.bBreak ? kBreakColor : kErrorColor);
         QPainterPath diamond;
         diamond.moveTo(mark.x, y + 4);
         diamond.lineTo(mark.x + 5, y + 12);
@@ -136,18 +139,18 @@ void PaintMarks(QPainter& p, const TimelineScene& scene) {
 
 }  // namespace
 
-void PaintTimeline(QPainter& p, const CTimelineModel& /*model*/, const TimelineScene& scene) {
+void PaintTimeline(QPainter& p, const CTimelineModel& model, const TimelineScene& scene) {
     p.save();
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(kFontPx);
     p.setFont(font);
-    PaintFrame(p, scene);
+    PaintFrame(p, model, scene);
     p.setClipRect(QRect(kNameWidth, 0, scene.view.nPlotWidth, scene.nHeight));
     PaintBlocks(p, scene);
     PaintGaps(p, scene);
     PaintLines(p, scene);
-    PaintMarks(p, scene);
+    PaintMarks(p, model, scene);
     p.restore();
 }
 

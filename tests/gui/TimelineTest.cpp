@@ -40,6 +40,7 @@ class TimelineTest : public QObject {
     void aJournalSelectsLinesOnlyInItsOwnSequence();
     void placeIsRememberedAndFrameKeysWork();
     void unknownLevelsAndTheAxisOfALongRun();
+    void aTapJournalsFaultIsAMarkOfItsOwnColour();
 
   private:
     std::unique_ptr<Program> m_p;
@@ -528,6 +529,36 @@ void TimelineTest::unknownLevelsAndTheAxisOfALongRun() {
                  qPrintable(deep.join(' ')));
         QVERIFY2(label.size() <= 15, qPrintable(label));
     }
+}
+
+// A tap's journal: the fault it put on the line is drawn in the fault colour,
+// a line error in the error colour, as the SVG draws them.
+void TimelineTest::aTapJournalsFaultIsAMarkOfItsOwnColour() {
+    QByteArray j;
+    j += Stamp(0) + " COM1 OPEN COM1 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 "
+                    "device=pty:/tmp/app\n";
+    j += Stamp(0) + " COM2 OPEN COM2 9600 8N1 cts=0 dsr=0 dtr=1 dsrsense=0 rts=1 xon=0 xoff=0 "
+                    "device=loop\n";
+    j += Stamp(100) + " COM1 RX 41 42\n";
+    j += Stamp(300) + " COM2 NOTE fault: a>b drop byte 2 (42)\n";
+    j += Stamp(300) + " COM2 TX 41\n";
+    j += Stamp(600) + " COM2 ERROR PARITY\n";
+    j += Stamp(1000) + " COM2 CLOSE COM2\n";
+    j += Stamp(1000) + " COM1 CLOSE COM1\n";
+    WriteFile(m_p->Path("tap.journal"), j);
+    CTimelineWindow* w = m_p->Frame().ShowTimeline();
+    w->resize(1000, w->height());
+    QVERIFY(w->OpenJournal(m_p->Path("tap.journal")));
+    QApplication::processEvents();
+    const TimelineScene scene = w->Canvas()->Scene();
+    const QImage image = w->Canvas()->grab().toImage();
+    const int y = tlgeo::RowTop(static_cast<int>(TimelineRow::Errors)) + 12;
+    const auto colourAt = [&](int nMs) {
+        const int x = static_cast<int>(std::lround(scene.XOf(w->Model().BeginUs() + nMs * 1000)));
+        return image.pixelColor(x, y);
+    };
+    QVERIFY(Near(colourAt(300), tlgeo::kFaultColor));
+    QVERIFY(Near(colourAt(600), tlgeo::kErrorColor));
 }
 
 QTEST_MAIN(TimelineTest)
