@@ -208,8 +208,8 @@ void StartupTest::menuBarsHoldEveryItem() {
     QCOMPARE(ids(1),
              (QList<int>{57643, 57644, 0, 57635, 57634, 57637, 57642, 0, 57636, 57640, 57641}));
     QCOMPARE(ids(2), (QList<int>{204, 3860, 3804, 0, 57650, 57651, 57649}));
-    QCOMPARE(ids(3), (QList<int>{3784, 3850, 0, 3851, 3852, 3853, 3854, 0, 3855, 3863, 3856, 0, 3857,
-                                 3858, 3859}));
+    QCOMPARE(ids(3), (QList<int>{3784, 3850, 0, 3851, 3852, 3853, 3854, 0, 3855, 3863, 3856, 0,
+                                 3857, 3858, 3859}));
     QCOMPARE(ids(4).mid(0, 6), (QList<int>{3799, 0, 57696, 3800, 3801, 3802}));
     QCOMPARE(ids(5), (QList<int>{57667, 0, 57664}));
     QCOMPARE(bar->actions()[0]->menu()->actions()[0]->text(), U("新規作成(&N)...\tCtrl+N"));
