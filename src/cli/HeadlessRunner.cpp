@@ -255,15 +255,6 @@ RunOutcome RunSequence(const std::string& file, const RunContext& run, std::stri
     return outcome;
 }
 
-std::string LocalTimestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
-}
-
 int RefuseRun(const std::string& what) {
     std::fprintf(stderr, "pelnor --run: %s\n(see pelnor --help)\n", what.c_str());
     return kExitUsage;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "text/XmlText.h"
 #include "util/SafeFile.h"
@@ -73,6 +74,15 @@ bool WriteJunitReport(const std::string& path, const std::vector<JunitCase>& cas
         return false;
     }
     return true;
+}
+
+std::string LocalTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
 }
 
 }  // namespace pelnor

@@ -25,4 +25,7 @@ std::string JunitXml(const std::vector<JunitCase>& cases, const std::string& tim
 bool WriteJunitReport(const std::string& path, const std::vector<JunitCase>& cases,
                       const std::string& timestamp);
 
+// The report's time stamp of now: local time, "YYYY-MM-DDTHH:MM:SS".
+std::string LocalTimestamp();
+
 }  // namespace pelnor

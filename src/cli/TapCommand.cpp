@@ -118,15 +118,6 @@ class CTapWindows : public ITapListener {
     bool m_bDirty = false;
 };
 
-std::string LocalTimestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
-}
-
 // The journal (with --record) and the events of the timeline and the capture
 // (with --timeline and --export).
 struct TapRecording {
