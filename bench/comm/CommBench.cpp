@@ -57,9 +57,8 @@ class BenchDispatcher : public IUiDispatcher {
 
 class Arrivals : public ICommEventHandler {
   public:
-    void OnCommNotify(uintptr_t wParam, uint32_t) override {
-        if (wParam) lastNotified = Clock::now(), ++nCount;
-    }
+    void OnCommEvents(uintptr_t, uint32_t) override { lastNotified = Clock::now(), ++nCount; }
+    void OnCommFailed(uint32_t) override {}
     Clock::time_point lastNotified;
     long nCount = 0;
 };
@@ -164,9 +163,8 @@ double BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int
 void BenchHangUp(int nRounds) {
     class HangUps : public ICommEventHandler {
       public:
-        void OnCommNotify(uintptr_t wParam, uint32_t) override {
-            if (!wParam) notified = Clock::now(), bSeen = true;
-        }
+        void OnCommEvents(uintptr_t, uint32_t) override {}
+        void OnCommFailed(uint32_t) override { notified = Clock::now(), bSeen = true; }
         Clock::time_point notified;
         bool bSeen = false;
     };

@@ -46,7 +46,8 @@ class BenchDispatcher : public IUiDispatcher {
 
 class Ignore : public ICommEventHandler {
   public:
-    void OnCommNotify(uintptr_t, uint32_t) override {}
+    void OnCommEvents(uintptr_t, uint32_t) override {}
+    void OnCommFailed(uint32_t) override {}
 };
 
 double Seconds(Clock::duration d) {

@@ -164,8 +164,12 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
 int CCommDlg::StartWatchThread(const std::shared_ptr<CPortDevice>& device) {
     std::shared_ptr<CommDlgShared> shared = m_pShared;
     CCommWatchThread::Hooks hooks;
-    hooks.notify = [shared](uint32_t wParam, uint32_t lParam) {
-        if (shared->pOwner) shared->pOwner->OnCommNotify(wParam, lParam);
+    hooks.notify = [shared](CCommWatchThread::Notice notice, uint32_t dwEvents, uint32_t dwCode) {
+        if (!shared->pOwner) return;
+        if (notice == CCommWatchThread::Notice::Events)
+            shared->pOwner->OnWatchEvents(dwEvents);
+        else
+            shared->pOwner->OnWatchFailed(dwCode);
     };
     hooks.onReceived = [this] { UpdateInputFlow(); };
     hooks.hasUnclearedErrors = [this](const LineCounters& now) {
@@ -262,7 +266,7 @@ void CCommDlg::OnJournalFailed() {
     const int err = m_pJournal->Error();
     ICommEventHandler* pNotify = m_hNotifyWnd;
     Close();
-    if (pNotify) pNotify->OnCommNotify(0, ErrorCodeFromErrno(err));
+    if (pNotify) pNotify->OnCommFailed(ErrorCodeFromErrno(err));
 }
 
 // The settings the program at the far end chose, when they changed.
@@ -614,29 +618,29 @@ int CCommDlg::Purge(uint32_t dwFlags) {
     return 1;
 }
 
-void CCommDlg::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
-    if (wParam == CCommWatchThread::kEvents) {
-        std::shared_ptr<CommDlgShared> shared = m_pShared;
-        // The far end's settings go to the journal before the data they came with.
-        if (lParam & EV_SETTINGS) ShowPeerSettings();
-        lParam &= ~EV_SETTINGS;
-        // Output the device holds itself goes on at a character that arrives
-        // as data does (an XON): its arrival is a chance of room.
-        if ((lParam & EV_RXCHAR) && m_bWriting && m_bWriteHeld && !DsrHoldsOutput())
-            lParam |= EV_TXEMPTY;
-        if (m_hNotifyWnd && lParam) m_hNotifyWnd->OnCommNotify(m_hPort, lParam);
-        // The handler may have stopped the run, which deletes this object.
-        if (!shared->pOwner) return;
-        RefreshLamps();
-        return;
-    }
-    if (wParam == CCommWatchThread::kWaitFailed && m_ports.ReconnectMs()) {
+void CCommDlg::OnWatchEvents(uint32_t dwEvents) {
+    std::shared_ptr<CommDlgShared> shared = m_pShared;
+    // The far end's settings go to the journal before the data they came with.
+    if (dwEvents & EV_SETTINGS) ShowPeerSettings();
+    dwEvents &= ~EV_SETTINGS;
+    // Output the device holds itself goes on at a character that arrives
+    // as data does (an XON): its arrival is a chance of room.
+    if ((dwEvents & EV_RXCHAR) && m_bWriting && m_bWriteHeld && !DsrHoldsOutput())
+        dwEvents |= EV_TXEMPTY;
+    if (m_hNotifyWnd && dwEvents) m_hNotifyWnd->OnCommEvents(m_hPort, dwEvents);
+    // The handler may have stopped the run, which deletes this object.
+    if (!shared->pOwner) return;
+    RefreshLamps();
+}
+
+void CCommDlg::OnWatchFailed(uint32_t dwCode) {
+    if (m_ports.ReconnectMs()) {
         BeginReconnect(EIO, "hang-up");
         return;
     }
     ICommEventHandler* pNotify = m_hNotifyWnd;
     Close();
-    if (wParam == CCommWatchThread::kWaitFailed && pNotify) pNotify->OnCommNotify(0, lParam);
+    if (pNotify) pNotify->OnCommFailed(dwCode);
 }
 
 void CCommDlg::RefreshLamps() {

@@ -146,10 +146,6 @@ class CCommDlg {
     int Purge(uint32_t dwFlags);                                  // 1 done, 0 failed
     bool IsOpen() const;
 
-    // The watch thread's notifications, on the UI thread: wParam 0 events
-    // (lParam the EV_ mask), 9 the wait failed (lParam the code), anything else
-    // closes the port.
-    void OnCommNotify(uintptr_t wParam, uint32_t lParam);
     // Ends a Write waiting on another thread's behalf: it returns 0 with 997.
     // The only operation that may be called from any thread.
     void CancelPendingWrite();
@@ -188,6 +184,10 @@ class CCommDlg {
     int BytesWaiting(size_t& n);
     void FollowInputQueue(size_t nWaiting, uint32_t dwLower, uint32_t dwRaise,
                           std::atomic<bool>& bLowered);
+    // The watch thread's notifications, on the UI thread: line events found
+    // (an EV_ mask), or the wait failed with an error code (the port closes).
+    void OnWatchEvents(uint32_t dwEvents);
+    void OnWatchFailed(uint32_t dwCode);
     void RefreshLamps();
     int Fail(int nErrno);
     WriteState FailWrite(uint32_t dwError);

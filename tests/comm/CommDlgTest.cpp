@@ -648,7 +648,7 @@ TEST_F(CommDlgTest, WriteHeldForDsrWaitsForTheLineNotForRoom) {
     ASSERT_EQ(m_port->StartWrite(1, &byte), CCommDlg::WriteState::Pending);
     auto count = [&](uint32_t dwEvent) {
         size_t n = 0;
-        for (const Notification& c : m_handler.calls) n += (c.lParam & dwEvent) ? 1 : 0;
+        for (const Notification& c : m_handler.calls) n += (c.dwEvents & dwEvent) ? 1 : 0;
         return n;
     };
     m_ui.PumpUntil([] { return false; }, 100ms);

@@ -61,21 +61,28 @@ class QueueDispatcher : public IUiDispatcher {
     std::deque<std::function<void()>> m_queue;
 };
 
+// One notification of the port object: line events of the port hPort, or
+// (hPort 0) the failed wait's error code.
 struct Notification {
-    uintptr_t wParam;
-    uint32_t lParam;
+    uintptr_t hPort;
+    uint32_t dwEvents;
+    uint32_t dwCode;
 };
 
 class RecordingHandler : public ICommEventHandler {
   public:
-    void OnCommNotify(uintptr_t wParam, uint32_t lParam) override {
-        calls.push_back({wParam, lParam});
-        if (onNotify) onNotify(wParam, lParam);
-    }
+    void OnCommEvents(uintptr_t hPort, uint32_t dwEvents) override { Record({hPort, dwEvents, 0}); }
+    void OnCommFailed(uint32_t dwCode) override { Record({0, 0, dwCode}); }
     void OnPortNote(const std::string& textCp932) override { notes.push_back(textCp932); }
     std::vector<Notification> calls;
     std::vector<std::string> notes;  // the log window's lines about the port (CP932)
-    std::function<void(uintptr_t, uint32_t)> onNotify;
+    std::function<void(const Notification&)> onNotify;
+
+  private:
+    void Record(const Notification& call) {
+        calls.push_back(call);
+        if (onNotify) onNotify(call);
+    }
 };
 
 class RecordingInfo : public ICommInfoSink {

@@ -63,8 +63,8 @@ TEST_F(CommWatchTest, ReceivedDataIsNotifiedWithThePortHandleAndRefreshesTheLamp
     const int nLampsAtOpen = m_info.nLampsShown;
     ASSERT_TRUE(m_device->Receive("A"));
     ASSERT_TRUE(WaitForCalls(1));
-    EXPECT_EQ(m_handler.calls[0].wParam, m_port->PortHandle());
-    EXPECT_EQ(m_handler.calls[0].lParam, EV_RXCHAR);
+    EXPECT_EQ(m_handler.calls[0].hPort, m_port->PortHandle());
+    EXPECT_EQ(m_handler.calls[0].dwEvents, EV_RXCHAR);
     EXPECT_EQ(m_info.nLampsShown, nLampsAtOpen + 1);
 }
 
@@ -97,7 +97,7 @@ TEST_F(CommWatchTest, UnreadDataIsNotifiedOnceAndDoesNotKeepTheThreadBusy) {
     // New data while the old still waits is a new event.
     ASSERT_TRUE(m_device->Receive("more"));
     ASSERT_TRUE(WaitForCalls(2));
-    EXPECT_EQ(m_handler.calls[1].lParam, EV_RXCHAR);
+    EXPECT_EQ(m_handler.calls[1].dwEvents, EV_RXCHAR);
 }
 
 TEST_F(CommWatchTest, ThreadWaitsForEachNotificationToBeHandled) {
@@ -111,7 +111,7 @@ TEST_F(CommWatchTest, ThreadWaitsForEachNotificationToBeHandled) {
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(m_ui.Pending(), 1u);
     ASSERT_TRUE(WaitForCalls(2));
-    EXPECT_EQ(m_handler.calls[1].lParam & (EV_RXCHAR | EV_ERR), EV_RXCHAR | EV_ERR);
+    EXPECT_EQ(m_handler.calls[1].dwEvents & (EV_RXCHAR | EV_ERR), EV_RXCHAR | EV_ERR);
 }
 
 // A second error that arrives while the first is being handled is taken by
@@ -119,9 +119,9 @@ TEST_F(CommWatchTest, ThreadWaitsForEachNotificationToBeHandled) {
 TEST_F(CommWatchTest, ErrorsTakenByClearErrorAreNotAnnouncedAgain) {
     Open();
     uint32_t dwTaken = 0;
-    m_handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+    m_handler.onNotify = [&](const Notification& call) {
         uint32_t dwErrors = 0;
-        if (lParam & EV_ERR) {
+        if (call.dwEvents & EV_ERR) {
             ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
         }
         dwTaken |= dwErrors;
@@ -136,7 +136,7 @@ TEST_F(CommWatchTest, ErrorsTakenByClearErrorAreNotAnnouncedAgain) {
     // A later error is announced as before.
     m_device->RaiseLineErrors(CE_BREAK);
     ASSERT_TRUE(WaitForCalls(2));
-    EXPECT_EQ(m_handler.calls[1].lParam, EV_ERR);
+    EXPECT_EQ(m_handler.calls[1].dwEvents, EV_ERR);
     EXPECT_EQ(dwTaken, CE_FRAME | CE_RXPARITY | CE_BREAK);
 }
 
@@ -172,7 +172,7 @@ TEST_F(CommWatchTest, ModemChangesAndLineErrorsAreNotified) {
             continue;
         }
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.name;
-        EXPECT_EQ(handler.calls[0].lParam, c.dwMask) << c.name;
+        EXPECT_EQ(handler.calls[0].dwEvents, c.dwMask) << c.name;
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(CommWatchTest, CounterQueryErrorsOtherThanNoCountersAreDeviceFailures) {
         device->SetModemLines(MS_DSR_ON | MS_RLSD_ON);  // wakes the thread to sample
         if (c.bFailure) {
             ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.nErrno;
-            EXPECT_EQ(handler.calls[0].wParam, 0u) << c.nErrno;
+            EXPECT_EQ(handler.calls[0].hPort, 0u) << c.nErrno;
             EXPECT_FALSE(port.IsOpen()) << c.nErrno;
             continue;
         }
@@ -212,10 +212,10 @@ TEST_F(CommWatchTest, CounterQueryErrorsOtherThanNoCountersAreDeviceFailures) {
         ASSERT_TRUE(device->Receive("x"));
         ASSERT_TRUE(m_ui.PumpUntil([&] {
             for (const Notification& call : handler.calls)
-                if (call.lParam & EV_RXCHAR) return true;
+                if (call.dwEvents & EV_RXCHAR) return true;
             return false;
         })) << c.nErrno;
-        for (const Notification& call : handler.calls) EXPECT_NE(call.wParam, 0u) << c.nErrno;
+        for (const Notification& call : handler.calls) EXPECT_NE(call.hPort, 0u) << c.nErrno;
         EXPECT_TRUE(port.IsOpen()) << c.nErrno;
     }
 }
@@ -243,11 +243,11 @@ TEST_F(CommWatchTest, HangUpOnTheWriteDescriptorIsNotRoomForOutput) {
     RecordingHandler handler;
     ASSERT_EQ(port.Open(&handler), 1);
     m_ui.PumpUntil([] { return false; }, 200ms);
-    for (const Notification& call : handler.calls) EXPECT_EQ(call.lParam & EV_TXEMPTY, 0u);
+    for (const Notification& call : handler.calls) EXPECT_EQ(call.dwEvents & EV_TXEMPTY, 0u);
     ASSERT_TRUE(device->Receive("x"));  // still watched
     ASSERT_TRUE(m_ui.PumpUntil(
-        [&] { return !handler.calls.empty() && (handler.calls.back().lParam & EV_RXCHAR); }));
-    for (const Notification& call : handler.calls) EXPECT_EQ(call.lParam & EV_TXEMPTY, 0u);
+        [&] { return !handler.calls.empty() && (handler.calls.back().dwEvents & EV_RXCHAR); }));
+    for (const Notification& call : handler.calls) EXPECT_EQ(call.dwEvents & EV_TXEMPTY, 0u);
 }
 
 TEST_F(CommWatchTest, LampsFollowTheLinesAfterAnEvent) {
@@ -260,13 +260,13 @@ TEST_F(CommWatchTest, LampsFollowTheLinesAfterAnEvent) {
 TEST_F(CommWatchTest, HangUpIsReportedOnceAsAFailedWaitAndClosesThePort) {
     Open();
     bool bClosedWhenTold = false;
-    m_handler.onNotify = [&](uintptr_t wParam, uint32_t) {
-        if (wParam == 0) bClosedWhenTold = !m_port->IsOpen();
+    m_handler.onNotify = [&](const Notification& call) {
+        if (call.hPort == 0) bClosedWhenTold = !m_port->IsOpen();
     };
     m_device->HangUp();
     ASSERT_TRUE(WaitForCalls(1));  // how soon is a figure of comm_bench
-    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
-    EXPECT_EQ(m_handler.calls[0].lParam, ERROR_IO_DEVICE);
+    EXPECT_EQ(m_handler.calls[0].hPort, 0u);
+    EXPECT_EQ(m_handler.calls[0].dwCode, ERROR_IO_DEVICE);
     EXPECT_TRUE(bClosedWhenTold);
     EXPECT_FALSE(m_device->IsOpen());
     EXPECT_TRUE(QuietFor(100ms));
@@ -295,7 +295,7 @@ TEST_F(CommWatchTest, CloseWithANotificationInFlightDropsIt) {
     Open();
     ASSERT_TRUE(m_device->Receive("y"));
     ASSERT_TRUE(WaitForCalls(1));
-    EXPECT_EQ(m_handler.calls[0].wParam, m_port->PortHandle());
+    EXPECT_EQ(m_handler.calls[0].hPort, m_port->PortHandle());
 }
 
 TEST_F(CommWatchTest, DeletingThePortWithANotificationInFlightDropsIt) {
@@ -325,7 +325,7 @@ TEST_F(CommWatchTest, HandlerMayDeleteThePortObject) {
         auto port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
         port->m_nPort = 2;
         RecordingHandler handler;
-        handler.onNotify = [&](uintptr_t, uint32_t) { port.reset(); };
+        handler.onNotify = [&](const Notification&) { port.reset(); };
         ASSERT_EQ(port->Open(&handler), 1) << c.name;
         c.act(*device);
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.name;
@@ -338,7 +338,7 @@ TEST_F(CommWatchTest, HandlerMayDeleteThePortObject) {
 
 TEST_F(CommWatchTest, HandlerMayCloseThePort) {
     Open();
-    m_handler.onNotify = [&](uintptr_t, uint32_t) { m_port->Close(); };
+    m_handler.onNotify = [&](const Notification&) { m_port->Close(); };
     ASSERT_TRUE(m_device->Receive("x"));
     ASSERT_TRUE(WaitForCalls(1));
     EXPECT_FALSE(m_port->IsOpen());

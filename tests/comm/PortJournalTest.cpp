@@ -120,9 +120,9 @@ TEST_F(PortJournalTest, EventsReachTheFileWhenTheCurrentTaskEnds) {
     // Handed to the journal's writer at the end of the task: OPEN, LINES, NOTE, TX.
     ASSERT_TRUE(m_ui.PumpUntil([&] { return Events().size() == 4; }));
     // As the engine does: line errors are taken when they are announced.
-    m_handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+    m_handler.onNotify = [&](const Notification& call) {
         uint32_t dwErrors = 0;
-        if (lParam & EV_ERR) m_port->ClearError(&dwErrors);
+        if (call.dwEvents & EV_ERR) m_port->ClearError(&dwErrors);
     };
     m_device->SetModemLines(MS_DSR_ON);
     m_device->RaiseLineErrors(CE_FRAME | CE_BREAK);
@@ -222,8 +222,8 @@ TEST_F(PortJournalTest, AJournalThatCannotBeWrittenEndsThePort) {
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_port->IsOpen(); }));
     }
     ASSERT_EQ(m_handler.calls.size(), 1u);
-    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
-    EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(EFBIG));
+    EXPECT_EQ(m_handler.calls[0].hPort, 0u);
+    EXPECT_EQ(m_handler.calls[0].dwCode, ErrorCodeFromErrno(EFBIG));
     EXPECT_EQ(m_journal->Error(), EFBIG);
 }
 

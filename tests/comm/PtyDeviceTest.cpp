@@ -317,7 +317,7 @@ TEST_F(PtyDeviceTest, TheProgramsXoffHoldsTheSendsUntilItsXon) {
         ASSERT_EQ(::write(program, "\x11", 1), 1);
         ASSERT_TRUE(ui.PumpUntil([&] {
             for (const auto& call : handler.calls)
-                if (call.lParam & EV_TXEMPTY) return true;
+                if (call.dwEvents & EV_TXEMPTY) return true;
             return false;
         }));
         EXPECT_EQ(port.ContinueWrite(), CCommDlg::WriteState::Done);

@@ -50,9 +50,10 @@ class ReconnectTest : public ::testing::Test {
         CommSettings& dcb = m_port->m_dcb;
         dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fDsrSensitivity = 0;
         // As the engine does: line errors are taken when they are announced.
-        m_handler.onNotify = [this](uintptr_t wParam, uint32_t lParam) {
+        m_handler.onNotify = [this](const Notification& call) {
             uint32_t dwErrors = 0;
-            if (wParam && (lParam & EV_ERR) && m_port->ClearError(&dwErrors)) m_errors |= dwErrors;
+            if (call.hPort && (call.dwEvents & EV_ERR) && m_port->ClearError(&dwErrors))
+                m_errors |= dwErrors;
         };
     }
     ~ReconnectTest() override {
@@ -139,9 +140,9 @@ TEST_F(ReconnectTest, PastTheLimitThePortFailsOnce) {
     EXPECT_GE(std::chrono::steady_clock::now() - lostAt, 250ms);
     size_t nFailures = 0;
     for (const Notification& call : m_handler.calls)
-        if (call.wParam == 0) {
+        if (call.hPort == 0) {
             ++nFailures;
-            EXPECT_EQ(call.lParam, ErrorCodeFromErrno(EIO));
+            EXPECT_EQ(call.dwCode, ErrorCodeFromErrno(EIO));
         }
     EXPECT_EQ(nFailures, 1u);
     EXPECT_EQ(m_port->LineFailure(), ErrorCodeFromErrno(EIO));

@@ -211,7 +211,7 @@ TEST_F(TtyPortTest, ArrivalIsNotifiedAndUnreadDataIsNotNotifiedAgain) {
     ASSERT_EQ(m_port->Open(&m_handler), 1);
     ASSERT_EQ(::write(m_pty.Master(), "a", 1), 1);
     ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_handler.calls.empty(); }));
-    EXPECT_EQ(m_handler.calls[0].lParam, EV_RXCHAR);
+    EXPECT_EQ(m_handler.calls[0].dwEvents, EV_RXCHAR);
     m_ui.PumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(m_handler.calls.size(), 1u);
     ASSERT_EQ(::write(m_pty.Master(), "b", 1), 1);
@@ -263,7 +263,7 @@ TEST_F(TtyPortTest, WritableIsNotifiedOncePerRequestWhenTheLineHasRoom) {
     ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
     auto txEmpties = [&] {
         size_t n = 0;
-        for (const Notification& c : m_handler.calls) n += (c.lParam & EV_TXEMPTY) ? 1 : 0;
+        for (const Notification& c : m_handler.calls) n += (c.dwEvents & EV_TXEMPTY) ? 1 : 0;
         return n;
     };
     ASSERT_TRUE(m_port->NotifyWhenWritable());

@@ -406,14 +406,14 @@ TEST_P(DeviceContract, FarEndHangingUpIsOneFailedWaitOfThePortObject) {
     CCommDlg port(m_ports, ui, nullptr);
     port.m_nPort = 1;
     bool bClosedWhenTold = false;
-    handler.onNotify = [&](uintptr_t wParam, uint32_t) {
-        if (wParam == 0) bClosedWhenTold = !port.IsOpen();
+    handler.onNotify = [&](const Notification& call) {
+        if (call.hPort == 0) bClosedWhenTold = !port.IsOpen();
     };
     ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
     if (!m_far->HangUp()) GTEST_SKIP() << "no far end to hang up";
     ASSERT_TRUE(ui.PumpUntil([&] { return !handler.calls.empty(); }, 5000ms));
-    EXPECT_EQ(handler.calls[0].wParam, 0u);
-    EXPECT_EQ(handler.calls[0].lParam, ERROR_IO_DEVICE);
+    EXPECT_EQ(handler.calls[0].hPort, 0u);
+    EXPECT_EQ(handler.calls[0].dwCode, ERROR_IO_DEVICE);
     EXPECT_TRUE(bClosedWhenTold);
     EXPECT_FALSE(port.IsOpen());
     ui.PumpUntil([] { return false; }, 100ms);

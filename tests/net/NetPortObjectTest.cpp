@@ -63,7 +63,7 @@ class NetPortObjectTest : public testing::TestWithParam<FarCase> {
     }
     bool Notified(uint32_t dwEvent) const {
         for (const Notification& call : m_handler.calls)
-            if (call.wParam != 0 && (call.lParam & dwEvent)) return true;
+            if (call.hPort != 0 && (call.dwEvents & dwEvent)) return true;
         return false;
     }
 
@@ -136,8 +136,8 @@ TEST_P(NetPortObjectTest, ADroppedConnectionIsOneFailedWaitAndClosesThePort) {
         m_ui.PumpUntil([&] { return !m_handler.calls.empty() && !m_port->IsOpen(); }, 3000ms));
     m_ui.PumpUntil([] { return false; }, 200ms);
     ASSERT_EQ(m_handler.calls.size(), 1u);
-    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
-    EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(EIO));
+    EXPECT_EQ(m_handler.calls[0].hPort, 0u);
+    EXPECT_EQ(m_handler.calls[0].dwCode, ErrorCodeFromErrno(EIO));
     uint8_t byte = 0;
     EXPECT_EQ(m_port->Read(1, &byte), -1);
     EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_HANDLE);
@@ -171,7 +171,7 @@ TEST(NetPortObject, LineErrorsFromTheServerAreEvErrAndClearErrorBits) {
                        std::string(1, char(comport::LINE_FRAMING | comport::LINE_PARITY)));
     ASSERT_TRUE(ui.PumpUntil([&] {
         for (const Notification& call : handler.calls)
-            if (call.wParam && (call.lParam & EV_ERR)) return true;
+            if (call.hPort && (call.dwEvents & EV_ERR)) return true;
         return false;
     }));
     uint32_t dwErrors = 0;
@@ -208,9 +208,9 @@ TEST(NetPortObject, NotificationsAreTheLineErrorsAndLinesOfALocalPort) {
     CCommDlg port(ports, ui, nullptr);
     // As the engine does: line errors are taken when they are announced.
     std::vector<uint32_t> taken;
-    handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+    handler.onNotify = [&](const Notification& call) {
         uint32_t dwErrors = 0;
-        if ((lParam & EV_ERR) && port.ClearError(&dwErrors)) taken.push_back(dwErrors);
+        if ((call.dwEvents & EV_ERR) && port.ClearError(&dwErrors)) taken.push_back(dwErrors);
     };
     ASSERT_EQ(port.Open(&handler), 1);
     // The open asked for every line state the port reports.
