@@ -38,7 +38,7 @@ void CSeqEngine::OnCommEvents(uintptr_t hPort, uint32_t dwEvents) {
     if (!m_pCommDlg || hPort != m_pCommDlg->PortHandle()) return;
     if (dwEvents & EV_ERR) {
         uint32_t dwErrors = 0;
-        if (m_pCommDlg->ClearError(&dwErrors) != 0) {
+        if (m_pCommDlg->ClearError(&dwErrors) == 0) {
             m_dwCommErrors = dwErrors;
             InterruptOp(op::kInterruptLineError);
             for (const LineErrorText& e : kLineErrors) {

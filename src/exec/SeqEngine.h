@@ -184,7 +184,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // Shared failure procedures.
     Flow FatalError(std::string_view logCp932, std::string_view messageCp932);
     void LogLine(std::string_view textCp932);  // one text line to the log window
-    uint32_t CommError() const;                // m_dwError of the port object, 0 without one
+    uint32_t CommError() const;                // LastError of the port object, 0 without one
 
     // Sending and receiving helpers.
     bool SendRoomFor(int64_t nBytes);
@@ -260,7 +260,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
 
     // Receive polling (ExecReceive): reads what the kind asks for into the buffer.
     enum class ReadEnd { Waiting, Ended, ReadFailed, Overflow };
-    ReadEnd ReadForPoll(int& nRead);
+    ReadEnd ReadForPoll(int& nRead, uint32_t& dwError);
 
     IExecHost& m_host;
     EngineSettings m_settings;

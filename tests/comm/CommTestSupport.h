@@ -2,6 +2,7 @@
 // a recording notify target and information window, and pseudo-terminal pairs.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -60,6 +61,20 @@ class QueueDispatcher : public IUiDispatcher {
     std::condition_variable m_ready;
     std::deque<std::function<void()>> m_queue;
 };
+
+// The bytes a Read put into pBuffer; a read that fails fails the test.
+inline int ReadCount(CCommDlg& port, uint32_t n, uint8_t* pBuffer) {
+    uint32_t nRead = 0;
+    EXPECT_EQ(port.Read(n, pBuffer, nRead), 0u);
+    return static_cast<int>(nRead);
+}
+
+// The MS_ bits of the modem lines; a query that fails fails the test.
+inline int32_t ModemLines(CCommDlg& port) {
+    uint32_t dwStatus = 0;
+    EXPECT_EQ(port.GetModemStatus(dwStatus), 0u);
+    return static_cast<int32_t>(dwStatus);
+}
 
 // One notification of the port object: line events of the port hPort, or
 // (hPort 0) the failed wait's error code.

@@ -39,7 +39,7 @@ class CommWatchTest : public ::testing::Test {
         m_ports.SetDevice(1, "test:w");
         m_port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
     }
-    void Open() { ASSERT_EQ(m_port->Open(&m_handler), 1); }
+    void Open() { ASSERT_EQ(m_port->Open(&m_handler), 0u); }
     bool WaitForCalls(size_t n, std::chrono::milliseconds limit = 2000ms) {
         return m_ui.PumpUntil([&] { return m_handler.calls.size() >= n; }, limit);
     }
@@ -79,11 +79,11 @@ TEST_F(CommWatchTest, PortEventResetsTheErrorCodeThroughTheLampRefresh) {
         CCommDlg port(m_ports, m_ui, &m_info);
         port.m_nPort = 2;
         RecordingHandler handler;
-        ASSERT_EQ(port.Open(&handler), 1);
-        port.m_dwError = 87;
+        ASSERT_EQ(port.Open(&handler), 0u);
+        port.SetLastError(87);
         ASSERT_TRUE(device->Receive("A"));
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); }));
-        EXPECT_EQ(port.m_dwError, 0u) << bWithoutLines;
+        EXPECT_EQ(port.LastError(), 0u) << bWithoutLines;
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(CommWatchTest, ErrorsTakenByClearErrorAreNotAnnouncedAgain) {
     m_handler.onNotify = [&](const Notification& call) {
         uint32_t dwErrors = 0;
         if (call.dwEvents & EV_ERR) {
-            ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+            ASSERT_EQ(m_port->ClearError(&dwErrors), 0u);
         }
         dwTaken |= dwErrors;
     };
@@ -164,7 +164,7 @@ TEST_F(CommWatchTest, ModemChangesAndLineErrorsAreNotified) {
         CCommDlg port(m_ports, m_ui, &m_info);
         port.m_nPort = 2;
         RecordingHandler handler;
-        ASSERT_EQ(port.Open(&handler), 1) << c.name;
+        ASSERT_EQ(port.Open(&handler), 0u) << c.name;
         c.act(*device);
         if (c.dwMask == 0) {
             m_ui.PumpUntil([] { return false; }, 50ms);
@@ -199,7 +199,7 @@ TEST_F(CommWatchTest, CounterQueryErrorsOtherThanNoCountersAreDeviceFailures) {
         CCommDlg port(m_ports, m_ui, &m_info);
         port.m_nPort = 2;
         RecordingHandler handler;
-        ASSERT_EQ(port.Open(&handler), 1) << c.nErrno;
+        ASSERT_EQ(port.Open(&handler), 0u) << c.nErrno;
         device->nErrno = c.nErrno;
         device->SetModemLines(MS_DSR_ON | MS_RLSD_ON);  // wakes the thread to sample
         if (c.bFailure) {
@@ -241,7 +241,7 @@ TEST_F(CommWatchTest, HangUpOnTheWriteDescriptorIsNotRoomForOutput) {
     CCommDlg port(m_ports, m_ui, &m_info);
     port.m_nPort = 2;
     RecordingHandler handler;
-    ASSERT_EQ(port.Open(&handler), 1);
+    ASSERT_EQ(port.Open(&handler), 0u);
     m_ui.PumpUntil([] { return false; }, 200ms);
     for (const Notification& call : handler.calls) EXPECT_EQ(call.dwEvents & EV_TXEMPTY, 0u);
     ASSERT_TRUE(device->Receive("x"));  // still watched
@@ -326,7 +326,7 @@ TEST_F(CommWatchTest, HandlerMayDeleteThePortObject) {
         port->m_nPort = 2;
         RecordingHandler handler;
         handler.onNotify = [&](const Notification&) { port.reset(); };
-        ASSERT_EQ(port->Open(&handler), 1) << c.name;
+        ASSERT_EQ(port->Open(&handler), 0u) << c.name;
         c.act(*device);
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.name;
         EXPECT_EQ(port, nullptr) << c.name;
@@ -342,7 +342,7 @@ TEST_F(CommWatchTest, HandlerMayCloseThePort) {
     ASSERT_TRUE(m_device->Receive("x"));
     ASSERT_TRUE(WaitForCalls(1));
     EXPECT_FALSE(m_port->IsOpen());
-    EXPECT_EQ(m_port->m_dwError, 0u);  // no lamp refresh on the closed port
+    EXPECT_EQ(m_port->LastError(), 0u);  // no lamp refresh on the closed port
 }
 
 // A device on which one more byte arrives while a read takes what waits, and
@@ -407,14 +407,14 @@ TEST_F(CommWatchTest, ArrivalDuringAReadCountsTheBytesTheReadIsTakingFromTheDevi
     device->TakeLineFunctions();
     device->m_bArriveAtNextRead = true;
     uint8_t byte = 0;
-    ASSERT_EQ(m_port->Read(1, &byte), 1);
+    ASSERT_EQ(ReadCount(*m_port, 1, &byte), 1);
     ASSERT_TRUE(WaitForCalls(2));  // the watch thread is done with the arrival
     const std::vector<uint32_t> functions = device->TakeLineFunctions();
     EXPECT_EQ(std::count(functions.begin(), functions.end(), SETDTR), 0)
         << "DTR raised with 13 bytes held and 1 in the device";
     EXPECT_FALSE(device->Dtr());
     CommStat stat;
-    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 0u);
     EXPECT_EQ(stat.cbInQue, 14u);
 }
 
