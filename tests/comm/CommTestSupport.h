@@ -1,5 +1,6 @@
 // Helpers of the port tests: a UI dispatcher the test pumps on its own thread,
-// a recording notify target and information window, and pseudo-terminal pairs.
+// reads and modem-line queries that must succeed, a recording notify target
+// and information window, and pseudo-terminal pairs.
 #pragma once
 
 #include <gtest/gtest.h>
