@@ -57,9 +57,8 @@ class BenchDispatcher : public IUiDispatcher {
 
 class Arrivals : public ICommEventHandler {
   public:
-    void OnCommNotify(uintptr_t wParam, uint32_t) override {
-        if (wParam) lastNotified = Clock::now(), ++nCount;
-    }
+    void OnCommEvents(uintptr_t, uint32_t) override { lastNotified = Clock::now(), ++nCount; }
+    void OnCommFailed(uint32_t) override {}
     Clock::time_point lastNotified;
     long nCount = 0;
 };
@@ -97,8 +96,9 @@ double BenchWrite(CCommDlg& port, int master, size_t nTotal) {
     const std::vector<uint8_t> block(1 << 16, 0x55);
     const auto start = Clock::now();
     for (size_t n = 0; n < nTotal; n += block.size())
-        if (!port.Write(static_cast<uint32_t>(block.size()), block.data())) {
-            std::printf("write failed: %u\n", port.m_dwError);
+        if (const uint32_t dwError =
+                port.Write(static_cast<uint32_t>(block.size()), block.data())) {
+            std::printf("write failed: %u\n", dwError);
             break;
         }
     drain.join();
@@ -121,9 +121,10 @@ double BenchRead(CCommDlg& port, BenchDispatcher& ui, int master, size_t nTotal)
     size_t nRead = 0;
     const auto start = Clock::now();
     while (nRead < nTotal) {
-        const int n = port.Read(static_cast<uint32_t>(buffer.size()), buffer.data());
-        if (n < 0) {
-            std::printf("read failed: %u\n", port.m_dwError);
+        uint32_t n = 0;
+        if (const uint32_t dwError =
+                port.Read(static_cast<uint32_t>(buffer.size()), buffer.data(), n)) {
+            std::printf("read failed: %u\n", dwError);
             break;
         }
         nRead += static_cast<size_t>(n);
@@ -147,8 +148,8 @@ double BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int
         if (::write(master, "x", 1) != 1) break;
         while (arrivals.nCount == nBefore) ui.Pump(std::chrono::microseconds(200000));
         delays.push_back(Seconds(arrivals.lastNotified - sent) * 1e6);
-        while (port.Read(1, &byte) == 1) {
-        }
+        for (uint32_t n = 1; n == 1;)
+            if (port.Read(1, &byte, n) != 0) break;
         ui.Pump(std::chrono::microseconds(0));  // what the reads posted, as an event loop would
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -164,9 +165,8 @@ double BenchLatency(CCommDlg& port, BenchDispatcher& ui, Arrivals& arrivals, int
 void BenchHangUp(int nRounds) {
     class HangUps : public ICommEventHandler {
       public:
-        void OnCommNotify(uintptr_t wParam, uint32_t) override {
-            if (!wParam) notified = Clock::now(), bSeen = true;
-        }
+        void OnCommEvents(uintptr_t, uint32_t) override {}
+        void OnCommFailed(uint32_t) override { notified = Clock::now(), bSeen = true; }
         Clock::time_point notified;
         bool bSeen = false;
     };
@@ -178,7 +178,7 @@ void BenchHangUp(int nRounds) {
         BenchDispatcher ui;
         HangUps handler;
         CCommDlg port(ports, ui, nullptr);
-        if (!port.Open(&handler)) break;
+        if (port.Open(&handler) != 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const auto closed = Clock::now();
         ::close(pty.master);
@@ -218,8 +218,8 @@ bool Measure(const std::shared_ptr<CJournalWriter>& journal, size_t nBytes, Figu
     Arrivals arrivals;
     CCommDlg port(ports, ui, nullptr);
     port.m_dcb.BaudRate = 256000;
-    if (!port.Open(&arrivals)) {
-        std::printf("open failed: %u\n", port.m_dwError);
+    if (const uint32_t dwError = port.Open(&arrivals)) {
+        std::printf("open failed: %u\n", dwError);
         return false;
     }
     f.dWrite = BenchWrite(port, pty.master, nBytes);
@@ -272,8 +272,8 @@ int main() {
     Arrivals arrivals;
     CCommDlg port(ports, ui, nullptr);
     port.m_dcb.BaudRate = 256000;
-    if (!port.Open(&arrivals)) {
-        std::printf("open failed: %u\n", port.m_dwError);
+    if (const uint32_t dwError = port.Open(&arrivals)) {
+        std::printf("open failed: %u\n", dwError);
         return 1;
     }
     BenchWrite(port, pty.master, size_t(512) << 20);

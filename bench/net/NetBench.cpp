@@ -46,7 +46,8 @@ class BenchDispatcher : public IUiDispatcher {
 
 class Ignore : public ICommEventHandler {
   public:
-    void OnCommNotify(uintptr_t, uint32_t) override {}
+    void OnCommEvents(uintptr_t, uint32_t) override {}
+    void OnCommFailed(uint32_t) override {}
 };
 
 double Seconds(Clock::duration d) {
@@ -65,8 +66,9 @@ struct Port {
         port->m_dcb.BaudRate = 921600;
         port->m_dcb.fOutxCtsFlow = port->m_dcb.fOutxDsrFlow = 0;
         port->m_dcb.fDsrSensitivity = 0;
-        if (port->Open(&handler) == 1) return true;
-        std::printf("%s: open failed [%u]\n", device.c_str(), port->m_dwError);
+        const uint32_t dwError = port->Open(&handler);
+        if (dwError == 0) return true;
+        std::printf("%s: open failed [%u]\n", device.c_str(), dwError);
         return false;
     }
 };
@@ -85,15 +87,17 @@ void BenchEcho(const char* label, const std::string& device, size_t nTotal, size
     const auto limit = start + std::chrono::seconds(60);
     while (nBack < nTotal && Clock::now() < limit) {
         if (nSent < nTotal && nSent - nBack + nBlock <= nWindow) {
-            if (!p.port->Write(static_cast<uint32_t>(nBlock), block.data())) {
-                std::printf("%s: write failed [%u]\n", label, p.port->m_dwError);
+            if (const uint32_t dwError =
+                    p.port->Write(static_cast<uint32_t>(nBlock), block.data())) {
+                std::printf("%s: write failed [%u]\n", label, dwError);
                 return;
             }
             nSent += nBlock;
         }
-        const int n = p.port->Read(static_cast<uint32_t>(buffer.size()), buffer.data());
-        if (n < 0) {
-            std::printf("%s: read failed [%u]\n", label, p.port->m_dwError);
+        uint32_t n = 0;
+        if (const uint32_t dwError =
+                p.port->Read(static_cast<uint32_t>(buffer.size()), buffer.data(), n)) {
+            std::printf("%s: read failed [%u]\n", label, dwError);
             return;
         }
         nBack += static_cast<size_t>(n);
@@ -111,8 +115,9 @@ void BenchWrite(const char* label, const std::string& device, size_t nTotal) {
     const std::vector<uint8_t> block(1 << 16, 0x55);
     const auto start = Clock::now();
     for (size_t n = 0; n < nTotal; n += block.size()) {
-        if (!p.port->Write(static_cast<uint32_t>(block.size()), block.data())) {
-            std::printf("%s: write failed [%u]\n", label, p.port->m_dwError);
+        if (const uint32_t dwError =
+                p.port->Write(static_cast<uint32_t>(block.size()), block.data())) {
+            std::printf("%s: write failed [%u]\n", label, dwError);
             return;
         }
         p.ui.Pump();
@@ -132,7 +137,7 @@ void BenchLineSwitch(const std::string& device) {
     std::vector<double> delays;
     for (int i = 0; i < 50; ++i) {
         const auto sent = Clock::now();
-        if (!p.port->EscapeFunction(i % 2 ? SETRTS : CLRRTS)) break;
+        if (p.port->EscapeFunction(i % 2 ? SETRTS : CLRRTS) != 0) break;
         delays.push_back(Seconds(Clock::now() - sent) * 1e6);
         p.ui.Pump();
     }

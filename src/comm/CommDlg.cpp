@@ -75,16 +75,18 @@ bool CCommDlg::IsOpen() const {
     return m_pDevice != nullptr;
 }
 
-int CCommDlg::Fail(int nErrno) {
-    m_dwError = ErrorCodeFromErrno(nErrno);
-    return 0;
+uint32_t CCommDlg::Report(uint32_t dwCode) {
+    m_dwError = dwCode;
+    return dwCode;
 }
 
-int CCommDlg::Open(ICommEventHandler* pNotify) {
-    if (IsOpen()) {
-        m_dwError = ERROR_ALREADY_EXISTS;
-        return 0;
-    }
+// A failure always reports a code: one without an errno is an unusable handle.
+uint32_t CCommDlg::Fail(int nErrno) {
+    return Report(nErrno ? ErrorCodeFromErrno(nErrno) : ERROR_INVALID_HANDLE);
+}
+
+uint32_t CCommDlg::Open(ICommEventHandler* pNotify) {
+    if (IsOpen()) return Report(ERROR_ALREADY_EXISTS);
     m_bPermissionDenied = false;
     m_sDevice = m_ports.Device(m_nPort);
     int nErrno = 0;
@@ -154,8 +156,7 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
         m_pInfo->ShowSettings(m_nPort, m_dcb);
         RefreshLamps();
     }
-    m_dwError = 0;
-    return 1;
+    return Report(0);
 }
 
 // The watch thread of the open device: its notifications reach this object
@@ -164,8 +165,12 @@ int CCommDlg::Open(ICommEventHandler* pNotify) {
 int CCommDlg::StartWatchThread(const std::shared_ptr<CPortDevice>& device) {
     std::shared_ptr<CommDlgShared> shared = m_pShared;
     CCommWatchThread::Hooks hooks;
-    hooks.notify = [shared](uint32_t wParam, uint32_t lParam) {
-        if (shared->pOwner) shared->pOwner->OnCommNotify(wParam, lParam);
+    hooks.notify = [shared](CCommWatchThread::Notice notice, uint32_t dwEvents, uint32_t dwCode) {
+        if (!shared->pOwner) return;
+        if (notice == CCommWatchThread::Notice::Events)
+            shared->pOwner->OnWatchEvents(dwEvents);
+        else
+            shared->pOwner->OnWatchFailed(dwCode);
     };
     hooks.onReceived = [this] { UpdateInputFlow(); };
     hooks.hasUnclearedErrors = [this](const LineCounters& now) {
@@ -262,7 +267,7 @@ void CCommDlg::OnJournalFailed() {
     const int err = m_pJournal->Error();
     ICommEventHandler* pNotify = m_hNotifyWnd;
     Close();
-    if (pNotify) pNotify->OnCommNotify(0, ErrorCodeFromErrno(err));
+    if (pNotify) pNotify->OnCommFailed(ErrorCodeFromErrno(err));
 }
 
 // The settings the program at the far end chose, when they changed.
@@ -305,20 +310,14 @@ void CCommDlg::Close() {
     m_bWriting = false;
 }
 
-int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
-    m_dwError = 0;
-    if (!IsOpen()) {
-        m_dwError = ERROR_INVALID_HANDLE;
-        return -1;
-    }
+uint32_t CCommDlg::Read(uint32_t n, uint8_t* pBuffer, uint32_t& nReadOut) {
+    nReadOut = 0;
+    if (!IsOpen()) return Report(ERROR_INVALID_HANDLE);
     size_t nRead = 0;
     if (int err = m_readAhead.Read(*m_pDevice, pBuffer, n, nRead)) {
-        if (!ReconnectsOn(err)) {
-            Fail(err);
-            return -1;
-        }
+        if (!ReconnectsOn(err)) return Fail(err);
         BeginReconnect(err, std::strerror(err));
-        return 0;
+        return Report(0);
     }
     // Dropped or not, the bytes have left the input queue. Settings the far
     // end chose before it sent them are journaled before them, even when the
@@ -330,7 +329,8 @@ int CCommDlg::Read(uint32_t n, uint8_t* pBuffer) {
     }
     // With DSR sensitivity, bytes that arrive while DSR is low are dropped.
     if (nRead && DsrDropsInput()) nRead = 0;
-    return static_cast<int>(nRead);
+    nReadOut = static_cast<uint32_t>(nRead);
+    return Report(0);
 }
 
 bool CCommDlg::NotifyWhenWritable() {
@@ -351,14 +351,14 @@ bool CCommDlg::WaitForInput(int64_t nMicros) {
     return PollMicros(&p, 1, nMicros);
 }
 
-int CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
+uint32_t CCommDlg::Write(uint32_t n, const uint8_t* pBuffer) {
     WriteState state = StartWrite(n, pBuffer);
     while (state == WriteState::Pending) {
         const int64_t nRemainingMs = (m_nWriteDeadline - m_nowMicros() + 999) / 1000;
         SleepForWriteRoom(m_bWriteHeld, std::max<int64_t>(nRemainingMs, 0));
         state = ContinueWrite();
     }
-    return state == WriteState::Done ? 1 : 0;
+    return state == WriteState::Done ? 0 : m_dwError;
 }
 
 CCommDlg::WriteState CCommDlg::StartWrite(uint32_t n, const uint8_t* pBuffer,
@@ -521,38 +521,29 @@ void CCommDlg::CancelPendingWrite() {
     if (m_writeWakeFd >= 0) (void)!::write(m_writeWakeFd, &one, sizeof one);
 }
 
-int32_t CCommDlg::GetModemStatus() {
-    m_dwError = 0;
-    if (!IsOpen()) {
-        m_dwError = ERROR_INVALID_HANDLE;
-        return -1;
-    }
+uint32_t CCommDlg::GetModemStatus(uint32_t& dwStatus) {
+    dwStatus = 0;
+    if (!IsOpen()) return Report(ERROR_INVALID_HANDLE);
     uint32_t dwLines = 0;
     int err = m_pDevice->GetModemLines(dwLines);
     if (err && ReconnectsOn(err)) {
         BeginReconnect(err, std::strerror(err));
         err = m_pDevice->GetModemLines(dwLines);
     }
-    if (err) {
-        Fail(err);
-        return -1;
-    }
+    if (err) return Fail(err);
     // Every read may see a change: a line that a statement finds switched and
     // back before the lamps are refreshed is in the journal too.
     if (m_pJournal && m_bModemLines && dwLines != m_dwJournalLines) {
         m_dwJournalLines = dwLines;
         JournalText(JournalKind::Lines, JournalLinesText(m_dwJournalLines));
     }
-    return static_cast<int32_t>(dwLines);
+    dwStatus = dwLines;
+    return Report(0);
 }
 
-int CCommDlg::ClearError(uint32_t* pErrors, void* pComStat) {
-    m_dwError = 0;
+uint32_t CCommDlg::ClearError(uint32_t* pErrors, void* pComStat) {
     if (pErrors) *pErrors = 0;
-    if (!IsOpen()) {
-        m_dwError = ERROR_INVALID_HANDLE;
-        return 0;
-    }
+    if (!IsOpen()) return Report(ERROR_INVALID_HANDLE);
     uint32_t dwErrors = 0;
     if (m_bCounters) {
         LineCounters now;
@@ -574,15 +565,11 @@ int CCommDlg::ClearError(uint32_t* pErrors, void* pComStat) {
         pStat->cbInQue = static_cast<uint32_t>(nWaiting);
         pStat->cbOutQue = 0;
     }
-    return 1;
+    return Report(0);
 }
 
-int CCommDlg::EscapeFunction(uint32_t dwFunction) {
-    m_dwError = 0;
-    if (!IsOpen()) {
-        m_dwError = ERROR_INVALID_HANDLE;
-        return 0;
-    }
+uint32_t CCommDlg::EscapeFunction(uint32_t dwFunction) {
+    if (!IsOpen()) return Report(ERROR_INVALID_HANDLE);
     FlushBehind();  // the bytes sent before the switch go before it
     // A network device waits for the server to confirm the switch: the journal
     // has it when it went out, once it is known to have gone.
@@ -595,15 +582,11 @@ int CCommDlg::EscapeFunction(uint32_t dwFunction) {
         m_nNotedLine = -1;
         ScheduleJournalFlush();
     }
-    return 1;
+    return Report(0);
 }
 
-int CCommDlg::Purge(uint32_t dwFlags) {
-    m_dwError = 0;
-    if (!IsOpen()) {
-        m_dwError = ERROR_INVALID_HANDLE;
-        return 0;
-    }
+uint32_t CCommDlg::Purge(uint32_t dwFlags) {
+    if (!IsOpen()) return Report(ERROR_INVALID_HANDLE);
     const bool bReceive = dwFlags & (PURGE_RXABORT | PURGE_RXCLEAR);
     const bool bTransmit = dwFlags & (PURGE_TXABORT | PURGE_TXCLEAR);
     if (bReceive) m_readAhead.Drop();
@@ -611,32 +594,32 @@ int CCommDlg::Purge(uint32_t dwFlags) {
     if (int err = m_pDevice->Purge(bReceive, bTransmit)) return Fail(err);
     // An emptied queue raises a handshake line that held the far end off.
     if (bReceive) UpdateInputFlow();
-    return 1;
+    return Report(0);
 }
 
-void CCommDlg::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
-    if (wParam == CCommWatchThread::kEvents) {
-        std::shared_ptr<CommDlgShared> shared = m_pShared;
-        // The far end's settings go to the journal before the data they came with.
-        if (lParam & EV_SETTINGS) ShowPeerSettings();
-        lParam &= ~EV_SETTINGS;
-        // Output the device holds itself goes on at a character that arrives
-        // as data does (an XON): its arrival is a chance of room.
-        if ((lParam & EV_RXCHAR) && m_bWriting && m_bWriteHeld && !DsrHoldsOutput())
-            lParam |= EV_TXEMPTY;
-        if (m_hNotifyWnd && lParam) m_hNotifyWnd->OnCommNotify(m_hPort, lParam);
-        // The handler may have stopped the run, which deletes this object.
-        if (!shared->pOwner) return;
-        RefreshLamps();
-        return;
-    }
-    if (wParam == CCommWatchThread::kWaitFailed && m_ports.ReconnectMs()) {
+void CCommDlg::OnWatchEvents(uint32_t dwEvents) {
+    std::shared_ptr<CommDlgShared> shared = m_pShared;
+    // The far end's settings go to the journal before the data they came with.
+    if (dwEvents & EV_SETTINGS) ShowPeerSettings();
+    dwEvents &= ~EV_SETTINGS;
+    // Output the device holds itself goes on at a character that arrives
+    // as data does (an XON): its arrival is a chance of room.
+    if ((dwEvents & EV_RXCHAR) && m_bWriting && m_bWriteHeld && !DsrHoldsOutput())
+        dwEvents |= EV_TXEMPTY;
+    if (m_hNotifyWnd && dwEvents) m_hNotifyWnd->OnCommEvents(m_hPort, dwEvents);
+    // The handler may have stopped the run, which deletes this object.
+    if (!shared->pOwner) return;
+    RefreshLamps();
+}
+
+void CCommDlg::OnWatchFailed(uint32_t dwCode) {
+    if (m_ports.ReconnectMs()) {
         BeginReconnect(EIO, "hang-up");
         return;
     }
     ICommEventHandler* pNotify = m_hNotifyWnd;
     Close();
-    if (wParam == CCommWatchThread::kWaitFailed && pNotify) pNotify->OnCommNotify(0, lParam);
+    if (pNotify) pNotify->OnCommFailed(dwCode);
 }
 
 void CCommDlg::RefreshLamps() {
@@ -648,8 +631,8 @@ void CCommDlg::RefreshLamps() {
         m_dwError = 0;
         return;
     }
-    const int32_t status = GetModemStatus();
-    if (status != -1 && m_pInfo) m_pInfo->ShowModemLamps(static_cast<uint32_t>(status));
+    uint32_t dwStatus = 0;
+    if (GetModemStatus(dwStatus) == 0 && m_pInfo) m_pInfo->ShowModemLamps(dwStatus);
 }
 
 // DSR output flow, DSR sensitivity and the DTR handshake have no termios flag:

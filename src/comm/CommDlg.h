@@ -42,7 +42,7 @@ constexpr uint32_t EV_SETTINGS = 0x10000;
 // Line-error bits reported by ClearError.
 constexpr uint32_t CE_RXOVER = 0x0001, CE_OVERRUN = 0x0002, CE_RXPARITY = 0x0004, CE_FRAME = 0x0008,
                    CE_BREAK = 0x0010, CE_TXFULL = 0x0100, CE_IOE = 0x0400, CE_MODE = 0x8000;
-// Error codes kept in m_dwError: comm/ErrorCodes.h.
+// Error codes the operations return: comm/ErrorCodes.h.
 
 // The line settings the port statements fill in before OPEN, masked to their widths.
 struct CommSettings {
@@ -74,6 +74,10 @@ enum class JournalKind;
 class CCommWatchThread;
 struct CommDlgShared;
 
+// Every operation that can fail returns 0 or the error code (the numbering
+// the log lines show, as ErrorCodes.h gives it); what it yields comes back
+// through its out-parameters. LastError keeps the code of the last operation
+// for the sequence's IF_ERR( and the statements' log lines.
 class CCommDlg {
   public:
     // ports: which device each COM number stands for; ui: the way onto the UI
@@ -83,9 +87,10 @@ class CCommDlg {
     CCommDlg(const CCommDlg&) = delete;
     CCommDlg& operator=(const CCommDlg&) = delete;
 
-    int Open(ICommEventHandler* pNotify);  // 1 opened, 0 failed
+    uint32_t Open(ICommEventHandler* pNotify);
     void Close();
-    int Read(uint32_t n, uint8_t* pBuffer);  // 0..n, or -1
+    // nRead: the bytes put into pBuffer, 0..n.
+    uint32_t Read(uint32_t n, uint8_t* pBuffer, uint32_t& nRead);
     // Asks for one EV_TXEMPTY event through the notify target as soon as the
     // device can take more output, at once when it can now: a write that waits
     // for room sleeps until then. False (no event will come) while closed or for
@@ -95,12 +100,14 @@ class CCommDlg {
     // Sleeps until data may be read, the line hangs up or nMicros have passed
     // (0: only looks); true when the device is ready. False at once while closed.
     bool WaitForInput(int64_t nMicros);
-    int Write(uint32_t n, const uint8_t* pBuffer);  // 1 done, 0 failed; waits until done
+    uint32_t Write(uint32_t n, const uint8_t* pBuffer);  // waits until done
     // The same write without waiting: StartWrite takes a copy of the bytes and
     // writes what the device takes now; ContinueWrite writes more of them. A
     // write held off by flow control or a far end that does not read stays
-    // Pending until its bound has passed (then Failed with 1460). Failed
-    // leaves the code in m_dwError. At most one write is in progress.
+    // Pending until its bound has passed (then Failed with 1460). A write that
+    // goes on over several ticks has a third outcome besides done and failed,
+    // so these two return its state; Failed leaves the code in LastError. At
+    // most one write is in progress.
     // nBoundBytes (0: all n) is how many bytes the bound is reckoned for: a
     // long write given a piece size has the bound of one piece, counted again
     // from each time the line takes bytes, so flow control that holds a long
@@ -139,18 +146,20 @@ class CCommDlg {
     // ReconnectMs): the port stays open meanwhile, without data, its output
     // held, and comes back with the same settings and lines.
     bool DeviceLost() const { return m_bLost; }
-    int32_t GetModemStatus();  // MS_ bits, or -1
+    // dwStatus: the MS_ bits of the modem lines.
+    uint32_t GetModemStatus(uint32_t& dwStatus);
     // pComStat, when not null, points at a CommStat.
-    int ClearError(uint32_t* pErrors, void* pComStat = nullptr);  // 1 done, 0 failed
-    int EscapeFunction(uint32_t dwFunction);                      // 1 done, 0 failed
-    int Purge(uint32_t dwFlags);                                  // 1 done, 0 failed
+    uint32_t ClearError(uint32_t* pErrors, void* pComStat = nullptr);
+    uint32_t EscapeFunction(uint32_t dwFunction);
+    uint32_t Purge(uint32_t dwFlags);
     bool IsOpen() const;
+    // The code of the last port operation, 0 when it succeeded: what IF_ERR(
+    // tests. The engine sets it for the statements that fail outside the port
+    // (EXEC, DEL_FILE) and clears it at COMMERR_CLR, as the sequence sees one code.
+    uint32_t LastError() const { return m_dwError; }
+    void SetLastError(uint32_t dwCode) { m_dwError = dwCode; }
 
-    // The watch thread's notifications, on the UI thread: wParam 0 events
-    // (lParam the EV_ mask), 9 the wait failed (lParam the code), anything else
-    // closes the port.
-    void OnCommNotify(uintptr_t wParam, uint32_t lParam);
-    // Ends a Write waiting on another thread's behalf: it returns 0 with 997.
+    // Ends a Write waiting on another thread's behalf: it returns 997.
     // The only operation that may be called from any thread.
     void CancelPendingWrite();
     // The handle given to the notify target with events (non-zero while open).
@@ -173,7 +182,6 @@ class CCommDlg {
 
     int m_nPort = 1;
     CommSettings m_dcb;
-    uint32_t m_dwError = 0;
     uint32_t m_dwInQueue = 2048;
     uint32_t m_dwOutQueue = 2048;
     // Added to twice the line time of a write before it gives up (1460).
@@ -188,8 +196,13 @@ class CCommDlg {
     int BytesWaiting(size_t& n);
     void FollowInputQueue(size_t nWaiting, uint32_t dwLower, uint32_t dwRaise,
                           std::atomic<bool>& bLowered);
+    // The watch thread's notifications, on the UI thread: line events found
+    // (an EV_ mask), or the wait failed with an error code (the port closes).
+    void OnWatchEvents(uint32_t dwEvents);
+    void OnWatchFailed(uint32_t dwCode);
     void RefreshLamps();
-    int Fail(int nErrno);
+    uint32_t Report(uint32_t dwCode);  // keeps dwCode as LastError and returns it
+    uint32_t Fail(int nErrno);
     WriteState FailWrite(uint32_t dwError);
     WriteState WriteWhatTheLineTakes();  // the write in progress, unless DSR holds it
     void SleepForWriteRoom(bool bHeld, int64_t nRemainingMs);  // the waiting Write's sleep
@@ -218,6 +231,7 @@ class CCommDlg {
     void TellLog(const std::string& textCp932);
     void SetTrackedLine(uint32_t dwFunction);
 
+    uint32_t m_dwError = 0;  // LastError
     const CPortMap& m_ports;
     IUiDispatcher& m_ui;
     ICommInfoSink* m_pInfo;

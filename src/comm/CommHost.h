@@ -28,13 +28,16 @@ class ICommInfoSink {
     virtual void ShowModemLamps(uint32_t dwModemStatus) = 0;
 };
 
-// The receiver of line events: the main frame's OnCommNotify, called on the UI
-// thread. wParam is the port handle (never 0) with lParam the event mask, or
-// 0 with lParam the error code of a failed wait (the port is closed by then).
+// The receiver of line events (the engine), called on the UI thread.
 class ICommEventHandler {
   public:
     virtual ~ICommEventHandler() = default;
-    virtual void OnCommNotify(uintptr_t wParam, uint32_t lParam) = 0;
+    // Line events dwEvents (an EV_ mask) of the port whose handle is hPort (never 0).
+    virtual void OnCommEvents(uintptr_t hPort, uint32_t dwEvents) = 0;
+    // The wait for line events failed with the error code dwCode (the line
+    // hung up, the device went away, the journal could not be written); the
+    // port is closed by then.
+    virtual void OnCommFailed(uint32_t dwCode) = 0;
     // A line (CP932) for the log window about the port itself: its device went
     // away and is waited for, or came back.
     virtual void OnPortNote(const std::string& /*textCp932*/) {}

@@ -150,7 +150,7 @@ void CCommDlg::OnDeviceNotBack(uint64_t nRound) {
     m_dwLineFailure = dwCode;
     ICommEventHandler* pNotify = m_hNotifyWnd;
     Close();
-    if (pNotify) pNotify->OnCommNotify(0, dwCode);
+    if (pNotify) pNotify->OnCommFailed(dwCode);
 }
 
 void CCommDlg::StopReconnect() {
@@ -170,7 +170,7 @@ void CCommDlg::NotifyLater(uint32_t dwEvents) {
     m_ui.Post([shared, hPort, dwEvents] {
         CCommDlg* pOwner = shared->pOwner;
         if (!pOwner || pOwner->m_hPort != hPort || !pOwner->m_hNotifyWnd) return;
-        pOwner->m_hNotifyWnd->OnCommNotify(hPort, dwEvents);
+        pOwner->m_hNotifyWnd->OnCommEvents(hPort, dwEvents);
     });
 }
 

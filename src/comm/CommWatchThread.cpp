@@ -124,12 +124,12 @@ void CCommWatchThread::Run() {
             std::lock_guard lock(m_pState->mutex);
             if (m_pState->bStop) break;  // a closing port reports nothing
         }
-        if (!nErrno && dwMask) Hop(CCommWatchThread::kEvents, dwMask);
+        if (!nErrno && dwMask) Hop(Notice::Events, dwMask, 0);
     }
     if (nErrno) {
         const uint32_t dwCode = ErrorCodeFromErrno(nErrno);
         if (m_hooks.onWaitFailed) m_hooks.onWaitFailed(dwCode);
-        Hop(kWaitFailed, dwCode);
+        Hop(Notice::WaitFailed, 0, dwCode);
     }
 }
 
@@ -210,7 +210,7 @@ uint32_t CCommWatchThread::SampleLines(int& nErrno) {
     return dwMask;
 }
 
-void CCommWatchThread::Hop(uint32_t wParam, uint32_t lParam) {
+void CCommWatchThread::Hop(Notice notice, uint32_t dwEvents, uint32_t dwCode) {
     std::shared_ptr<CommWatchState> state = m_pState;
     uint64_t nSeq = 0;
     {
@@ -218,13 +218,13 @@ void CCommWatchThread::Hop(uint32_t wParam, uint32_t lParam) {
         if (state->bStop) return;
         nSeq = ++state->nPosted;
     }
-    m_ui.Post([state, nSeq, notify = m_hooks.notify, wParam, lParam] {
+    m_ui.Post([state, nSeq, notify = m_hooks.notify, notice, dwEvents, dwCode] {
         bool bStopped = false;
         {
             std::lock_guard lock(state->mutex);
             bStopped = state->bStop;
         }
-        if (!bStopped && notify) notify(wParam, lParam);
+        if (!bStopped && notify) notify(notice, dwEvents, dwCode);
         {
             std::lock_guard lock(state->mutex);
             state->nHandled = nSeq;

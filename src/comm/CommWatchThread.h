@@ -20,10 +20,11 @@ struct CommWatchState;
 
 class CCommWatchThread {
   public:
-    // wParam values of a notification: events (lParam the EV_ mask), or the wait
-    // failed (lParam the m_dwError code); the port closes on the latter.
-    static constexpr uint32_t kEvents = 0, kWaitFailed = 9;
-    using Notify = std::function<void(uint32_t wParam, uint32_t lParam)>;
+    // What a notification tells: line events were found (dwEvents, the EV_
+    // mask), or the wait failed (dwCode, the error code of the log lines); the
+    // port closes on the latter.
+    enum class Notice { Events, WaitFailed };
+    using Notify = std::function<void(Notice notice, uint32_t dwEvents, uint32_t dwCode)>;
 
     struct Hooks {
         Notify notify;                               // on the UI thread
@@ -55,7 +56,7 @@ class CCommWatchThread {
     int Wait(int epollFd, uint32_t& dwMask);
     uint32_t SampleLines(int& nErrno);
     // Posts one notification and waits until it ran or Stop was called.
-    void Hop(uint32_t wParam, uint32_t lParam);
+    void Hop(Notice notice, uint32_t dwEvents, uint32_t dwCode);
 
     std::shared_ptr<CPortDevice> m_pDevice;
     IUiDispatcher& m_ui;

@@ -1,4 +1,4 @@
-// The error numbers kept in m_dwError: the Win32 numbering the log lines
+// The error codes the port object returns: the Win32 numbering the log lines
 // show, mapped from the errno values of the port devices.
 #pragma once
 
@@ -18,10 +18,10 @@ constexpr uint32_t ERROR_CONNECTION_REFUSED = 1225, ERROR_NETWORK_UNREACHABLE = 
 // The application bit marking an errno that has no Win32 counterpart.
 constexpr uint32_t kErrnoCodeBit = 0x20000000;
 
-// The m_dwError value for an errno value (0 stays 0).
+// The error code for an errno value (0 stays 0).
 uint32_t ErrorCodeFromErrno(int nErrno);
 
-// Whether an m_dwError value says the port itself failed: the line hung up,
+// Whether an error code says the port itself failed: the line hung up,
 // the connection dropped or the device went away.
 bool IsPortFailure(uint32_t dwError);
 

@@ -1,4 +1,4 @@
-// How the network devices' failures map to the m_dwError numbers of
+// How the network devices' failures map to the error codes of
 // comm/ErrorCodes.h, in the Win32 numbering the log lines use: a refused
 // connection 1225, an unreachable
 // network 1231 or host 1232, a host name that does not resolve 11001. A

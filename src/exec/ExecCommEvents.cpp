@@ -23,21 +23,22 @@ const LineErrorText kLineErrors[] = {
 
 }  // namespace
 
-void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
+void CSeqEngine::OnCommFailed(uint32_t dwCode) {
     if (!m_bRunning) return;
-    if (wParam == 0) {
-        if (!m_dwPortFailure) m_dwPortFailure = lParam ? lParam : ERROR_IO_DEVICE;
-        AutoRun().Cancel();
-        OnStop();
-        m_bFatalError = true;
-        m_host.MessageBox(runmsg::kCommPortFailedBox.cp932, MsgIcon::Stop, MsgButtons::Ok);
-        return;
-    }
+    if (!m_dwPortFailure) m_dwPortFailure = dwCode ? dwCode : ERROR_IO_DEVICE;
+    AutoRun().Cancel();
+    OnStop();
+    m_bFatalError = true;
+    m_host.MessageBox(runmsg::kCommPortFailedBox.cp932, MsgIcon::Stop, MsgButtons::Ok);
+}
+
+void CSeqEngine::OnCommEvents(uintptr_t hPort, uint32_t dwEvents) {
+    if (!m_bRunning) return;
     // Events still on their way from a port that has been closed since are dropped.
-    if (!m_pCommDlg || wParam != m_pCommDlg->PortHandle()) return;
-    if (lParam & EV_ERR) {
+    if (!m_pCommDlg || hPort != m_pCommDlg->PortHandle()) return;
+    if (dwEvents & EV_ERR) {
         uint32_t dwErrors = 0;
-        if (m_pCommDlg->ClearError(&dwErrors) != 0) {
+        if (m_pCommDlg->ClearError(&dwErrors) == 0) {
             m_dwCommErrors = dwErrors;
             InterruptOp(op::kInterruptLineError);
             for (const LineErrorText& e : kLineErrors) {
@@ -52,8 +53,8 @@ void CSeqEngine::OnCommNotify(uintptr_t wParam, uint32_t lParam) {
         }
     }
     // Room on the line or a modem-line change may let a waiting write go on.
-    if (lParam & (EV_TXEMPTY | EV_CTS | EV_DSR)) WakeParked();
-    if (lParam & EV_RXCHAR) {
+    if (dwEvents & (EV_TXEMPTY | EV_CTS | EV_DSR)) WakeParked();
+    if (dwEvents & EV_RXCHAR) {
         InterruptOp(op::kInterruptReceive);
         // A receive that waits polls at once instead of at the next tick.
         if (op::IsReceive(m_nOpcode) && !m_bInTicks) {

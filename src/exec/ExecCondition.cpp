@@ -47,13 +47,13 @@ CSeqEngine::Flow CSeqEngine::DoCondition(const SEQ_CODE& code) {
         case op::IF_DSR:
         case op::IF_RING:
         case op::IF_RLSD: {
-            const int32_t nStatus = m_pCommDlg->GetModemStatus();
-            if (nStatus == -1) {
-                LogLine(FormatText(runmsg::kModemStatusError, static_cast<int>(CommError())));
+            uint32_t dwStatus = 0;
+            if (const uint32_t dwError = m_pCommDlg->GetModemStatus(dwStatus)) {
+                LogLine(FormatText(runmsg::kModemStatusError, static_cast<int>(dwError)));
                 return Flow::Next;
             }
             const uint32_t kBits[] = {MS_CTS_ON, MS_DSR_ON, MS_RING_ON, MS_RLSD_ON};
-            return branch12((static_cast<uint32_t>(nStatus) & kBits[nOp - op::IF_CTS]) != 0);
+            return branch12((dwStatus & kBits[nOp - op::IF_CTS]) != 0);
         }
         case op::IF_FILES:
         case op::IF_FILEX:

@@ -121,7 +121,9 @@ RunStateView CSeqEngine::View() {
     v.recv = std::span<const uint8_t>(m_pRecvBuf.data(), static_cast<size_t>(m_nRecvLen));
     v.nLastRecvCount = m_nRecvCount;
     v.send = std::span<const uint8_t>(m_pSendBuf.data(), static_cast<size_t>(m_nSendLen));
-    if (m_pCommDlg && m_pCommDlg->IsOpen()) v.nModemLines = m_pCommDlg->GetModemStatus();
+    uint32_t dwLines = 0;
+    if (m_pCommDlg && m_pCommDlg->IsOpen() && m_pCommDlg->GetModemStatus(dwLines) == 0)
+        v.nModemLines = static_cast<int32_t>(dwLines);
     return v;
 }
 

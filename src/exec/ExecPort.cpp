@@ -80,10 +80,10 @@ CSeqEngine::Flow CSeqEngine::DoPortSetting(const SEQ_CODE& code) {
 // nor an OPEN that a stop (Stop, --limit, a signal) cut short: the stop came first.
 CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
     const bool bWasOpen = m_pCommDlg->IsOpen();
-    if (m_pCommDlg->Open(this) == 0) {
-        LogLine(FormatText(runmsg::kOpenError, static_cast<int>(CommError())));
+    if (const uint32_t dwError = m_pCommDlg->Open(this)) {
+        LogLine(FormatText(runmsg::kOpenError, static_cast<int>(dwError)));
         if (!bWasOpen && !m_dwPortFailure && !PortStopRequested()) {
-            m_dwPortFailure = CommError() ? CommError() : ERROR_INVALID_HANDLE;
+            m_dwPortFailure = dwError;
             m_bPortFailedToOpen = true;
         }
         // The device's reason on a line of its own (a replay journal that does not read).
@@ -113,8 +113,8 @@ CSeqEngine::Flow CSeqEngine::DoLineControl(const SEQ_CODE& code) {
                                         {SETRTS, &runmsg::kRtsOnError},
                                         {CLRRTS, &runmsg::kRtsOffError}};
     const Control& c = kControls[code.nWord[0] - op::DTR_ON];
-    if (m_pCommDlg->EscapeFunction(c.dwFunction) == 0)
-        LogLine(FormatText(*c.pFailure, static_cast<int>(CommError())));
+    if (const uint32_t dwError = m_pCommDlg->EscapeFunction(c.dwFunction))
+        LogLine(FormatText(*c.pFailure, static_cast<int>(dwError)));
     return Flow::Next;
 }
 
@@ -124,7 +124,7 @@ CSeqEngine::Flow CSeqEngine::DoErrClr(const SEQ_CODE&) {
 }
 
 CSeqEngine::Flow CSeqEngine::DoCommErrClr(const SEQ_CODE&) {
-    m_pCommDlg->m_dwError = 0;
+    m_pCommDlg->SetLastError(0);
     return Flow::Next;
 }
 
@@ -155,8 +155,9 @@ CSeqEngine::Flow CSeqEngine::DoExec(const SEQ_CODE&) {
         if (nErr == 0) m_children.push_back(pid);
     }
     if (nErr != 0) {
-        m_pCommDlg->m_dwError = ErrorCodeFromErrno(nErr);
-        LogLine(FormatText(runmsg::kExecError, static_cast<int>(CommError())));
+        const uint32_t dwError = ErrorCodeFromErrno(nErr);
+        m_pCommDlg->SetLastError(dwError);
+        LogLine(FormatText(runmsg::kExecError, static_cast<int>(dwError)));
     }
     return Flow::Next;
 }
@@ -172,8 +173,9 @@ void CSeqEngine::ReapChildren() {
 CSeqEngine::Flow CSeqEngine::DoDelFile(const SEQ_CODE&) {
     const std::string name(Constant(1));
     if (name.empty() || unlink(FileSystemName(name).c_str()) != 0) {
-        m_pCommDlg->m_dwError = ErrorCodeFromErrno(name.empty() ? ENOENT : errno);
-        LogLine(FormatText(runmsg::kDelFileError, static_cast<int>(CommError())));
+        const uint32_t dwError = ErrorCodeFromErrno(name.empty() ? ENOENT : errno);
+        m_pCommDlg->SetLastError(dwError);
+        LogLine(FormatText(runmsg::kDelFileError, static_cast<int>(dwError)));
     }
     return Flow::Next;
 }

@@ -109,13 +109,20 @@ CSeqEngine::Flow CSeqEngine::DoReceive(const SEQ_CODE& code) {
 
 // Reads into the receive buffer behind the bytes already there (nRead of them
 // read in this poll) as the kind of the receive in progress asks.
-CSeqEngine::ReadEnd CSeqEngine::ReadForPoll(int& nRead) {
+// A failed read leaves its code in dwError.
+CSeqEngine::ReadEnd CSeqEngine::ReadForPoll(int& nRead, uint32_t& dwError) {
     uint8_t* const p = m_pRecvBuf.data() + m_nRecvLen;
     auto room = [&] { return kBufferSize - m_nRecvLen - nRead; };
+    // The bytes read, or -1 when the read failed.
+    auto read = [&](int nAsk, uint8_t* pTo) {
+        uint32_t nGot = 0;
+        dwError = m_pCommDlg->Read(static_cast<uint32_t>(nAsk), pTo, nGot);
+        return dwError ? -1 : static_cast<int>(nGot);
+    };
     // With the buffer full, one byte more that arrives cannot be kept.
     auto probeFull = [&] {
         uint8_t scratch;
-        const int n = m_pCommDlg->Read(1, &scratch);
+        const int n = read(1, &scratch);
         return n < 0 ? ReadEnd::ReadFailed : n > 0 ? ReadEnd::Overflow : ReadEnd::Waiting;
     };
     const RecvKind kind = KindOf(m_nOpcode);
@@ -124,7 +131,7 @@ CSeqEngine::ReadEnd CSeqEngine::ReadForPoll(int& nRead) {
             for (;;) {
                 const int nAsk = room();
                 if (nAsk == 0) return probeFull();
-                const int n = m_pCommDlg->Read(static_cast<uint32_t>(nAsk), p + nRead);
+                const int n = read(nAsk, p + nRead);
                 if (n < 0) return ReadEnd::ReadFailed;
                 nRead += n;
                 if (n < nAsk) return ReadEnd::Waiting;
@@ -133,7 +140,7 @@ CSeqEngine::ReadEnd CSeqEngine::ReadForPoll(int& nRead) {
             for (;;) {
                 const int nMissing = m_nPatternLen - m_nRecvCount - nRead;
                 if (nMissing <= 0) return ReadEnd::Ended;
-                const int n = m_pCommDlg->Read(static_cast<uint32_t>(nMissing), p + nRead);
+                const int n = read(nMissing, p + nRead);
                 if (n < 0) return ReadEnd::ReadFailed;
                 nRead += n;
                 if (n < nMissing) return ReadEnd::Waiting;
@@ -141,7 +148,7 @@ CSeqEngine::ReadEnd CSeqEngine::ReadForPoll(int& nRead) {
         default:
             for (;;) {
                 if (room() == 0) return probeFull();
-                const int n = m_pCommDlg->Read(1, p + nRead);
+                const int n = read(1, p + nRead);
                 if (n < 0) return ReadEnd::ReadFailed;
                 if (n == 0) return ReadEnd::Waiting;
                 const uint8_t b = p[nRead++];
@@ -189,11 +196,12 @@ int CSeqEngine::PollReceive() {
         std::FILE* f = RecvCopyFile();
         bool bCopyFailed = false;
         int nRead = 0;
+        uint32_t dwReadError = 0;
         if (kind == RecvKind::Timed && m_nRecvTimer == 0) {
             WriteMonitorText(m_recvMonitor, FormatText(runmsg::kRecvDone, m_nRecvCount));
             end = ReadEnd::Ended;
         } else {
-            end = ReadForPoll(nRead);
+            end = ReadForPoll(nRead, dwReadError);
         }
         if (nRead > 0) {
             const uint8_t* p = m_pRecvBuf.data() + m_nRecvLen;
@@ -214,8 +222,8 @@ int CSeqEngine::PollReceive() {
             LogLine(runmsg::kRecvFileError.cp932);
         }
         if (end == ReadEnd::ReadFailed) {
-            LogAndRecv(FormatText(runmsg::kReadError, static_cast<int>(CommError()), m_nRecvCount));
-            NotePortFailure(CommError());
+            LogAndRecv(FormatText(runmsg::kReadError, static_cast<int>(dwReadError), m_nRecvCount));
+            NotePortFailure(dwReadError);
         }
     }
     if (end == ReadEnd::Waiting) return 1;
@@ -239,8 +247,9 @@ CSeqEngine::Flow CSeqEngine::DoTimeOut(const SEQ_CODE& code) {
 CSeqEngine::Flow CSeqEngine::DoRbuffClr(const SEQ_CODE& code) {
     const int nWhich = code.nWord[1];
     if (nWhich == 1 || nWhich == 9) m_nRecvLen = 0;
-    if ((nWhich == 0 || nWhich == 9) && m_pCommDlg->Purge(PURGE_RXABORT | PURGE_RXCLEAR) == 0)
-        LogLine(FormatText(runmsg::kRbuffClrError, static_cast<int>(CommError())));
+    if (nWhich != 0 && nWhich != 9) return Flow::Next;
+    if (const uint32_t dwError = m_pCommDlg->Purge(PURGE_RXABORT | PURGE_RXCLEAR))
+        LogLine(FormatText(runmsg::kRbuffClrError, static_cast<int>(dwError)));
     return Flow::Next;
 }
 

@@ -258,8 +258,9 @@ CSeqEngine::Flow CSeqEngine::DoBccSetting(const SEQ_CODE& code) {
 CSeqEngine::Flow CSeqEngine::DoSbuffClr(const SEQ_CODE& code) {
     const int nWhich = code.nWord[1];
     if (nWhich == 1 || nWhich == 9) m_nSendLen = 0;
-    if ((nWhich == 0 || nWhich == 9) && m_pCommDlg->Purge(PURGE_TXABORT | PURGE_TXCLEAR) == 0)
-        LogLine(FormatText(runmsg::kSbuffClrError, static_cast<int>(CommError())));
+    if (nWhich != 0 && nWhich != 9) return Flow::Next;
+    if (const uint32_t dwError = m_pCommDlg->Purge(PURGE_TXABORT | PURGE_TXCLEAR))
+        LogLine(FormatText(runmsg::kSbuffClrError, static_cast<int>(dwError)));
     return Flow::Next;
 }
 

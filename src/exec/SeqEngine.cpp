@@ -541,7 +541,7 @@ void CSeqEngine::NotePortFailure(uint32_t dwError) {
 }
 
 uint32_t CSeqEngine::CommError() const {
-    return m_pCommDlg ? m_pCommDlg->m_dwError : 0;
+    return m_pCommDlg ? m_pCommDlg->LastError() : 0;
 }
 
 }  // namespace pelnor

@@ -56,7 +56,8 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // The host calls this when one of the executor's timers expires.
     void OnTimer(uint32_t nId);
     // Line events from the port object (UI thread).
-    void OnCommNotify(uintptr_t wParam, uint32_t lParam) override;
+    void OnCommEvents(uintptr_t hPort, uint32_t dwEvents) override;
+    void OnCommFailed(uint32_t dwCode) override;
     void OnPortNote(const std::string& textCp932) override;
     // User button n (1..9) pressed: raises op::ButtonInterrupt(n) when the button is enabled.
     void PressUserButton(int n);
@@ -185,7 +186,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // Shared failure procedures.
     Flow FatalError(std::string_view logCp932, std::string_view messageCp932);
     void LogLine(std::string_view textCp932);  // one text line to the log window
-    uint32_t CommError() const;                // m_dwError of the port object, 0 without one
+    uint32_t CommError() const;                // LastError of the port object, 0 without one
 
     // Sending and receiving helpers.
     bool SendRoomFor(int64_t nBytes);
@@ -198,7 +199,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // that sends no event when it takes output again).
     static constexpr uint32_t kHeldWriteLookMs = 20;
     Flow StartSend(std::vector<uint8_t> bytes, SendEnd end, bool bShort = false);
-    bool ContinueSend();       // true while the send in progress waits for the line
+    bool ContinueSend();  // true while the send in progress waits for the line
     void FlushHeldSends();
     bool WaitForRoomOnLine();  // speed mode: the line takes more within the yield
     void ShowSent(const uint8_t* pData, size_t nCount);
@@ -261,7 +262,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
 
     // Receive polling (ExecReceive): reads what the kind asks for into the buffer.
     enum class ReadEnd { Waiting, Ended, ReadFailed, Overflow };
-    ReadEnd ReadForPoll(int& nRead);
+    ReadEnd ReadForPoll(int& nRead, uint32_t& dwError);
 
     IExecHost& m_host;
     EngineSettings m_settings;

@@ -35,20 +35,20 @@ class CommDlgTest : public ::testing::Test {
         m_ports.SetDevice(kLoopPort, "loop");
         m_port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
     }
-    int OpenPort(int nPort) {
+    uint32_t OpenPort(int nPort) {
         m_port->m_nPort = nPort;
         return m_port->Open(&m_handler);
     }
     std::string ReadAll() {
         std::string text;
         uint8_t buffer[256];
-        for (int n; (n = m_port->Read(sizeof buffer, buffer)) > 0;)
+        for (int n; (n = ReadCount(*m_port, sizeof buffer, buffer)) > 0;)
             text.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
         return text;
     }
     bool WriteText(const std::string& text) {
         return m_port->Write(static_cast<uint32_t>(text.size()),
-                             reinterpret_cast<const uint8_t*>(text.data())) == 1;
+                             reinterpret_cast<const uint8_t*>(text.data())) == 0;
     }
 
     CPortMap m_ports;
@@ -77,13 +77,13 @@ TEST_F(CommDlgTest, FreshObjectHasTheDefaults) {
     EXPECT_EQ(dcb.XoffChar, 0);
     EXPECT_EQ(m_port->m_dwInQueue, 2048u);
     EXPECT_EQ(m_port->m_dwOutQueue, 2048u);
-    EXPECT_EQ(m_port->m_dwError, 0u);
+    EXPECT_EQ(m_port->LastError(), 0u);
     EXPECT_FALSE(m_port->IsOpen());
 }
 
 TEST_F(CommDlgTest, OpenWithDefaultsRaisesDtrAndRtsAndFillsTheInformationWindow) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
-    EXPECT_EQ(m_port->m_dwError, 0u);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
+    EXPECT_EQ(m_port->LastError(), 0u);
     EXPECT_TRUE(m_device->IsOpen());
     EXPECT_TRUE(m_device->Dtr());
     EXPECT_TRUE(m_device->Rts());
@@ -98,18 +98,18 @@ TEST_F(CommDlgTest, OpenWithDefaultsRaisesDtrAndRtsAndFillsTheInformationWindow)
 TEST_F(CommDlgTest, LinesAtOpenFollowDtrAndRtsControl) {
     m_port->m_dcb.fDtrControl = 0;
     m_port->m_dcb.fRtsControl = 0;
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     EXPECT_FALSE(m_device->Dtr());
     EXPECT_FALSE(m_device->Rts());
 }
 
 TEST_F(CommDlgTest, SettingsChangedAfterOpenWaitForTheNextOpen) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     m_port->m_dcb.BaudRate = 115200;
     EXPECT_EQ(m_device->LastSettings().BaudRate, 9600u);
     EXPECT_EQ(m_info.shown.BaudRate, 9600u);
     m_port->Close();
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     EXPECT_EQ(m_device->LastSettings().BaudRate, 115200u);
     EXPECT_EQ(m_info.shown.BaudRate, 115200u);
 }
@@ -117,29 +117,28 @@ TEST_F(CommDlgTest, SettingsChangedAfterOpenWaitForTheNextOpen) {
 TEST_F(CommDlgTest, ClosedPortFailsEveryOperationWithInvalidHandle) {
     uint8_t byte = 0x41;
     uint32_t dwErrors = 0;
-    const std::pair<const char*, std::function<int()>> operations[] = {
-        {"Read", [&] { return m_port->Read(1, &byte); }},
+    uint32_t nRead = 0, dwStatus = 0;
+    const std::pair<const char*, std::function<uint32_t()>> operations[] = {
+        {"Read", [&] { return m_port->Read(1, &byte, nRead); }},
         {"Write", [&] { return m_port->Write(1, &byte); }},
-        {"GetModemStatus", [&] { return static_cast<int>(m_port->GetModemStatus()); }},
+        {"GetModemStatus", [&] { return m_port->GetModemStatus(dwStatus); }},
         {"ClearError", [&] { return m_port->ClearError(&dwErrors); }},
         {"EscapeFunction", [&] { return m_port->EscapeFunction(SETDTR); }},
         {"Purge", [&] { return m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR); }},
     };
     for (const auto& [name, operation] : operations) {
-        m_port->m_dwError = 0;
-        const int result = operation();
-        EXPECT_TRUE(result == 0 || result == -1) << name;
-        EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_HANDLE) << name;
+        m_port->SetLastError(0);
+        EXPECT_EQ(operation(), ERROR_INVALID_HANDLE) << name;
+        EXPECT_EQ(m_port->LastError(), ERROR_INVALID_HANDLE) << name;
     }
     EXPECT_EQ(m_device->OpenCount(), 0);
     m_port->Close();  // harmless on a closed port
 }
 
 TEST_F(CommDlgTest, SecondOpenIsRefusedAndLeavesThePortAsItWas) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     const uintptr_t handle = m_port->PortHandle();
-    EXPECT_EQ(m_port->Open(&m_handler), 0);
-    EXPECT_EQ(m_port->m_dwError, ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(m_port->Open(&m_handler), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(m_device->OpenCount(), 1);
     EXPECT_EQ(m_port->PortHandle(), handle);
     EXPECT_TRUE(WriteText("ok"));
@@ -189,8 +188,7 @@ TEST_F(CommDlgTest, FailedOpenReportsTheCodeAndLeavesNothingOpen) {
         ports.SetDevice(1, "test:a");
         CCommDlg port(ports, m_ui, &m_info);
         c.arrange(port, *device, ports);
-        EXPECT_EQ(port.Open(&m_handler), 0) << c.name;
-        EXPECT_EQ(port.m_dwError, c.dwError) << c.name;
+        EXPECT_EQ(port.Open(&m_handler), c.dwError) << c.name;
         EXPECT_EQ(port.LastOpenWasPermissionDenied(), c.bPermission) << c.name;
         EXPECT_FALSE(port.IsOpen()) << c.name;
         EXPECT_FALSE(device->IsOpen()) << c.name;
@@ -200,31 +198,31 @@ TEST_F(CommDlgTest, FailedOpenReportsTheCodeAndLeavesNothingOpen) {
 }
 
 TEST_F(CommDlgTest, EveryOperationClearsTheErrorCodeFirst) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     uint8_t byte = 0;
-    uint32_t dwErrors = 0;
+    uint32_t dwErrors = 0, nRead = 0, dwStatus = 0;
     const std::pair<const char*, std::function<void()>> operations[] = {
-        {"Read", [&] { m_port->Read(1, &byte); }},
+        {"Read", [&] { m_port->Read(1, &byte, nRead); }},
         {"Write", [&] { m_port->Write(1, &byte); }},
-        {"GetModemStatus", [&] { m_port->GetModemStatus(); }},
+        {"GetModemStatus", [&] { m_port->GetModemStatus(dwStatus); }},
         {"ClearError", [&] { m_port->ClearError(&dwErrors); }},
         {"EscapeFunction", [&] { m_port->EscapeFunction(CLRRTS); }},
         {"Purge", [&] { m_port->Purge(PURGE_TXABORT | PURGE_TXCLEAR); }},
     };
     for (const auto& [name, operation] : operations) {
-        m_port->m_dwError = 1117;
+        m_port->SetLastError(1117);
         operation();
-        EXPECT_EQ(m_port->m_dwError, 0u) << name;
+        EXPECT_EQ(m_port->LastError(), 0u) << name;
     }
 }
 
 TEST_F(CommDlgTest, ReadReturnsZeroWhenNothingArrivedAndWhatArrivedOtherwise) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     uint8_t buffer[8];
-    EXPECT_EQ(m_port->Read(sizeof buffer, buffer), 0);
-    EXPECT_EQ(m_port->m_dwError, 0u);
+    EXPECT_EQ(ReadCount(*m_port, sizeof buffer, buffer), 0);
+    EXPECT_EQ(m_port->LastError(), 0u);
     ASSERT_TRUE(m_device->Receive("abc"));
-    EXPECT_EQ(m_port->Read(2, buffer), 2);
+    EXPECT_EQ(ReadCount(*m_port, 2, buffer), 2);
     EXPECT_EQ(ReadAll(), "c");
 }
 
@@ -242,13 +240,13 @@ TEST_F(CommDlgTest, ReadsOfAnySizeTakeTheBytesInTheOrderTheyArrived) {
     for (int i = 0; i < 9000; ++i) stream.push_back(static_cast<char>(i * 7 % 251));
     std::vector<uint8_t> buffer(10000);
     for (size_t c = 0; c < std::size(cuts); ++c) {
-        ASSERT_EQ(OpenPort(kTestPort), 1);
+        ASSERT_EQ(OpenPort(kTestPort), 0u);
         ASSERT_TRUE(m_device->Receive(stream));
         std::string got;
         for (uint32_t n : cuts[c]) {
-            const int nRead = m_port->Read(n, buffer.data());
-            ASSERT_GE(nRead, 0) << "cut " << c;
-            ASSERT_LE(static_cast<uint32_t>(nRead), n) << "cut " << c;
+            uint32_t nRead = 0;
+            ASSERT_EQ(m_port->Read(n, buffer.data(), nRead), 0u) << "cut " << c;
+            ASSERT_LE(nRead, n) << "cut " << c;
             got.append(reinterpret_cast<char*>(buffer.data()), static_cast<size_t>(nRead));
         }
         EXPECT_EQ(got, stream) << "cut " << c;
@@ -257,19 +255,19 @@ TEST_F(CommDlgTest, ReadsOfAnySizeTakeTheBytesInTheOrderTheyArrived) {
 }
 
 TEST_F(CommDlgTest, BytesHeldByThePortObjectAreWaitingBytes) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     ASSERT_TRUE(m_device->Receive("abc"));
     uint8_t byte = 0;
-    ASSERT_EQ(m_port->Read(1, &byte), 1);
+    ASSERT_EQ(ReadCount(*m_port, 1, &byte), 1);
     size_t nInDevice = 1;
     ASSERT_EQ(m_device->BytesWaiting(nInDevice), 0);
     ASSERT_EQ(nInDevice, 0u);  // the read took all three from the device
     CommStat stat;
-    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 0u);
     EXPECT_EQ(stat.cbInQue, 2u);
     EXPECT_TRUE(m_port->WaitForInput(0));
     EXPECT_EQ(ReadAll(), "bc");
-    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 0u);
     EXPECT_EQ(stat.cbInQue, 0u);
     EXPECT_FALSE(m_port->WaitForInput(0));
 }
@@ -283,21 +281,22 @@ TEST_F(CommDlgTest, PurgeOfTheInputAndCloseDropTheBytesNotYetTaken) {
         const char* kept;
     };
     const DropCase cases[] = {
-        {"purge input", [&] { ASSERT_EQ(m_port->Purge(PURGE_RXCLEAR), 1); }, ""},
-        {"abort input", [&] { ASSERT_EQ(m_port->Purge(PURGE_RXABORT), 1); }, ""},
-        {"purge output", [&] { ASSERT_EQ(m_port->Purge(PURGE_TXABORT | PURGE_TXCLEAR), 1); }, "bc"},
+        {"purge input", [&] { ASSERT_EQ(m_port->Purge(PURGE_RXCLEAR), 0u); }, ""},
+        {"abort input", [&] { ASSERT_EQ(m_port->Purge(PURGE_RXABORT), 0u); }, ""},
+        {"purge output", [&] { ASSERT_EQ(m_port->Purge(PURGE_TXABORT | PURGE_TXCLEAR), 0u); },
+         "bc"},
         {"close and open",
          [&] {
              m_port->Close();
-             ASSERT_EQ(OpenPort(kTestPort), 1);
+             ASSERT_EQ(OpenPort(kTestPort), 0u);
          },
          ""},
     };
     for (const DropCase& c : cases) {
-        ASSERT_EQ(OpenPort(kTestPort), 1) << c.name;
+        ASSERT_EQ(OpenPort(kTestPort), 0u) << c.name;
         ASSERT_TRUE(m_device->Receive("abc"));
         uint8_t byte = 0;
-        ASSERT_EQ(m_port->Read(1, &byte), 1) << c.name;
+        ASSERT_EQ(ReadCount(*m_port, 1, &byte), 1) << c.name;
         c.drop();
         ASSERT_TRUE(m_device->Receive("z"));
         EXPECT_EQ(ReadAll(), std::string(c.kept) + "z") << c.name;
@@ -306,58 +305,57 @@ TEST_F(CommDlgTest, PurgeOfTheInputAndCloseDropTheBytesNotYetTaken) {
 }
 
 TEST_F(CommDlgTest, BytesHeldWhenTheFarEndHangsUpAreReadBeforeTheFailure) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     ASSERT_TRUE(m_device->Receive("abc"));
     uint8_t buffer[8];
-    ASSERT_EQ(m_port->Read(1, buffer), 1);
+    ASSERT_EQ(ReadCount(*m_port, 1, buffer), 1);
     m_device->HangUp();
-    ASSERT_EQ(m_port->Read(sizeof buffer, buffer), 2);
-    EXPECT_EQ(m_port->m_dwError, 0u);
+    ASSERT_EQ(ReadCount(*m_port, sizeof buffer, buffer), 2);
+    EXPECT_EQ(m_port->LastError(), 0u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 2), "bc");
-    EXPECT_EQ(m_port->Read(sizeof buffer, buffer), -1);
-    EXPECT_EQ(m_port->m_dwError, ERROR_IO_DEVICE);
+    uint32_t nRead = 1;
+    EXPECT_EQ(m_port->Read(sizeof buffer, buffer, nRead), ERROR_IO_DEVICE);
+    EXPECT_EQ(nRead, 0u);
 }
 
 TEST_F(CommDlgTest, UnknownLineFunctionIsAnInvalidParameter) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
-    EXPECT_EQ(m_port->EscapeFunction(99), 0);
-    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
+    EXPECT_EQ(m_port->EscapeFunction(99), ERROR_INVALID_PARAMETER);
 }
 
 TEST_F(CommDlgTest, ClearErrorReportsEachErrorOnce) {
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     m_device->RaiseLineErrors(CE_FRAME | CE_RXPARITY | CE_BREAK);
     uint32_t dwErrors = 0;
-    ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+    ASSERT_EQ(m_port->ClearError(&dwErrors), 0u);
     EXPECT_EQ(dwErrors, CE_FRAME | CE_RXPARITY | CE_BREAK);
-    ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+    ASSERT_EQ(m_port->ClearError(&dwErrors), 0u);
     EXPECT_EQ(dwErrors, 0u);
     m_device->RaiseLineErrors(CE_OVERRUN | CE_RXOVER);
     CommStat stat;
     ASSERT_TRUE(m_device->Receive("xy"));
-    ASSERT_EQ(m_port->ClearError(&dwErrors, &stat), 1);
+    ASSERT_EQ(m_port->ClearError(&dwErrors, &stat), 0u);
     EXPECT_EQ(dwErrors, CE_OVERRUN | CE_RXOVER);
     EXPECT_EQ(stat.cbInQue, 2u);
 }
 
 TEST_F(CommDlgTest, ErrorsFromBeforeTheOpenAreNotReported) {
     m_device->RaiseLineErrors(CE_FRAME);  // nothing open yet: lost with the device state
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     uint32_t dwErrors = 1;
-    ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+    ASSERT_EQ(m_port->ClearError(&dwErrors), 0u);
     EXPECT_EQ(dwErrors, 0u);
 }
 
 TEST_F(CommDlgTest, DeviceWithoutModemLinesFailsTheLineOperationsOnly) {
     m_device->SetWithoutModemLines(true);
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     EXPECT_EQ(m_info.nLampsShown, 0);  // the lamps stay as they were
-    EXPECT_EQ(m_port->GetModemStatus(), -1);
-    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
-    EXPECT_EQ(m_port->EscapeFunction(SETDTR), 0);
-    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+    uint32_t dwStatus = 0;
+    EXPECT_EQ(m_port->GetModemStatus(dwStatus), ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(m_port->EscapeFunction(SETDTR), ERROR_INVALID_FUNCTION);
     uint32_t dwErrors = 1;
-    EXPECT_EQ(m_port->ClearError(&dwErrors), 1);
+    EXPECT_EQ(m_port->ClearError(&dwErrors), 0u);
     EXPECT_EQ(dwErrors, 0u);
     // DSR flow and sensitivity are on, but with no lines to look at they hold nothing.
     EXPECT_TRUE(WriteText("go"));
@@ -366,10 +364,10 @@ TEST_F(CommDlgTest, DeviceWithoutModemLinesFailsTheLineOperationsOnly) {
 }
 
 TEST_F(CommDlgTest, LoopbackEchoesAndItsLinesFollowDtrAndRts) {
-    ASSERT_EQ(OpenPort(kLoopPort), 1);
+    ASSERT_EQ(OpenPort(kLoopPort), 0u);
     EXPECT_TRUE(WriteText("hello"));
     EXPECT_EQ(ReadAll(), "hello");
-    EXPECT_EQ(m_port->GetModemStatus(), static_cast<int32_t>(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON));
+    EXPECT_EQ(ModemLines(*m_port), static_cast<int32_t>(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON));
     struct Step {
         uint32_t dwFunction;
         int32_t status;
@@ -381,8 +379,8 @@ TEST_F(CommDlgTest, LoopbackEchoesAndItsLinesFollowDtrAndRts) {
         {SETDTR, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON},
     };
     for (const Step& step : steps) {
-        ASSERT_EQ(m_port->EscapeFunction(step.dwFunction), 1);
-        EXPECT_EQ(m_port->GetModemStatus(), step.status) << step.dwFunction;
+        ASSERT_EQ(m_port->EscapeFunction(step.dwFunction), 0u);
+        EXPECT_EQ(ModemLines(*m_port), step.status) << step.dwFunction;
     }
 }
 
@@ -391,18 +389,18 @@ TEST_F(CommDlgTest, LoopbackAcceptsEveryFrameFormat) {
     m_port->m_dcb.Parity = 3;
     m_port->m_dcb.StopBits = 1;
     m_port->m_dcb.BaudRate = 256000;
-    ASSERT_EQ(OpenPort(kLoopPort), 1);
+    ASSERT_EQ(OpenPort(kLoopPort), 0u);
     EXPECT_TRUE(WriteText("7M1.5"));
     EXPECT_EQ(ReadAll(), "7M1.5");
 }
 
 TEST_F(CommDlgTest, LoopbackOverflowLosesBytesAndReportsReceiveOverflow) {
-    ASSERT_EQ(OpenPort(kLoopPort), 1);
+    ASSERT_EQ(OpenPort(kLoopPort), 0u);
     const std::string block(4096, 'x');
     for (size_t n = 0; n <= CLoopDevice::kCapacity; n += block.size())
         ASSERT_TRUE(WriteText(block));
     uint32_t dwErrors = 0;
-    ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+    ASSERT_EQ(m_port->ClearError(&dwErrors), 0u);
     EXPECT_EQ(dwErrors, CE_RXOVER);
     EXPECT_EQ(ReadAll().size(), CLoopDevice::kCapacity);
 }
@@ -426,12 +424,11 @@ TEST_F(CommDlgTest, LoopbackFlowControlHoldsOutputUntilTheWriteTimesOut) {
         port.m_dcb.fOutxDsrFlow = c.bDsrFlow;
         port.m_dcb.BaudRate = 115200;
         port.m_dwWriteMarginMs = 50;
-        ASSERT_EQ(port.Open(&m_handler), 1) << c.name;
-        ASSERT_EQ(port.EscapeFunction(c.dwFunction), 1) << c.name;
+        ASSERT_EQ(port.Open(&m_handler), 0u) << c.name;
+        ASSERT_EQ(port.EscapeFunction(c.dwFunction), 0u) << c.name;
         const uint8_t byte = 'z';
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(port.Write(1, &byte), 0) << c.name;
-        EXPECT_EQ(port.m_dwError, ERROR_TIMEOUT) << c.name;
+        EXPECT_EQ(port.Write(1, &byte), ERROR_TIMEOUT) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.name;
     }
 }
@@ -440,16 +437,16 @@ TEST_F(CommDlgTest, WithoutFlowControlTheLinesHoldNothing) {
     m_port->m_dcb.fOutxCtsFlow = 0;
     m_port->m_dcb.fOutxDsrFlow = 0;
     m_port->m_dcb.fDsrSensitivity = 0;
-    ASSERT_EQ(OpenPort(kLoopPort), 1);
-    ASSERT_EQ(m_port->EscapeFunction(CLRRTS), 1);
-    ASSERT_EQ(m_port->EscapeFunction(CLRDTR), 1);
+    ASSERT_EQ(OpenPort(kLoopPort), 0u);
+    ASSERT_EQ(m_port->EscapeFunction(CLRRTS), 0u);
+    ASSERT_EQ(m_port->EscapeFunction(CLRDTR), 0u);
     EXPECT_TRUE(WriteText("free"));
     EXPECT_EQ(ReadAll(), "free");
 }
 
 TEST_F(CommDlgTest, DsrSensitivityDropsBytesReceivedWhileDsrIsLow) {
     m_port->m_dcb.fOutxDsrFlow = 0;
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     m_device->SetModemLines(MS_CTS_ON);
     ASSERT_TRUE(m_device->Receive("lost"));
     EXPECT_EQ(ReadAll(), "");
@@ -481,30 +478,30 @@ TEST_F(CommDlgTest, HandshakeLineIsLowWhileTheInputQueueIsFull) {
         port.m_dwInQueue = 16;
         auto line = [&] { return c.bDtr ? device->Dtr() : device->Rts(); };
         auto other = [&] { return c.bDtr ? device->Rts() : device->Dtr(); };
-        ASSERT_EQ(port.Open(&m_handler), 1) << c.name;
+        ASSERT_EQ(port.Open(&m_handler), 0u) << c.name;
         EXPECT_TRUE(line()) << c.name;
         ASSERT_TRUE(device->Receive(std::string(14, 'q')));
         uint8_t buffer[16];
-        ASSERT_EQ(port.Read(1, buffer), 1) << c.name;  // 13 left: above three quarters
+        ASSERT_EQ(ReadCount(port, 1, buffer), 1) << c.name;  // 13 left: above three quarters
         EXPECT_FALSE(line()) << c.name;
         EXPECT_TRUE(other()) << c.name;
-        ASSERT_EQ(port.Read(2, buffer), 2) << c.name;
+        ASSERT_EQ(ReadCount(port, 2, buffer), 2) << c.name;
         EXPECT_FALSE(line()) << c.name;
-        ASSERT_EQ(port.Read(7, buffer), 7) << c.name;  // 4 left: a quarter
+        ASSERT_EQ(ReadCount(port, 7, buffer), 7) << c.name;  // 4 left: a quarter
         EXPECT_TRUE(line()) << c.name;
 
         ASSERT_TRUE(device->Receive(std::string(12, 'r')));
-        ASSERT_EQ(port.Read(1, buffer), 1) << c.name;
+        ASSERT_EQ(ReadCount(port, 1, buffer), 1) << c.name;
         EXPECT_FALSE(line()) << c.name;
-        ASSERT_EQ(port.Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1) << c.name;
+        ASSERT_EQ(port.Purge(PURGE_RXABORT | PURGE_RXCLEAR), 0u) << c.name;
         EXPECT_TRUE(line()) << c.name;
 
         // Bytes that DSR sensitivity drops empty the queue as well.
         ASSERT_TRUE(device->Receive(std::string(14, 's')));
-        ASSERT_EQ(port.Read(1, buffer), 1) << c.name;
+        ASSERT_EQ(ReadCount(port, 1, buffer), 1) << c.name;
         EXPECT_FALSE(line()) << c.name;
         device->SetModemLines(MS_CTS_ON);
-        EXPECT_EQ(port.Read(sizeof buffer, buffer), 0) << c.name;
+        EXPECT_EQ(ReadCount(port, sizeof buffer, buffer), 0) << c.name;
         EXPECT_TRUE(line()) << c.name;
     }
 }
@@ -531,7 +528,7 @@ TEST_F(CommDlgTest, HandshakeLineSwitchesAtThreeQuartersAndAtAQuarter) {
         (c.bDtr ? port.m_dcb.fDtrControl : port.m_dcb.fRtsControl) = 2;
         port.m_dwInQueue = 16;
         RecordingHandler handler;
-        ASSERT_EQ(port.Open(&handler), 1) << c.name;
+        ASSERT_EQ(port.Open(&handler), 0u) << c.name;
         auto line = [&] { return c.bDtr ? device->Dtr() : device->Rts(); };
         for (const Step& step : steps) {
             if (step.nReceive) {
@@ -541,10 +538,10 @@ TEST_F(CommDlgTest, HandshakeLineSwitchesAtThreeQuartersAndAtAQuarter) {
             }
             uint8_t buffer[16];
             if (step.nRead) {
-                ASSERT_EQ(port.Read(step.nRead, buffer), step.nRead);
+                ASSERT_EQ(ReadCount(port, step.nRead, buffer), step.nRead);
             }
             CommStat stat;
-            ASSERT_EQ(port.ClearError(nullptr, &stat), 1);
+            ASSERT_EQ(port.ClearError(nullptr, &stat), 0u);
             ASSERT_EQ(stat.cbInQue, step.nLevel) << c.name;
             EXPECT_EQ(line(), step.bUp) << c.name << " at " << step.nLevel;
         }
@@ -554,12 +551,12 @@ TEST_F(CommDlgTest, HandshakeLineSwitchesAtThreeQuartersAndAtAQuarter) {
 TEST_F(CommDlgTest, WriteThatNeverCompletesTimesOut) {
     m_port->m_dcb.BaudRate = 256000;
     m_port->m_dwWriteMarginMs = 100;
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     m_device->HoldWrites(true);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(WriteText("stuck"));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(m_port->m_dwError, ERROR_TIMEOUT);
+    EXPECT_EQ(m_port->LastError(), ERROR_TIMEOUT);
     EXPECT_GE(took, 100ms);
     EXPECT_LT(took, 1s);
     m_device->HoldWrites(false);
@@ -572,7 +569,7 @@ TEST_F(CommDlgTest, WriteBoundGrowsWithTheLineTime) {
     // at least twice that before it gives up.
     m_port->m_dcb.BaudRate = 110;
     m_port->m_dwWriteMarginMs = 0;
-    ASSERT_EQ(OpenPort(kTestPort), 1);
+    ASSERT_EQ(OpenPort(kTestPort), 0u);
     m_device->HoldWrites(true);
     std::thread release([&] {
         std::this_thread::sleep_for(1000ms);
@@ -600,7 +597,7 @@ TEST_F(CommDlgTest, HeldWriteEndsAtOnceWithTheCodeOfWhatEndedIt) {
         CCommDlg port(m_ports, m_ui, nullptr);
         port.m_nPort = 3;
         port.m_dwWriteMarginMs = 60000;
-        ASSERT_EQ(port.Open(&m_handler), 1) << c.name;
+        ASSERT_EQ(port.Open(&m_handler), 0u) << c.name;
         device->HoldWrites(true);
         std::thread ender([&] {
             std::this_thread::sleep_for(50ms);
@@ -608,8 +605,7 @@ TEST_F(CommDlgTest, HeldWriteEndsAtOnceWithTheCodeOfWhatEndedIt) {
         });
         const auto start = std::chrono::steady_clock::now();
         const uint8_t byte = 1;
-        EXPECT_EQ(port.Write(1, &byte), 0) << c.name;
-        EXPECT_EQ(port.m_dwError, c.dwError) << c.name;
+        EXPECT_EQ(port.Write(1, &byte), c.dwError) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.name;
         ender.join();
     }
@@ -642,13 +638,13 @@ TEST_F(CommDlgTest, WriteHeldForDsrWaitsForTheLineNotForRoom) {
     m_ports.SetDevice(3, "test:roomy");
     m_port->m_dcb.fOutxDsrFlow = 1;
     m_port->m_dwWriteMarginMs = 10000;
-    ASSERT_EQ(OpenPort(3), 1) << m_port->m_dwError;
+    ASSERT_EQ(OpenPort(3), 0u);
     device->SetModemLines(MS_CTS_ON);
     const uint8_t byte = 'z';
     ASSERT_EQ(m_port->StartWrite(1, &byte), CCommDlg::WriteState::Pending);
     auto count = [&](uint32_t dwEvent) {
         size_t n = 0;
-        for (const Notification& c : m_handler.calls) n += (c.lParam & dwEvent) ? 1 : 0;
+        for (const Notification& c : m_handler.calls) n += (c.dwEvents & dwEvent) ? 1 : 0;
         return n;
     };
     m_ui.PumpUntil([] { return false; }, 100ms);

@@ -1,7 +1,9 @@
 // Helpers of the port tests: a UI dispatcher the test pumps on its own thread,
-// a recording notify target and information window, and pseudo-terminal pairs.
+// reads and modem-line queries that must succeed, a recording notify target
+// and information window, and pseudo-terminal pairs.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -61,21 +63,42 @@ class QueueDispatcher : public IUiDispatcher {
     std::deque<std::function<void()>> m_queue;
 };
 
+// The bytes a Read put into pBuffer; a read that fails fails the test.
+inline int ReadCount(CCommDlg& port, uint32_t n, uint8_t* pBuffer) {
+    uint32_t nRead = 0;
+    EXPECT_EQ(port.Read(n, pBuffer, nRead), 0u);
+    return static_cast<int>(nRead);
+}
+
+// The MS_ bits of the modem lines; a query that fails fails the test.
+inline int32_t ModemLines(CCommDlg& port) {
+    uint32_t dwStatus = 0;
+    EXPECT_EQ(port.GetModemStatus(dwStatus), 0u);
+    return static_cast<int32_t>(dwStatus);
+}
+
+// One notification of the port object: line events of the port hPort, or
+// (hPort 0) the failed wait's error code.
 struct Notification {
-    uintptr_t wParam;
-    uint32_t lParam;
+    uintptr_t hPort;
+    uint32_t dwEvents;
+    uint32_t dwCode;
 };
 
 class RecordingHandler : public ICommEventHandler {
   public:
-    void OnCommNotify(uintptr_t wParam, uint32_t lParam) override {
-        calls.push_back({wParam, lParam});
-        if (onNotify) onNotify(wParam, lParam);
-    }
+    void OnCommEvents(uintptr_t hPort, uint32_t dwEvents) override { Record({hPort, dwEvents, 0}); }
+    void OnCommFailed(uint32_t dwCode) override { Record({0, 0, dwCode}); }
     void OnPortNote(const std::string& textCp932) override { notes.push_back(textCp932); }
     std::vector<Notification> calls;
     std::vector<std::string> notes;  // the log window's lines about the port (CP932)
-    std::function<void(uintptr_t, uint32_t)> onNotify;
+    std::function<void(const Notification&)> onNotify;
+
+  private:
+    void Record(const Notification& call) {
+        calls.push_back(call);
+        if (onNotify) onNotify(call);
+    }
 };
 
 class RecordingInfo : public ICommInfoSink {

@@ -39,7 +39,7 @@ class CommWatchTest : public ::testing::Test {
         m_ports.SetDevice(1, "test:w");
         m_port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
     }
-    void Open() { ASSERT_EQ(m_port->Open(&m_handler), 1); }
+    void Open() { ASSERT_EQ(m_port->Open(&m_handler), 0u); }
     bool WaitForCalls(size_t n, std::chrono::milliseconds limit = 2000ms) {
         return m_ui.PumpUntil([&] { return m_handler.calls.size() >= n; }, limit);
     }
@@ -63,8 +63,8 @@ TEST_F(CommWatchTest, ReceivedDataIsNotifiedWithThePortHandleAndRefreshesTheLamp
     const int nLampsAtOpen = m_info.nLampsShown;
     ASSERT_TRUE(m_device->Receive("A"));
     ASSERT_TRUE(WaitForCalls(1));
-    EXPECT_EQ(m_handler.calls[0].wParam, m_port->PortHandle());
-    EXPECT_EQ(m_handler.calls[0].lParam, EV_RXCHAR);
+    EXPECT_EQ(m_handler.calls[0].hPort, m_port->PortHandle());
+    EXPECT_EQ(m_handler.calls[0].dwEvents, EV_RXCHAR);
     EXPECT_EQ(m_info.nLampsShown, nLampsAtOpen + 1);
 }
 
@@ -79,11 +79,11 @@ TEST_F(CommWatchTest, PortEventResetsTheErrorCodeThroughTheLampRefresh) {
         CCommDlg port(m_ports, m_ui, &m_info);
         port.m_nPort = 2;
         RecordingHandler handler;
-        ASSERT_EQ(port.Open(&handler), 1);
-        port.m_dwError = 87;
+        ASSERT_EQ(port.Open(&handler), 0u);
+        port.SetLastError(87);
         ASSERT_TRUE(device->Receive("A"));
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); }));
-        EXPECT_EQ(port.m_dwError, 0u) << bWithoutLines;
+        EXPECT_EQ(port.LastError(), 0u) << bWithoutLines;
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(CommWatchTest, UnreadDataIsNotifiedOnceAndDoesNotKeepTheThreadBusy) {
     // New data while the old still waits is a new event.
     ASSERT_TRUE(m_device->Receive("more"));
     ASSERT_TRUE(WaitForCalls(2));
-    EXPECT_EQ(m_handler.calls[1].lParam, EV_RXCHAR);
+    EXPECT_EQ(m_handler.calls[1].dwEvents, EV_RXCHAR);
 }
 
 TEST_F(CommWatchTest, ThreadWaitsForEachNotificationToBeHandled) {
@@ -111,7 +111,7 @@ TEST_F(CommWatchTest, ThreadWaitsForEachNotificationToBeHandled) {
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(m_ui.Pending(), 1u);
     ASSERT_TRUE(WaitForCalls(2));
-    EXPECT_EQ(m_handler.calls[1].lParam & (EV_RXCHAR | EV_ERR), EV_RXCHAR | EV_ERR);
+    EXPECT_EQ(m_handler.calls[1].dwEvents & (EV_RXCHAR | EV_ERR), EV_RXCHAR | EV_ERR);
 }
 
 // A second error that arrives while the first is being handled is taken by
@@ -119,10 +119,10 @@ TEST_F(CommWatchTest, ThreadWaitsForEachNotificationToBeHandled) {
 TEST_F(CommWatchTest, ErrorsTakenByClearErrorAreNotAnnouncedAgain) {
     Open();
     uint32_t dwTaken = 0;
-    m_handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+    m_handler.onNotify = [&](const Notification& call) {
         uint32_t dwErrors = 0;
-        if (lParam & EV_ERR) {
-            ASSERT_EQ(m_port->ClearError(&dwErrors), 1);
+        if (call.dwEvents & EV_ERR) {
+            ASSERT_EQ(m_port->ClearError(&dwErrors), 0u);
         }
         dwTaken |= dwErrors;
     };
@@ -136,7 +136,7 @@ TEST_F(CommWatchTest, ErrorsTakenByClearErrorAreNotAnnouncedAgain) {
     // A later error is announced as before.
     m_device->RaiseLineErrors(CE_BREAK);
     ASSERT_TRUE(WaitForCalls(2));
-    EXPECT_EQ(m_handler.calls[1].lParam, EV_ERR);
+    EXPECT_EQ(m_handler.calls[1].dwEvents, EV_ERR);
     EXPECT_EQ(dwTaken, CE_FRAME | CE_RXPARITY | CE_BREAK);
 }
 
@@ -164,7 +164,7 @@ TEST_F(CommWatchTest, ModemChangesAndLineErrorsAreNotified) {
         CCommDlg port(m_ports, m_ui, &m_info);
         port.m_nPort = 2;
         RecordingHandler handler;
-        ASSERT_EQ(port.Open(&handler), 1) << c.name;
+        ASSERT_EQ(port.Open(&handler), 0u) << c.name;
         c.act(*device);
         if (c.dwMask == 0) {
             m_ui.PumpUntil([] { return false; }, 50ms);
@@ -172,7 +172,7 @@ TEST_F(CommWatchTest, ModemChangesAndLineErrorsAreNotified) {
             continue;
         }
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.name;
-        EXPECT_EQ(handler.calls[0].lParam, c.dwMask) << c.name;
+        EXPECT_EQ(handler.calls[0].dwEvents, c.dwMask) << c.name;
     }
 }
 
@@ -199,12 +199,12 @@ TEST_F(CommWatchTest, CounterQueryErrorsOtherThanNoCountersAreDeviceFailures) {
         CCommDlg port(m_ports, m_ui, &m_info);
         port.m_nPort = 2;
         RecordingHandler handler;
-        ASSERT_EQ(port.Open(&handler), 1) << c.nErrno;
+        ASSERT_EQ(port.Open(&handler), 0u) << c.nErrno;
         device->nErrno = c.nErrno;
         device->SetModemLines(MS_DSR_ON | MS_RLSD_ON);  // wakes the thread to sample
         if (c.bFailure) {
             ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.nErrno;
-            EXPECT_EQ(handler.calls[0].wParam, 0u) << c.nErrno;
+            EXPECT_EQ(handler.calls[0].hPort, 0u) << c.nErrno;
             EXPECT_FALSE(port.IsOpen()) << c.nErrno;
             continue;
         }
@@ -212,10 +212,10 @@ TEST_F(CommWatchTest, CounterQueryErrorsOtherThanNoCountersAreDeviceFailures) {
         ASSERT_TRUE(device->Receive("x"));
         ASSERT_TRUE(m_ui.PumpUntil([&] {
             for (const Notification& call : handler.calls)
-                if (call.lParam & EV_RXCHAR) return true;
+                if (call.dwEvents & EV_RXCHAR) return true;
             return false;
         })) << c.nErrno;
-        for (const Notification& call : handler.calls) EXPECT_NE(call.wParam, 0u) << c.nErrno;
+        for (const Notification& call : handler.calls) EXPECT_NE(call.hPort, 0u) << c.nErrno;
         EXPECT_TRUE(port.IsOpen()) << c.nErrno;
     }
 }
@@ -241,13 +241,13 @@ TEST_F(CommWatchTest, HangUpOnTheWriteDescriptorIsNotRoomForOutput) {
     CCommDlg port(m_ports, m_ui, &m_info);
     port.m_nPort = 2;
     RecordingHandler handler;
-    ASSERT_EQ(port.Open(&handler), 1);
+    ASSERT_EQ(port.Open(&handler), 0u);
     m_ui.PumpUntil([] { return false; }, 200ms);
-    for (const Notification& call : handler.calls) EXPECT_EQ(call.lParam & EV_TXEMPTY, 0u);
+    for (const Notification& call : handler.calls) EXPECT_EQ(call.dwEvents & EV_TXEMPTY, 0u);
     ASSERT_TRUE(device->Receive("x"));  // still watched
     ASSERT_TRUE(m_ui.PumpUntil(
-        [&] { return !handler.calls.empty() && (handler.calls.back().lParam & EV_RXCHAR); }));
-    for (const Notification& call : handler.calls) EXPECT_EQ(call.lParam & EV_TXEMPTY, 0u);
+        [&] { return !handler.calls.empty() && (handler.calls.back().dwEvents & EV_RXCHAR); }));
+    for (const Notification& call : handler.calls) EXPECT_EQ(call.dwEvents & EV_TXEMPTY, 0u);
 }
 
 TEST_F(CommWatchTest, LampsFollowTheLinesAfterAnEvent) {
@@ -260,13 +260,13 @@ TEST_F(CommWatchTest, LampsFollowTheLinesAfterAnEvent) {
 TEST_F(CommWatchTest, HangUpIsReportedOnceAsAFailedWaitAndClosesThePort) {
     Open();
     bool bClosedWhenTold = false;
-    m_handler.onNotify = [&](uintptr_t wParam, uint32_t) {
-        if (wParam == 0) bClosedWhenTold = !m_port->IsOpen();
+    m_handler.onNotify = [&](const Notification& call) {
+        if (call.hPort == 0) bClosedWhenTold = !m_port->IsOpen();
     };
     m_device->HangUp();
     ASSERT_TRUE(WaitForCalls(1));  // how soon is a figure of comm_bench
-    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
-    EXPECT_EQ(m_handler.calls[0].lParam, ERROR_IO_DEVICE);
+    EXPECT_EQ(m_handler.calls[0].hPort, 0u);
+    EXPECT_EQ(m_handler.calls[0].dwCode, ERROR_IO_DEVICE);
     EXPECT_TRUE(bClosedWhenTold);
     EXPECT_FALSE(m_device->IsOpen());
     EXPECT_TRUE(QuietFor(100ms));
@@ -295,7 +295,7 @@ TEST_F(CommWatchTest, CloseWithANotificationInFlightDropsIt) {
     Open();
     ASSERT_TRUE(m_device->Receive("y"));
     ASSERT_TRUE(WaitForCalls(1));
-    EXPECT_EQ(m_handler.calls[0].wParam, m_port->PortHandle());
+    EXPECT_EQ(m_handler.calls[0].hPort, m_port->PortHandle());
 }
 
 TEST_F(CommWatchTest, DeletingThePortWithANotificationInFlightDropsIt) {
@@ -325,8 +325,8 @@ TEST_F(CommWatchTest, HandlerMayDeleteThePortObject) {
         auto port = std::make_unique<CCommDlg>(m_ports, m_ui, &m_info);
         port->m_nPort = 2;
         RecordingHandler handler;
-        handler.onNotify = [&](uintptr_t, uint32_t) { port.reset(); };
-        ASSERT_EQ(port->Open(&handler), 1) << c.name;
+        handler.onNotify = [&](const Notification&) { port.reset(); };
+        ASSERT_EQ(port->Open(&handler), 0u) << c.name;
         c.act(*device);
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !handler.calls.empty(); })) << c.name;
         EXPECT_EQ(port, nullptr) << c.name;
@@ -338,11 +338,11 @@ TEST_F(CommWatchTest, HandlerMayDeleteThePortObject) {
 
 TEST_F(CommWatchTest, HandlerMayCloseThePort) {
     Open();
-    m_handler.onNotify = [&](uintptr_t, uint32_t) { m_port->Close(); };
+    m_handler.onNotify = [&](const Notification&) { m_port->Close(); };
     ASSERT_TRUE(m_device->Receive("x"));
     ASSERT_TRUE(WaitForCalls(1));
     EXPECT_FALSE(m_port->IsOpen());
-    EXPECT_EQ(m_port->m_dwError, 0u);  // no lamp refresh on the closed port
+    EXPECT_EQ(m_port->LastError(), 0u);  // no lamp refresh on the closed port
 }
 
 // A device on which one more byte arrives while a read takes what waits, and
@@ -407,14 +407,14 @@ TEST_F(CommWatchTest, ArrivalDuringAReadCountsTheBytesTheReadIsTakingFromTheDevi
     device->TakeLineFunctions();
     device->m_bArriveAtNextRead = true;
     uint8_t byte = 0;
-    ASSERT_EQ(m_port->Read(1, &byte), 1);
+    ASSERT_EQ(ReadCount(*m_port, 1, &byte), 1);
     ASSERT_TRUE(WaitForCalls(2));  // the watch thread is done with the arrival
     const std::vector<uint32_t> functions = device->TakeLineFunctions();
     EXPECT_EQ(std::count(functions.begin(), functions.end(), SETDTR), 0)
         << "DTR raised with 13 bytes held and 1 in the device";
     EXPECT_FALSE(device->Dtr());
     CommStat stat;
-    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 0u);
     EXPECT_EQ(stat.cbInQue, 14u);
 }
 

@@ -59,7 +59,7 @@ class PortJournalTest : public ::testing::Test {
     void Write(std::string_view bytes) {
         ASSERT_EQ(m_port->Write(static_cast<uint32_t>(bytes.size()),
                                 reinterpret_cast<const uint8_t*>(bytes.data())),
-                  1);
+                  0u);
     }
 
     std::string m_path =
@@ -77,7 +77,7 @@ class PortJournalTest : public ::testing::Test {
 
 TEST_F(PortJournalTest, EachOperationIsRecordedWithTheLineThatSentOrRead) {
     m_port->m_nPort = 2;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     m_nLine = 3;
     Write("AB");
     Write("C");  // the same line: no second note
@@ -86,10 +86,11 @@ TEST_F(PortJournalTest, EachOperationIsRecordedWithTheLineThatSentOrRead) {
     m_nLine = 6;  // the receive statement
     ASSERT_TRUE(m_ui.PumpUntil([&] {
         uint8_t buf[8];
-        return m_port->Read(sizeof buf, buf) > 0;
+        uint32_t nRead = 0;
+        return m_port->Read(sizeof buf, buf, nRead) == 0 && nRead > 0;
     }));
     Write("E");  // the same line, but a receive came between: the line is named again
-    ASSERT_EQ(m_port->EscapeFunction(CLRDTR), 1);
+    ASSERT_EQ(m_port->EscapeFunction(CLRDTR), 0u);
     m_port->Close();
     const std::vector<std::string> events = Describe(Events());
     ASSERT_GE(events.size(), 11u);
@@ -113,16 +114,16 @@ TEST_F(PortJournalTest, EachOperationIsRecordedWithTheLineThatSentOrRead) {
 
 TEST_F(PortJournalTest, EventsReachTheFileWhenTheCurrentTaskEnds) {
     m_port->m_nPort = 1;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     Write("x");
     EXPECT_EQ(Events().size(), 0u);  // still the same task of the UI thread
     m_ui.Pump();
     // Handed to the journal's writer at the end of the task: OPEN, LINES, NOTE, TX.
     ASSERT_TRUE(m_ui.PumpUntil([&] { return Events().size() == 4; }));
     // As the engine does: line errors are taken when they are announced.
-    m_handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+    m_handler.onNotify = [&](const Notification& call) {
         uint32_t dwErrors = 0;
-        if (lParam & EV_ERR) m_port->ClearError(&dwErrors);
+        if (call.dwEvents & EV_ERR) m_port->ClearError(&dwErrors);
     };
     m_device->SetModemLines(MS_DSR_ON);
     m_device->RaiseLineErrors(CE_FRAME | CE_BREAK);
@@ -138,7 +139,7 @@ TEST_F(PortJournalTest, EventsReachTheFileWhenTheCurrentTaskEnds) {
 // first with the next write; a purge of the output drops what is held.
 TEST_F(PortJournalTest, HeldSendsGoOutTogetherInTheirOrderWithTheirLines) {
     m_port->m_nPort = 1;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     const auto hold = [&](std::string_view bytes) {
         return m_port->HoldBehind(static_cast<uint32_t>(bytes.size()),
                                   reinterpret_cast<const uint8_t*>(bytes.data()));
@@ -162,7 +163,7 @@ TEST_F(PortJournalTest, HeldSendsGoOutTogetherInTheirOrderWithTheirLines) {
     EXPECT_EQ(m_device->TakeWritten(), "ZQ");
 
     ASSERT_TRUE(hold("P"));
-    ASSERT_EQ(m_port->Purge(PURGE_TXABORT | PURGE_TXCLEAR), 1);
+    ASSERT_EQ(m_port->Purge(PURGE_TXABORT | PURGE_TXCLEAR), 0u);
     EXPECT_TRUE(m_port->FlushBehind());
     m_port->Close();
     EXPECT_EQ(m_device->TakeWritten(), "");
@@ -177,7 +178,7 @@ TEST_F(PortJournalTest, HeldSendsGoOutTogetherInTheirOrderWithTheirLines) {
 // driver's queue: the failure is kept for the engine and fails the next write.
 TEST_F(PortJournalTest, AFailedFlushIsKeptAndFailsTheNextWrite) {
     m_port->m_nPort = 1;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     const uint8_t byte = 'E';
     ASSERT_TRUE(m_port->HoldBehind(1, &byte));
     m_device->FailWrites(EIO);
@@ -185,7 +186,7 @@ TEST_F(PortJournalTest, AFailedFlushIsKeptAndFailsTheNextWrite) {
     EXPECT_FALSE(m_port->HoldBehind(1, &byte));
     m_device->FailWrites(0);
     EXPECT_EQ(m_port->StartWrite(1, &byte), CCommDlg::WriteState::Failed);
-    EXPECT_EQ(m_port->m_dwError, 1117u);
+    EXPECT_EQ(m_port->LastError(), 1117u);
     EXPECT_EQ(m_port->TakeBehindFailure(), 0u);  // reported once, by the write
     EXPECT_EQ(m_port->StartWrite(1, &byte), CCommDlg::WriteState::Done);
 }
@@ -195,13 +196,13 @@ TEST_F(PortJournalTest, AFailedFlushIsKeptAndFailsTheNextWrite) {
 // program and are not in the journal.
 TEST_F(PortJournalTest, ReceivedBytesAreRecordedOnceAsTheyAreTaken) {
     m_port->m_nPort = 1;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     ASSERT_TRUE(
         m_device->Receive("ab\x03"
                           "cd"));
     uint8_t byte = 0;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(m_port->Read(1, &byte), 1);
-    ASSERT_EQ(m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(ReadCount(*m_port, 1, &byte), 1);
+    ASSERT_EQ(m_port->Purge(PURGE_RXABORT | PURGE_RXCLEAR), 0u);
     m_port->Close();
     std::vector<std::string> received;
     for (const JournalEvent& e : Events())
@@ -215,15 +216,15 @@ TEST_F(PortJournalTest, AJournalThatCannotBeWrittenEndsThePort) {
     ASSERT_EQ(m_journal->Open(path), 0);
     ::unlink(path);
     m_port->m_nPort = 1;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     {
         CFileSizeLimit full(8);
         Write("x");
         ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_port->IsOpen(); }));
     }
     ASSERT_EQ(m_handler.calls.size(), 1u);
-    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
-    EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(EFBIG));
+    EXPECT_EQ(m_handler.calls[0].hPort, 0u);
+    EXPECT_EQ(m_handler.calls[0].dwCode, ErrorCodeFromErrno(EFBIG));
     EXPECT_EQ(m_journal->Error(), EFBIG);
 }
 
@@ -255,7 +256,7 @@ TEST_F(PortJournalTest, TheOpenLineNamesLatencyAndRs485) {
         m_port->m_nPort = 1;
         m_port->m_dcb.fRtsControl = 3;
         m_port->m_dcb.fOutxCtsFlow = 0;
-        ASSERT_EQ(m_port->Open(&m_handler), 1);
+        ASSERT_EQ(m_port->Open(&m_handler), 0u);
         if (c.device.starts_with("test:")) {
             Rs485Settings taken;
             EXPECT_EQ(m_device->Rs485Enabled(taken), c.nRs485Errno == 0);

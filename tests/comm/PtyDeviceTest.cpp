@@ -251,7 +251,7 @@ TEST_F(PtyDeviceTest, TheInformationWindowShowsTheProgramsSettings) {
     test::RecordingInfo info;
     CCommDlg port(ports, ui, &info);
     port.m_dcb.BaudRate = 9600;
-    ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
+    ASSERT_EQ(port.Open(&handler), 0u);
     EXPECT_EQ(info.shown.BaudRate, 9600u);  // the sequence's own, at the open
     const int program = OpenAsProgram();
     termios tio{};
@@ -282,7 +282,7 @@ TEST_F(PtyDeviceTest, TheProgramsXoffHoldsTheSendsUntilItsXon) {
         port.m_dcb.fOutX = bSoftFlow;
         port.m_dcb.XonChar = 0x11;
         port.m_dcb.XoffChar = 0x13;
-        ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
+        ASSERT_EQ(port.Open(&handler), 0u);
         const int program = OpenAsProgram();
         ASSERT_GE(program, 0);
         ASSERT_EQ(::write(program,
@@ -299,7 +299,7 @@ TEST_F(PtyDeviceTest, TheProgramsXoffHoldsTheSendsUntilItsXon) {
             EXPECT_EQ(ReadFd(program, 3), "XYZ");
             uint8_t got[8] = {};
             ASSERT_TRUE(ui.PumpUntil([&] { return port.WaitForInput(0); }));
-            EXPECT_EQ(port.Read(sizeof got, got), 3);
+            EXPECT_EQ(test::ReadCount(port, sizeof got, got), 3);
             EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 3),
                       "a\x13"
                       "b");
@@ -317,13 +317,13 @@ TEST_F(PtyDeviceTest, TheProgramsXoffHoldsTheSendsUntilItsXon) {
         ASSERT_EQ(::write(program, "\x11", 1), 1);
         ASSERT_TRUE(ui.PumpUntil([&] {
             for (const auto& call : handler.calls)
-                if (call.lParam & EV_TXEMPTY) return true;
+                if (call.dwEvents & EV_TXEMPTY) return true;
             return false;
         }));
         EXPECT_EQ(port.ContinueWrite(), CCommDlg::WriteState::Done);
         EXPECT_EQ(ReadFd(program, 3), "XYZ");
         uint8_t got[8] = {};
-        EXPECT_EQ(port.Read(sizeof got, got), 2);  // the data without XOFF and XON
+        EXPECT_EQ(test::ReadCount(port, sizeof got, got), 2);  // the data without XOFF and XON
         EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 2), "ab");
         ::close(program);
     }
@@ -343,7 +343,7 @@ TEST_F(PtyDeviceTest, TheProgramsSettingsAreJournaledAsTheyChange) {
     test::RecordingHandler handler;
     {
         CCommDlg port(ports, ui, nullptr);
-        ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
+        ASSERT_EQ(port.Open(&handler), 0u);
         const int program = OpenAsProgram();
         termios tio{};
         ASSERT_EQ(tcgetattr(program, &tio), 0);
@@ -365,7 +365,7 @@ TEST_F(PtyDeviceTest, TheProgramsSettingsAreJournaledAsTheyChange) {
         ASSERT_TRUE(ui.PumpUntil([&] { return port.WaitForInput(0); }));
         ui.Pump(50ms);
         uint8_t got[4];
-        ASSERT_EQ(port.Read(sizeof got, got), 1);
+        ASSERT_EQ(test::ReadCount(port, sizeof got, got), 1);
         ::close(program);
     }
     ASSERT_EQ(journal->Close(), 0);

@@ -51,9 +51,10 @@ class ReconnectTest : public ::testing::Test {
         CommSettings& dcb = m_port->m_dcb;
         dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fDsrSensitivity = 0;
         // As the engine does: line errors are taken when they are announced.
-        m_handler.onNotify = [this](uintptr_t wParam, uint32_t lParam) {
+        m_handler.onNotify = [this](const Notification& call) {
             uint32_t dwErrors = 0;
-            if (wParam && (lParam & EV_ERR) && m_port->ClearError(&dwErrors)) m_errors |= dwErrors;
+            if (call.hPort && (call.dwEvents & EV_ERR) && m_port->ClearError(&dwErrors) == 0)
+                m_errors |= dwErrors;
         };
     }
     ~ReconnectTest() override {
@@ -92,9 +93,9 @@ class ReconnectTest : public ::testing::Test {
 };
 
 TEST_F(ReconnectTest, ALostDeviceIsALineErrorAndASendWaitsForItsReturn) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     const uint8_t first[] = {'A', 'B'};
-    ASSERT_EQ(m_port->Write(2, first), 1);
+    ASSERT_EQ(m_port->Write(2, first), 0u);
     ASSERT_EQ(ReadSome(m_pty->Master(), 2), "AB");
 
     Unplug();
@@ -105,7 +106,7 @@ TEST_F(ReconnectTest, ALostDeviceIsALineErrorAndASendWaitsForItsReturn) {
     ASSERT_EQ(m_handler.notes.size(), 1u);
     EXPECT_NE(cp932::ToUtf8(m_handler.notes[0]).find("【通信ポート切断】"), std::string::npos);
     uint8_t byte = 0;
-    EXPECT_EQ(m_port->Read(1, &byte), 0);  // nothing arrives, and nothing fails
+    EXPECT_EQ(ReadCount(*m_port, 1, &byte), 0);  // nothing arrives, and nothing fails
 
     const uint8_t second[] = {'C', 'D', 'E'};
     ASSERT_EQ(m_port->StartWrite(3, second), CCommDlg::WriteState::Pending);
@@ -133,16 +134,16 @@ TEST_F(ReconnectTest, ALostDeviceIsALineErrorAndASendWaitsForItsReturn) {
 
 TEST_F(ReconnectTest, PastTheLimitThePortFailsOnce) {
     m_ports.SetReconnectMs(300);
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     const auto lostAt = std::chrono::steady_clock::now();
     Unplug();
     ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_port->IsOpen(); }, 3000ms));
     EXPECT_GE(std::chrono::steady_clock::now() - lostAt, 250ms);
     size_t nFailures = 0;
     for (const Notification& call : m_handler.calls)
-        if (call.wParam == 0) {
+        if (call.hPort == 0) {
             ++nFailures;
-            EXPECT_EQ(call.lParam, ErrorCodeFromErrno(EIO));
+            EXPECT_EQ(call.dwCode, ErrorCodeFromErrno(EIO));
         }
     EXPECT_EQ(nFailures, 1u);
     EXPECT_EQ(m_port->LineFailure(), ErrorCodeFromErrno(EIO));
@@ -154,7 +155,7 @@ TEST_F(ReconnectTest, PastTheLimitThePortFailsOnce) {
 
 // Closing the port while the device is waited for ends the wait at once.
 TEST_F(ReconnectTest, ClosingWhileWaitingEndsTheWait) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     Unplug();
     ASSERT_TRUE(m_ui.PumpUntil([&] { return m_port->DeviceLost(); }));
     const auto closing = std::chrono::steady_clock::now();

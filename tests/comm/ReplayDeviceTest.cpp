@@ -310,14 +310,14 @@ TEST_F(ReplayDeviceTest, ARunPlaysTheSessionsInTurnAndTheNextRunStartsOver) {
     test::RecordingHandler handler;
     const auto exchange = [&](CCommDlg& port, int nPort, size_t nAnswer) {
         port.m_nPort = nPort;
-        EXPECT_EQ(port.Open(&handler), 1);
-        EXPECT_EQ(port.Write(1, reinterpret_cast<const uint8_t*>("A")), 1);
+        EXPECT_EQ(port.Open(&handler), 0u);
+        EXPECT_EQ(port.Write(1, reinterpret_cast<const uint8_t*>("A")), 0u);
         std::string got;
         const auto end = Clock::now() + 1s;
         while (got.size() < nAnswer && Clock::now() < end) {
             uint8_t buf[16];
-            const int n = port.Read(sizeof buf, buf);
-            if (n > 0) got.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+            uint32_t n = 0;
+            if (port.Read(sizeof buf, buf, n) == 0) got.append(reinterpret_cast<char*>(buf), n);
             std::this_thread::sleep_for(1ms);
         }
         return got;
@@ -335,7 +335,7 @@ TEST_F(ReplayDeviceTest, ARunPlaysTheSessionsInTurnAndTheNextRunStartsOver) {
         uint32_t dwErrors = 0;
         for (int i = 0; i < 400 && !(dwErrors & CE_IOE); ++i) {
             std::this_thread::sleep_for(5ms);
-            ASSERT_EQ(run.ClearError(&dwErrors), 1);
+            ASSERT_EQ(run.ClearError(&dwErrors), 0u);
         }
         EXPECT_EQ(dwErrors, CE_IOE);
         EXPECT_EQ(cp932::ToUtf8(run.TakeLineErrorText()),

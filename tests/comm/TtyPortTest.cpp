@@ -50,9 +50,9 @@ class TtyPortTest : public ::testing::Test {
         const auto end = std::chrono::steady_clock::now() + 1s;
         uint8_t buffer[256];
         while (text.size() < nWanted && std::chrono::steady_clock::now() < end) {
-            const int n = m_port->Read(sizeof buffer, buffer);
-            if (n < 0) break;
-            text.append(reinterpret_cast<char*>(buffer), static_cast<size_t>(n));
+            uint32_t n = 0;
+            if (m_port->Read(sizeof buffer, buffer, n) != 0) break;
+            text.append(reinterpret_cast<char*>(buffer), n);
             if (n == 0) std::this_thread::sleep_for(1ms);
         }
         return text;
@@ -68,7 +68,7 @@ class TtyPortTest : public ::testing::Test {
 
 TEST_F(TtyPortTest, OpensRawAndNonBlocking) {
     ASSERT_FALSE(m_pty.Path().empty());
-    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     const termios tio = MasterTermios();
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
@@ -83,8 +83,7 @@ TEST_F(TtyPortTest, OpensRawAndNonBlocking) {
     ASSERT_EQ(GetTermios2Rate(m_pty.Master(), nRate), 0);
     EXPECT_EQ(nRate, 9600u);
     uint8_t buffer[4];
-    EXPECT_EQ(m_port->Read(sizeof buffer, buffer), 0)
-        << m_port->m_dwError;  // nothing waiting: no block
+    EXPECT_EQ(ReadCount(*m_port, sizeof buffer, buffer), 0);  // nothing waiting: no block
 }
 
 TEST_F(TtyPortTest, EveryRateOfTheBaudStatementReachesTheLine) {
@@ -92,7 +91,7 @@ TEST_F(TtyPortTest, EveryRateOfTheBaudStatementReachesTheLine) {
                            56000u, 57600u, 115200u, 128000u, 256000u}) {
         CCommDlg port(m_ports, m_ui, nullptr);
         port.m_dcb.BaudRate = nRate;
-        ASSERT_EQ(port.Open(&m_handler), 1) << nRate;
+        ASSERT_EQ(port.Open(&m_handler), 0u) << nRate;
         uint32_t nApplied = 0;
         ASSERT_EQ(GetTermios2Rate(m_pty.Master(), nApplied), 0);
         EXPECT_EQ(nApplied, nRate);
@@ -117,7 +116,7 @@ TEST_F(TtyPortTest, FlowControlSettingsReachTermios) {
         port.m_dcb.fInX = c.bInX;
         port.m_dcb.XonChar = c.cXon;
         port.m_dcb.XoffChar = c.cXoff;
-        ASSERT_EQ(port.Open(&m_handler), 1);
+        ASSERT_EQ(port.Open(&m_handler), 0u);
         const termios tio = MasterTermios();
         EXPECT_EQ((tio.c_cflag & CRTSCTS) != 0, c.bCts);
         EXPECT_EQ((tio.c_iflag & IXON) != 0, c.bOutX);
@@ -140,47 +139,46 @@ TEST_F(TtyPortTest, FrameFormatsThePseudoTerminalRefusesFailTheOpen) {
         port.m_dcb.ByteSize = c.nSize;
         port.m_dcb.Parity = c.nParity;
         port.m_dcb.StopBits = c.nStop;
-        EXPECT_EQ(port.Open(&m_handler), 0) << int(c.nSize) << int(c.nParity) << int(c.nStop);
-        EXPECT_EQ(port.m_dwError, ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(port.Open(&m_handler), ERROR_INVALID_PARAMETER)
+            << int(c.nSize) << int(c.nParity) << int(c.nStop);
         EXPECT_FALSE(port.IsOpen());
     }
     // Two stop bits are a format the pair keeps.
     m_port->m_dcb.StopBits = 2;
-    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     EXPECT_NE(MasterTermios().c_cflag & CSTOPB, 0u);
 }
 
 TEST_F(TtyPortTest, SecondOpenerIsRefusedUntilThePortCloses) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     CCommDlg other(m_ports, m_ui, nullptr);
-    EXPECT_EQ(other.Open(&m_handler), 0);
-    EXPECT_EQ(other.m_dwError, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(other.Open(&m_handler), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(other.LastOpenWasPermissionDenied());
     m_port->Close();
-    EXPECT_EQ(other.Open(&m_handler), 1) << other.m_dwError;
+    EXPECT_EQ(other.Open(&m_handler), 0u);
 }
 
 TEST_F(TtyPortTest, BytesPassBothWaysUnchanged) {
     m_port->m_dcb.fOutxCtsFlow = 0;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     std::string all;
     for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
     ASSERT_EQ(m_port->Write(static_cast<uint32_t>(all.size()),
                             reinterpret_cast<const uint8_t*>(all.data())),
-              1);
+              0u);
     EXPECT_EQ(ReadMaster(all.size()), all);
     ASSERT_EQ(::write(m_pty.Master(), all.data(), all.size()), static_cast<ssize_t>(all.size()));
     EXPECT_EQ(ReadPort(all.size()), all);
 }
 
 TEST_F(TtyPortTest, LargeWriteWaitsForTheFarEndToRead) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     const std::string block(256 * 1024, 'b');
     std::string received;
     std::thread reader([&] { received = ReadMaster(block.size()); });
     EXPECT_EQ(m_port->Write(static_cast<uint32_t>(block.size()),
                             reinterpret_cast<const uint8_t*>(block.data())),
-              1);
+              0u);
     reader.join();
     EXPECT_EQ(received.size(), block.size());
 }
@@ -189,29 +187,27 @@ TEST_F(TtyPortTest, FarEndThatNeverReadsMakesTheWriteTimeOut) {
     // A pseudo terminal takes any rate: a high one keeps the bound short.
     m_port->m_dcb.BaudRate = 100000000;
     m_port->m_dwWriteMarginMs = 100;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     const std::string block(1024 * 1024, 'n');
     EXPECT_EQ(m_port->Write(static_cast<uint32_t>(block.size()),
                             reinterpret_cast<const uint8_t*>(block.data())),
-              0);
-    EXPECT_EQ(m_port->m_dwError, ERROR_TIMEOUT);
+              ERROR_TIMEOUT);
 }
 
 TEST_F(TtyPortTest, PseudoTerminalHasNoModemLines) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     EXPECT_EQ(m_info.nSettingsShown, 1);
     EXPECT_EQ(m_info.nLampsShown, 0);
-    EXPECT_EQ(m_port->GetModemStatus(), -1);
-    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
-    EXPECT_EQ(m_port->EscapeFunction(SETRTS), 0);
-    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+    uint32_t dwStatus = 0;
+    EXPECT_EQ(m_port->GetModemStatus(dwStatus), ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(m_port->EscapeFunction(SETRTS), ERROR_INVALID_FUNCTION);
 }
 
 TEST_F(TtyPortTest, ArrivalIsNotifiedAndUnreadDataIsNotNotifiedAgain) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     ASSERT_EQ(::write(m_pty.Master(), "a", 1), 1);
     ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_handler.calls.empty(); }));
-    EXPECT_EQ(m_handler.calls[0].lParam, EV_RXCHAR);
+    EXPECT_EQ(m_handler.calls[0].dwEvents, EV_RXCHAR);
     m_ui.PumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(m_handler.calls.size(), 1u);
     ASSERT_EQ(::write(m_pty.Master(), "b", 1), 1);
@@ -223,7 +219,7 @@ TEST_F(TtyPortTest, ArrivalIsNotifiedAndUnreadDataIsNotNotifiedAgain) {
 // a byte-by-byte reader stopped at still waits for the next reader, counts as
 // waiting, and is not announced again before more arrives.
 TEST_F(TtyPortTest, BytesAfterWhereTheReaderStoppedStayWaitingInOrder) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     ASSERT_EQ(::write(m_pty.Master(),
                       "ab\x03"
                       "cd",
@@ -231,15 +227,15 @@ TEST_F(TtyPortTest, BytesAfterWhereTheReaderStoppedStayWaitingInOrder) {
               5);
     CommStat stat;
     ASSERT_TRUE(m_ui.PumpUntil(
-        [&] { return m_port->ClearError(nullptr, &stat) == 1 && stat.cbInQue == 5; }));
+        [&] { return m_port->ClearError(nullptr, &stat) == 0 && stat.cbInQue == 5; }));
     std::string upToEtx;
     uint8_t byte = 0;
     while (upToEtx.size() < 5 && (upToEtx.empty() || upToEtx.back() != '\x03')) {
-        ASSERT_EQ(m_port->Read(1, &byte), 1);
+        ASSERT_EQ(ReadCount(*m_port, 1, &byte), 1);
         upToEtx.push_back(static_cast<char>(byte));
     }
     EXPECT_EQ(upToEtx, "ab\x03");
-    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 1);
+    ASSERT_EQ(m_port->ClearError(nullptr, &stat), 0u);
     EXPECT_EQ(stat.cbInQue, 2u);
     EXPECT_TRUE(m_port->WaitForInput(0));
     m_ui.PumpUntil([] { return false; }, 100ms);
@@ -260,10 +256,10 @@ namespace {
 // A write that waits for room asks for one EV_TXEMPTY: at once while the line
 // takes output, else only once the far end has read, and never unasked.
 TEST_F(TtyPortTest, WritableIsNotifiedOncePerRequestWhenTheLineHasRoom) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     auto txEmpties = [&] {
         size_t n = 0;
-        for (const Notification& c : m_handler.calls) n += (c.lParam & EV_TXEMPTY) ? 1 : 0;
+        for (const Notification& c : m_handler.calls) n += (c.dwEvents & EV_TXEMPTY) ? 1 : 0;
         return n;
     };
     ASSERT_TRUE(m_port->NotifyWhenWritable());
@@ -298,7 +294,7 @@ TEST_F(TtyPortTest, WritableIsNotifiedOncePerRequestWhenTheLineHasRoom) {
 // full, wakes once the far end reads, and wakes at once when cancelled.
 TEST_F(TtyPortTest, WaitForWriteRoomSleepsUntilTheFarEndReadsOrTheWriteIsCancelled) {
     m_port->m_dwWriteMarginMs = 60000;
-    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     EXPECT_FALSE(m_port->WaitForWriteRoom(1000)) << "no write in progress";
     const std::string block(1024 * 1024, 'w');
     ASSERT_EQ(m_port->StartWrite(static_cast<uint32_t>(block.size()),
@@ -323,12 +319,12 @@ TEST_F(TtyPortTest, WaitForWriteRoomSleepsUntilTheFarEndReadsOrTheWriteIsCancell
     EXPECT_TRUE(m_port->WaitForWriteRoom(2000000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(m_port->ContinueWrite(), CCommDlg::WriteState::Failed);
-    EXPECT_EQ(m_port->m_dwError, ERROR_IO_PENDING);
+    EXPECT_EQ(m_port->LastError(), ERROR_IO_PENDING);
 }
 
 TEST_F(TtyPortTest, WritableRequestOnAClosedPortIsRefused) {
     EXPECT_FALSE(m_port->NotifyWhenWritable());
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     m_port->Close();
     EXPECT_FALSE(m_port->NotifyWhenWritable());
 }

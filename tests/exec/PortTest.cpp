@@ -145,6 +145,31 @@ TEST_F(PortTest, DtrAndRtsSwitchTheLinesAndFailWith6WhenClosed) {
                      "【制御線制御(RTS_ON)エラー[6]】", "【制御線制御(RTS_OFF)エラー[6]】"}));
 }
 
+// The code a port statement's log line shows is the one IF_ERR( sees next;
+// a statement that succeeds, or clears only its own buffer, leaves none.
+TEST_F(PortTest, TheCodeOfAFailedPortStatementIsTheOneIfErrSees) {
+    const struct {
+        const char* statements;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"DTR_ON", {"【制御線制御(DTR_ON)エラー[6]】", "error"}},
+        {"RTS_OFF", {"【制御線制御(RTS_OFF)エラー[6]】", "error"}},
+        {"RBUFF_CLR(9)", {"【受信バッファクリア(RBUFF_CLR)エラー[6]】", "error"}},
+        {"SBUFF_CLR(0)", {"【送信バッファクリア(SBUFF_CLR)エラー[6]】", "error"}},
+        {"IF_CTS(\"A\", \"B\")", {"【ライン状態取得エラー[6]】", "error"}},
+        {"OPEN\nOPEN", {"【ポートＯＰＥＮ(OPEN)エラー[183]】", "error"}},
+        {"RBUFF_CLR(1)\nSBUFF_CLR(1)", {"none"}},
+        {"OPEN\nDTR_ON\nRBUFF_CLR(9)\nSBUFF_CLR(9)\nIF_CTS(\"C\", \"D\")\n:C\n:D", {"none"}},
+    };
+    for (const auto& c : cases) {
+        engine.LogMonitor().Clear();
+        ASSERT_TRUE(RunToEnd(std::string(c.statements) +
+                             "\nIF_ERR(\"\", \"E\")\n%none\nEND\n:E\n%error\nEND\n:A\n%a\n:B\n%b"))
+            << c.statements;
+        EXPECT_EQ(Log(), c.log) << c.statements;
+    }
+}
+
 TEST_F(PortTest, ErrClrAndCommErrClrClearCrosswise) {
     ASSERT_TRUE(
         Start("SPEED_ON\nRBUFF_CLR(0)\nERR_CLR\nIF_ERR(\"\", \"E1\")\n%err clear\n:E1\n"

@@ -111,7 +111,7 @@ class CEchoFar : public CFarEnd {
     }
     bool SendTo(CCommDlg& port, const std::string& bytes) override {
         return port.Write(static_cast<uint32_t>(bytes.size()),
-                          reinterpret_cast<const uint8_t*>(bytes.data())) == 1;
+                          reinterpret_cast<const uint8_t*>(bytes.data())) == 0;
     }
     std::string Take(size_t n) override { return m_pDevice ? ReadBytes(*m_pDevice, n) : ""; }
     bool HangUp() override {
@@ -389,13 +389,13 @@ TEST_P(DeviceContract, PurgeThroughThePortObjectDropsWhatWasNotified) {
     CCommDlg port(m_ports, ui, nullptr);
     port.m_nPort = 1;
     port.m_dcb.fOutxCtsFlow = 0;
-    ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
+    ASSERT_EQ(port.Open(&handler), 0u);
     ASSERT_TRUE(m_far->SendTo(port, "old"));
     ASSERT_TRUE(ui.PumpUntil([&] { return !handler.calls.empty(); }, 5000ms));
-    ASSERT_EQ(port.Purge(PURGE_RXABORT | PURGE_RXCLEAR), 1) << port.m_dwError;
+    ASSERT_EQ(port.Purge(PURGE_RXABORT | PURGE_RXCLEAR), 0u);
     uint8_t buffer[8];
-    EXPECT_EQ(port.Read(sizeof buffer, buffer), 0);
-    EXPECT_EQ(port.m_dwError, 0u);
+    EXPECT_EQ(ReadCount(port, sizeof buffer, buffer), 0);
+    EXPECT_EQ(port.LastError(), 0u);
 }
 
 // The port object on the device: one failed wait with 1117, the port closed
@@ -406,14 +406,14 @@ TEST_P(DeviceContract, FarEndHangingUpIsOneFailedWaitOfThePortObject) {
     CCommDlg port(m_ports, ui, nullptr);
     port.m_nPort = 1;
     bool bClosedWhenTold = false;
-    handler.onNotify = [&](uintptr_t wParam, uint32_t) {
-        if (wParam == 0) bClosedWhenTold = !port.IsOpen();
+    handler.onNotify = [&](const Notification& call) {
+        if (call.hPort == 0) bClosedWhenTold = !port.IsOpen();
     };
-    ASSERT_EQ(port.Open(&handler), 1) << port.m_dwError;
+    ASSERT_EQ(port.Open(&handler), 0u);
     if (!m_far->HangUp()) GTEST_SKIP() << "no far end to hang up";
     ASSERT_TRUE(ui.PumpUntil([&] { return !handler.calls.empty(); }, 5000ms));
-    EXPECT_EQ(handler.calls[0].wParam, 0u);
-    EXPECT_EQ(handler.calls[0].lParam, ERROR_IO_DEVICE);
+    EXPECT_EQ(handler.calls[0].hPort, 0u);
+    EXPECT_EQ(handler.calls[0].dwCode, ERROR_IO_DEVICE);
     EXPECT_TRUE(bClosedWhenTold);
     EXPECT_FALSE(port.IsOpen());
     ui.PumpUntil([] { return false; }, 100ms);

@@ -54,16 +54,17 @@ class NetPortObjectTest : public testing::TestWithParam<FarCase> {
         m_ui.PumpUntil(
             [&] {
                 uint8_t buffer[512];
-                const int nRead = m_port->Read(sizeof buffer, buffer);
-                if (nRead > 0) got.append(reinterpret_cast<const char*>(buffer), nRead);
-                return got.size() >= n || nRead < 0;
+                uint32_t nRead = 0;
+                const uint32_t dwError = m_port->Read(sizeof buffer, buffer, nRead);
+                got.append(reinterpret_cast<const char*>(buffer), nRead);
+                return got.size() >= n || dwError != 0;
             },
             3000ms);
         return got;
     }
     bool Notified(uint32_t dwEvent) const {
         for (const Notification& call : m_handler.calls)
-            if (call.wParam != 0 && (call.lParam & dwEvent)) return true;
+            if (call.hPort != 0 && (call.dwEvents & dwEvent)) return true;
         return false;
     }
 
@@ -77,7 +78,7 @@ class NetPortObjectTest : public testing::TestWithParam<FarCase> {
 
 // STX, a text with 0xFF and the control characters, ETX and its XOR check byte.
 TEST_P(NetPortObjectTest, ABlockGoesOutAndComesBackWithItsCheckByte) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1) << m_port->m_dwError;
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     std::string block =
         "\x02"
         "DATA\xFF\xFF\x10\x0D\x00\x7F"
@@ -88,7 +89,7 @@ TEST_P(NetPortObjectTest, ABlockGoesOutAndComesBackWithItsCheckByte) {
     block.push_back(static_cast<char>(bcc));
     ASSERT_EQ(m_port->Write(static_cast<uint32_t>(block.size()),
                             reinterpret_cast<const uint8_t*>(block.data())),
-              1);
+              0u);
     // The arrival is announced before anything is read: bytes read first can
     // leave the watch thread nothing to announce when it looks.
     EXPECT_TRUE(m_ui.PumpUntil([&] { return Notified(EV_RXCHAR); }));
@@ -103,13 +104,12 @@ TEST_P(NetPortObjectTest, ABlockGoesOutAndComesBackWithItsCheckByte) {
 TEST_P(NetPortObjectTest, ModemLineConditionsFollowDtrAndRts) {
     CommSettings& dcb = m_port->m_dcb;
     dcb.fOutxCtsFlow = dcb.fOutxDsrFlow = dcb.fDsrSensitivity = 0;
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     if (!HasModemLines()) {
         // As on a pseudo terminal: the query and the switches fail with 1.
-        EXPECT_EQ(m_port->GetModemStatus(), -1);
-        EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
-        EXPECT_EQ(m_port->EscapeFunction(CLRRTS), 0);
-        EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_FUNCTION);
+        uint32_t dwStatus = 0;
+        EXPECT_EQ(m_port->GetModemStatus(dwStatus), ERROR_INVALID_FUNCTION);
+        EXPECT_EQ(m_port->EscapeFunction(CLRRTS), ERROR_INVALID_FUNCTION);
         return;
     }
     EXPECT_EQ(m_info.dwLamps, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON);
@@ -121,30 +121,30 @@ TEST_P(NetPortObjectTest, ModemLineConditionsFollowDtrAndRts) {
                  {SETDTR, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON, EV_DSR}};
     for (const auto& step : steps) {
         m_handler.calls.clear();
-        ASSERT_EQ(m_port->EscapeFunction(step.dwFunction), 1);
+        ASSERT_EQ(m_port->EscapeFunction(step.dwFunction), 0u);
         // The next statement's condition already sees the switched line.
-        EXPECT_EQ(m_port->GetModemStatus(), static_cast<int32_t>(step.dwStatus));
+        EXPECT_EQ(ModemLines(*m_port), static_cast<int32_t>(step.dwStatus));
         EXPECT_TRUE(m_ui.PumpUntil([&] { return Notified(step.dwEvent); })) << step.dwFunction;
         EXPECT_EQ(m_info.dwLamps, step.dwStatus);
     }
 }
 
 TEST_P(NetPortObjectTest, ADroppedConnectionIsOneFailedWaitAndClosesThePort) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     m_peer.Kill();
     ASSERT_TRUE(
         m_ui.PumpUntil([&] { return !m_handler.calls.empty() && !m_port->IsOpen(); }, 3000ms));
     m_ui.PumpUntil([] { return false; }, 200ms);
     ASSERT_EQ(m_handler.calls.size(), 1u);
-    EXPECT_EQ(m_handler.calls[0].wParam, 0u);
-    EXPECT_EQ(m_handler.calls[0].lParam, ErrorCodeFromErrno(EIO));
+    EXPECT_EQ(m_handler.calls[0].hPort, 0u);
+    EXPECT_EQ(m_handler.calls[0].dwCode, ErrorCodeFromErrno(EIO));
     uint8_t byte = 0;
-    EXPECT_EQ(m_port->Read(1, &byte), -1);
-    EXPECT_EQ(m_port->m_dwError, ERROR_INVALID_HANDLE);
+    uint32_t nRead = 0;
+    EXPECT_EQ(m_port->Read(1, &byte, nRead), ERROR_INVALID_HANDLE);
 }
 
 TEST_P(NetPortObjectTest, ClosingWhileConnectedNotifiesNothing) {
-    ASSERT_EQ(m_port->Open(&m_handler), 1);
+    ASSERT_EQ(m_port->Open(&m_handler), 0u);
     m_port->Close();
     m_ui.PumpUntil([] { return false; }, 200ms);
     EXPECT_TRUE(m_handler.calls.empty());
@@ -166,18 +166,18 @@ TEST(NetPortObject, LineErrorsFromTheServerAreEvErrAndClearErrorBits) {
     RecordingHandler handler;
     ASSERT_TRUE(ports.SetDevice(1, "rfc2217://" + server.Address()));
     CCommDlg port(ports, ui, nullptr);
-    ASSERT_EQ(port.Open(&handler), 1);
+    ASSERT_EQ(port.Open(&handler), 0u);
     server.SendComPort(comport::NOTIFY_LINESTATE,
                        std::string(1, char(comport::LINE_FRAMING | comport::LINE_PARITY)));
     ASSERT_TRUE(ui.PumpUntil([&] {
         for (const Notification& call : handler.calls)
-            if (call.wParam && (call.lParam & EV_ERR)) return true;
+            if (call.hPort && (call.dwEvents & EV_ERR)) return true;
         return false;
     }));
     uint32_t dwErrors = 0;
-    ASSERT_EQ(port.ClearError(&dwErrors), 1);
+    ASSERT_EQ(port.ClearError(&dwErrors), 0u);
     EXPECT_EQ(dwErrors, CE_FRAME | CE_RXPARITY);
-    ASSERT_EQ(port.ClearError(&dwErrors), 1);
+    ASSERT_EQ(port.ClearError(&dwErrors), 0u);
     EXPECT_EQ(dwErrors, 0u);
 }
 
@@ -208,11 +208,11 @@ TEST(NetPortObject, NotificationsAreTheLineErrorsAndLinesOfALocalPort) {
     CCommDlg port(ports, ui, nullptr);
     // As the engine does: line errors are taken when they are announced.
     std::vector<uint32_t> taken;
-    handler.onNotify = [&](uintptr_t, uint32_t lParam) {
+    handler.onNotify = [&](const Notification& call) {
         uint32_t dwErrors = 0;
-        if ((lParam & EV_ERR) && port.ClearError(&dwErrors)) taken.push_back(dwErrors);
+        if ((call.dwEvents & EV_ERR) && port.ClearError(&dwErrors) == 0) taken.push_back(dwErrors);
     };
-    ASSERT_EQ(port.Open(&handler), 1);
+    ASSERT_EQ(port.Open(&handler), 0u);
     // The open asked for every line state the port reports.
     ASSERT_TRUE(server.WaitForMessages([](const std::vector<std::string>& messages) {
         for (const std::string& m : messages)
@@ -230,9 +230,9 @@ TEST(NetPortObject, NotificationsAreTheLineErrorsAndLinesOfALocalPort) {
     // DSR drops, then CTS with it; then RING comes and goes between two notices.
     server.SendComPort(comport::NOTIFY_MODEMSTATE,
                        std::string(1, char(MS_CTS_ON | comport::DELTA_DSR)));
-    ASSERT_TRUE(ui.PumpUntil([&] { return port.GetModemStatus() == int32_t(MS_CTS_ON); }));
+    ASSERT_TRUE(ui.PumpUntil([&] { return ModemLines(port) == int32_t(MS_CTS_ON); }));
     server.SendComPort(comport::NOTIFY_MODEMSTATE, std::string(1, char(comport::DELTA_CTS)));
-    ASSERT_TRUE(ui.PumpUntil([&] { return port.GetModemStatus() == 0; }));
+    ASSERT_TRUE(ui.PumpUntil([&] { return ModemLines(port) == 0; }));
     port.Close();
 
     std::vector<JournalEvent> events;
@@ -267,10 +267,10 @@ TEST(NetPortObject, AnUnconfirmedSwitchIsJournaledWhenSent) {
     ports.SetJournal(journal);
     ASSERT_TRUE(ports.SetDevice(1, "rfc2217://" + server.Address()));
     CCommDlg port(ports, ui, nullptr);
-    ASSERT_EQ(port.Open(&handler), 1);
+    ASSERT_EQ(port.Open(&handler), 0u);
     using namespace std::chrono;
     const auto sentAt = system_clock::now();
-    ASSERT_EQ(port.EscapeFunction(CLRDTR), 1);
+    ASSERT_EQ(port.EscapeFunction(CLRDTR), 0u);
     const auto returnedAt = system_clock::now();
     ASSERT_GE(returnedAt - sentAt, 500ms) << "the server confirmed the switch";
     port.Close();
@@ -307,8 +307,7 @@ TEST_P(NetPortOpenFailure, LeavesItsNumber) {
     RecordingHandler handler;
     ASSERT_TRUE(ports.SetDevice(1, GetParam().device));
     CCommDlg port(ports, ui, nullptr);
-    EXPECT_EQ(port.Open(&handler), 0);
-    EXPECT_EQ(port.m_dwError, GetParam().dwError);
+    EXPECT_EQ(port.Open(&handler), GetParam().dwError);
     EXPECT_FALSE(port.IsOpen());
 }
 
