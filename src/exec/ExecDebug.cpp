@@ -78,7 +78,9 @@ void CSeqEngine::RunToLine(int nLine) {
 BreakState CSeqEngine::BreakStateNow() {
     BreakState state;
     state.recv = std::span<const uint8_t>(m_pRecvBuf.data(), static_cast<size_t>(m_nRecvLen));
-    if (m_pCommDlg && m_pCommDlg->IsOpen()) state.nModemLines = m_pCommDlg->GetModemStatus();
+    uint32_t dwLines = 0;
+    if (m_pCommDlg && m_pCommDlg->IsOpen() && m_pCommDlg->GetModemStatus(dwLines) == 0)
+        state.nModemLines = static_cast<int32_t>(dwLines);
     return state;
 }
 

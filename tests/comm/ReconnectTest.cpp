@@ -178,20 +178,20 @@ TEST(ReconnectLines, TheSequencesLinesArePutBack) {
     QueueDispatcher ui;
     RecordingHandler handler;
     CCommDlg port(ports, ui, nullptr);
-    ASSERT_EQ(port.Open(&handler), 1);
+    ASSERT_EQ(port.Open(&handler), 0u);
     ASSERT_TRUE(device->Dtr() && device->Rts());
-    ASSERT_EQ(port.EscapeFunction(CLRDTR), 1);
+    ASSERT_EQ(port.EscapeFunction(CLRDTR), 0u);
     device->FailOpen(ENOENT);  // unplugged: it does not open again until told
     device->HangUp();
     ASSERT_TRUE(ui.PumpUntil([&] { return port.DeviceLost(); }));
-    ASSERT_EQ(port.EscapeFunction(CLRRTS), 1);  // kept for the device's return
-    EXPECT_EQ(port.GetModemStatus(), 0);        // the far end's lines are off meanwhile
+    ASSERT_EQ(port.EscapeFunction(CLRRTS), 0u);  // kept for the device's return
+    EXPECT_EQ(ModemLines(port), 0);  // the far end's lines are off meanwhile
     device->FailOpen(0);
     ASSERT_TRUE(ui.PumpUntil([&] { return !port.DeviceLost(); }, 3000ms));
     EXPECT_EQ(device->OpenCount(), 2);
     EXPECT_FALSE(device->Dtr());
     EXPECT_FALSE(device->Rts());
-    EXPECT_EQ(port.GetModemStatus(), int32_t(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON));
+    EXPECT_EQ(ModemLines(port), int32_t(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON));
 }
 
 }  // namespace
