@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <QToolButton>
 
 #include "GuiTestSupport.h"
+#include "app/StopSignals.h"
+#include "doc/FindReplaceDlg.h"
 #include "res/UiMessages.h"
 #include "ui/CommandIds.h"
 #include "ui/QtText.h"
@@ -71,6 +74,7 @@ class PortWaitStopTest : public QObject {
     void stopEndsAnOpenThatWaits();
     void otherInputInTheOpenIsDropped();
     void closingTheWindowInTheOpenStopsAndCloses();
+    void aSignalInTheOpenEndsTheProgram();
     void theNextRunOpensAfterAStoppedOpen();
 
   private:
@@ -158,25 +162,37 @@ void PortWaitStopTest::stopEndsAnOpenThatWaits() {
     QVERIFY2(m_p->prompts.boxes.empty(), qPrintable(m_p->prompts.Texts().join('|')));
 }
 
-// Pause (Ctrl+F5) or a second Run in the wait would re-enter the statement:
-// they are dropped, the OPEN goes on waiting, and Stop still ends it.
+// Keys and clicks other than Stop in the wait would run their commands
+// inside the statement: Pause (Ctrl+F5), Run (F5 and its button) and Find
+// (Ctrl+F, which opens its window at once) are dropped, the OPEN goes on
+// waiting, and Stop still ends it. After the run the same Ctrl+F works.
 void PortWaitStopTest::otherInputInTheOpenIsDropped() {
     QVERIFY(StartOpenThatWaits("tcp", true));
     CMainFrame& frame = m_p->Frame();
-    bool bStillInTheOpen = false;
+    auto findShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<CFindReplaceDlg*>(w) && w->isVisible()) return true;
+        return false;
+    };
+    bool bStillInTheOpen = false, bFindShown = false;
     InTheOpen([&] {
         QTest::keyClick(Windows().SeqView(), Qt::Key_F5, Qt::ControlModifier);
         QTest::keyClick(Windows().SeqView(), Qt::Key_F5);
         QTest::mouseClick(ToolButtonOf(frame, cmd::Run), Qt::LeftButton);
+        QTest::keyClick(Windows().SeqView(), Qt::Key_F, Qt::ControlModifier);
         QTimer::singleShot(100, &frame, [&] {
             bStillInTheOpen = frame.Engine().IsInTick() && !frame.Engine().IsPaused();
+            bFindShown = findShown();
             QTest::keyClick(Windows().SeqView(), Qt::Key_F10);
         });
     });
     QVERIFY(m_p->WaitStopped(2000));
     QVERIFY(m_bSeenInTheOpen);
     QVERIFY(bStillInTheOpen);
+    QVERIFY(!bFindShown);
     QVERIFY(!frame.Engine().IsPaused());
+    QTest::keyClick(Windows().SeqView(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(findShown());
 }
 
 // The window's close asks first; agreed to, the OPEN gives up and the
@@ -196,6 +212,34 @@ void PortWaitStopTest::closingTheWindowInTheOpenStopsAndCloses() {
     QVERIFY(m_bSeenInTheOpen);
     QVERIFY(!frame.Engine().IsRunning());
     QVERIFY(m_p->prompts.Texts().join('|').contains(Text(ui::kCloseWhileRunning)));
+}
+
+// SIGTERM (a logout) while the OPEN waits: the handler asks the port to stop,
+// and the program ends as it does on a signal once the OPEN has returned.
+void PortWaitStopTest::aSignalInTheOpenEndsTheProgram() {
+    QVERIFY(StartOpenThatWaits("rfc2217", false));
+    CMainFrame& frame = m_p->Frame();
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", m_p->dir.path().toUtf8());  // where the rescue copy of the sequence goes
+    int nSignal = 0;
+    CStopSignals stopSignals([&](int n) {
+        nSignal = n;
+        frame.EndBySignal();
+    });
+    QVERIFY(stopSignals.IsInstalled());
+    QElapsedTimer sinceSignal;
+    InTheOpen([&] {
+        sinceSignal.start();
+        ::raise(SIGTERM);
+    });
+    const bool bClosed = QTest::qWaitFor([&] { return !frame.isVisible(); }, 5000);
+    qputenv("HOME", home);
+    QVERIFY(bClosed);
+    QVERIFY2(sinceSignal.elapsed() < 1500, qPrintable(QString::number(sinceSignal.elapsed())));
+    QVERIFY(m_bSeenInTheOpen);
+    QCOMPARE(nSignal, SIGTERM);
+    QVERIFY(!frame.Engine().IsRunning());
+    QVERIFY(frame.Engine().CommDlg() == nullptr);
 }
 
 // A stop belongs to its run: the next run's OPEN is not cut short by it.
