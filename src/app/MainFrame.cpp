@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "app/PortWaitTurn.h"
 #include "app/RecentFiles.h"
+#include "comm/PortStop.h"
 #include "dialogs/CommInfoDlg.h"
 #include "dialogs/DesktopSettings.h"
 #include "dialogs/StartupWindow.h"
@@ -17,6 +19,7 @@
 #include "doc/SeqEditView.h"
 #include "exec/SeqEngine.h"
 #include "res/UiMessages.h"
+#include "ui/CommandIds.h"
 #include "ui/QtText.h"
 #include "ui/UiPrompts.h"
 
@@ -54,6 +57,8 @@ CMainFrame::CMainFrame(CProfile& profile, CPortMap& ports)
     m_pEngine = std::make_unique<CSeqEngine>(*this, *this, m_ports, this);
     m_pEngine->SetSettings(TheDesktopSettings().engine);
     m_pEngine->UseAutoRun(TheDesktopSettings().autoRun);
+    m_pPortWaitTurn = std::make_unique<CPortWaitTurn>(
+        [this] { return m_pEngine && m_pEngine->IsInTick(); }, cmd::Stop);
     m_pRecent = std::make_unique<CRecentFiles>(m_profile);
 
     m_pMdiArea = new QMdiArea(this);
@@ -88,6 +93,7 @@ CMainFrame::~CMainFrame() {
     for (auto& [nId, pTimer] : m_timers) pTimer->stop();
     // The data views mirror texts the engine owns: they let go first.
     for (CDataView* pView : findChildren<CDataView*>()) pView->DetachMonitor();
+    m_pPortWaitTurn.reset();
     m_pEngine.reset();  // closes the port before the windows go
     // The windows go before the registry they report to.
     delete m_pMdiArea;
@@ -113,8 +119,18 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
             e->ignore();
             return;
         }
-        m_pEngine->OnStop();
-        UpdateCommandStates();
+        if (m_pPortWaitTurn->InTurn()) {
+            // Asked in the turn of an OPEN that waits on its far end: the
+            // OPEN gives up at the stop, and the window closes after it.
+            RequestPortStop();
+            e->ignore();
+            AfterStatement([this] {
+                StopRun();
+                close();
+            });
+            return;
+        }
+        StopRun();
     }
     if (!CloseAllWindows()) {
         e->ignore();

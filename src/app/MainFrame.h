@@ -40,6 +40,7 @@ class CCommInfoDlg;
 class CFindReplaceDlg;
 class CNewView;
 class CPortMap;
+class CPortWaitTurn;
 class CProfile;
 class CRecentFiles;
 class CDesktopTap;
@@ -194,6 +195,12 @@ class CMainFrame : public QMainWindow,
     // Run, Stop and the user-buttons-only display (MainFrameRun.cpp).
     void OnRun();
     void OnStop();
+    // Runs fn at once or, when called in the turn of an OPEN that waits
+    // (app/PortWaitTurn.h), once that statement has returned: the engine's
+    // port object must not go from under it.
+    void OutsidePortWait(std::function<void()> fn);
+    void AfterStatement(std::function<void()> fn);
+    void StopRun();
     void EnterUserButtonMode();
     void LeaveUserButtonMode();
 
@@ -229,6 +236,7 @@ class CMainFrame : public QMainWindow,
     CWindowRegistry m_windows;
     std::unique_ptr<CSeqViewProxy> m_pSeqViewProxy;
     std::unique_ptr<CSeqEngine> m_pEngine;
+    std::unique_ptr<CPortWaitTurn> m_pPortWaitTurn;  // Stop seen while an OPEN waits
     std::unique_ptr<CRecentFiles> m_pRecent;
     CRunRecorder* m_pRecorder = nullptr;       // recording each run (a child of this window)
     CDesktopTap* m_pTap = nullptr;             // the tap (a child of this window)
@@ -264,6 +272,7 @@ class CMainFrame : public QMainWindow,
     std::vector<QAction*> m_windowEntries;  // the window list in the window menu
     QPrinter m_printer;
     bool m_bClosing = false;         // the close request of an automatic end
+    bool m_bStopAwaited = false;     // a Stop waits for the statement under way
     bool m_bUserButtonMode = false;  // the tool bar floats (UserB)
     bool m_bMenuForDocuments = false;
     int m_nChainGuard = 0;

@@ -1,8 +1,10 @@
 // Run, Stop and the user-buttons-only display.
 #include <QApplication>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/MainFrame.h"
+#include "app/PortWaitTurn.h"
 #include "app/RunRecorder.h"
 #include "comm/PortStop.h"
 #include "dialogs/DesktopSettings.h"
@@ -39,21 +41,54 @@ void CMainFrame::OnStop() {
                       {Text(ui::kStopRun), Text(ui::kKeepPaused)}, kKeep, kKeep) != kStop)
             return;
     }
-    RequestPortStop();  // a network port's close does not wait on its far end
+    // A network port's close does not wait on its far end, and an OPEN
+    // under way (the Stop came in its turn) gives up at once.
+    RequestPortStop();
+    if (m_bStopAwaited) return;
+    m_bStopAwaited = true;
+    OutsidePortWait([this] {
+        m_bStopAwaited = false;
+        StopRun();
+    });
+}
+
+void CMainFrame::StopRun() {
     m_pEngine->OnStop();
     UpdateCommandStates();
 }
 
-void CMainFrame::EndBySignal() {
-    m_pEngine->OnStop();  // the port closes: a pty link goes, the journal is closed
-    for (const auto& p : m_frames) {
-        if (!p) continue;
-        p->Doc()->WriteRescueCopy();
-        p->Doc()->SetModifiedFlag(false);  // the data windows' texts are not asked for
+void CMainFrame::OutsidePortWait(std::function<void()> fn) {
+    if (m_pPortWaitTurn->InTurn())
+        AfterStatement(std::move(fn));
+    else
+        fn();
+}
+
+void CMainFrame::AfterStatement(std::function<void()> fn) {
+    if (!m_pEngine->IsInTick()) {
+        fn();
+        return;
     }
-    m_bClosing = true;
-    close();
-    QApplication::quit();
+    // Looked at again from the event loop; the OPEN ends within a slice of
+    // its wait once the port's stop is asked for.
+    constexpr int kLookAgainMs = 1;
+    QTimer::singleShot(kLookAgainMs, this,
+                       [this, fn = std::move(fn)]() mutable { AfterStatement(std::move(fn)); });
+}
+
+// The signal's handler has asked the port to stop already (comm/PortStop.h).
+void CMainFrame::EndBySignal() {
+    OutsidePortWait([this] {
+        m_pEngine->OnStop();  // the port closes: a pty link goes, the journal is closed
+        for (const auto& p : m_frames) {
+            if (!p) continue;
+            p->Doc()->WriteRescueCopy();
+            p->Doc()->SetModifiedFlag(false);  // the data windows' texts are not asked for
+        }
+        m_bClosing = true;
+        close();
+        QApplication::quit();
+    });
 }
 
 void CMainFrame::EnterUserButtonMode() {

@@ -80,6 +80,10 @@ int ResolveBounded(const NetAddress& address, std::chrono::steady_clock::time_po
         if (std::chrono::steady_clock::now() >= deadline) return ETIMEDOUT;
         pResult->done.wait_until(
             lock, std::min(deadline, std::chrono::steady_clock::now() + kPortStopPollSlice));
+        if (pResult->bDone) break;
+        lock.unlock();
+        GivePortWaitTurn();
+        lock.lock();
     }
     addresses = pResult->addresses;
     lengths = pResult->lengths;
@@ -94,7 +98,8 @@ int ConnectOne(const sockaddr_storage& address, socklen_t length,
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         err = errno;
         if (err == EINPROGRESS) {
-            // In slices, so that a stop (a signal, --limit) ends the wait at once.
+            // In slices, so that a stop (Stop, a signal, --limit) ends the wait at
+            // once; between them the host has its turn.
             pollfd pfd{fd, POLLOUT, 0};
             int ready = 0;
             bool bStopped = false;
@@ -102,6 +107,7 @@ int ConnectOne(const sockaddr_storage& address, socklen_t length,
                 const int nSliceMs = std::min<int>(MillisecondsLeft(deadline),
                                                    static_cast<int>(kPortStopPollSlice.count()));
                 ready = ::poll(&pfd, 1, nSliceMs);
+                if (ready == 0) GivePortWaitTurn();
                 bStopped = ready == 0 && PortStopRequested();
             } while ((ready < 0 && errno == EINTR) ||
                      (ready == 0 && !bStopped && MillisecondsLeft(deadline) > 0));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace pelnor {
 
@@ -23,5 +24,13 @@ bool PortStopRequested();
 
 // How long a wait that a stop cuts short may sleep before it looks again.
 constexpr std::chrono::milliseconds kPortStopPollSlice{5};
+
+// The host's turn in such a wait: between two slices the wait hands control
+// to the host, so that a host whose OPEN runs on its event-loop thread (the
+// desktop) still sees the user's Stop. The turn is given only on the thread
+// that set it, and never within itself; an empty function takes it back.
+void SetPortWaitTurn(std::function<void()> turn);
+// Gives the host its turn, when this thread set one and is not inside it.
+void GivePortWaitTurn();
 
 }  // namespace pelnor

@@ -197,7 +197,8 @@ int CRfc2217Device::SendSettings(const CommSettings& settings) {
 template <typename Done>
 int CRfc2217Device::WaitFor(std::chrono::steady_clock::time_point deadline, Done done) {
     std::unique_lock lock(m_mutex);
-    // In slices, so that a stop (a signal, --limit) ends an OPEN that waits on a silent server.
+    // In slices, so that a stop (Stop, a signal, --limit) ends an OPEN that waits on a silent
+    // server; between them the host has its turn.
     for (;;) {
         if (done()) return 0;
         if (m_link.IsHungUp()) return EIO;
@@ -205,6 +206,10 @@ int CRfc2217Device::WaitFor(std::chrono::steady_clock::time_point deadline, Done
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return ETIMEDOUT;
         m_changed.wait_until(lock, std::min(deadline, now + kPortStopPollSlice));
+        if (done()) return 0;
+        lock.unlock();  // the host's turn may read the device
+        GivePortWaitTurn();
+        lock.lock();
     }
 }
 

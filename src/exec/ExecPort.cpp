@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "comm/CommDlg.h"
-#include "comm/PortStop.h"
 #include "comm/ErrorCodes.h"
+#include "comm/PortStop.h"
 #include "exec/ExecFiles.h"
 #include "exec/SeqEngine.h"
 #include "res/RunMessages.h"
@@ -78,11 +78,14 @@ CSeqEngine::Flow CSeqEngine::DoPortSetting(const SEQ_CODE& code) {
 // failure of the port for the run's outcome, as a hang-up is, whether or not
 // the sequence tests IF_ERR( and goes on; an OPEN of a port already open is not,
 // nor an OPEN that a stop (Stop, --limit, a signal) cut short: the stop came first.
+// Then the tick ends at once: the host stops the run next, and no statement
+// after the OPEN runs on a port that did not open meanwhile.
 CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
     const bool bWasOpen = m_pCommDlg->IsOpen();
     if (const uint32_t dwError = m_pCommDlg->Open(this)) {
         LogLine(FormatText(runmsg::kOpenError, static_cast<int>(dwError)));
-        if (!bWasOpen && !m_dwPortFailure && !PortStopRequested()) {
+        const bool bStopped = PortStopRequested();
+        if (!bWasOpen && !m_dwPortFailure && !bStopped) {
             m_dwPortFailure = dwError;
             m_bPortFailedToOpen = true;
         }
@@ -92,6 +95,10 @@ CSeqEngine::Flow CSeqEngine::DoOpen(const SEQ_CODE&) {
             m_host.OnOpenFailure(reason);
         }
         TellPermissionOnce();
+        if (bStopped) {
+            Park(kStopAwaitedLookMs);  // should no stop follow, the run goes on
+            return Flow::NextEndTick;
+        }
     } else if (std::string note = m_pCommDlg->TakeOpenNoteText(); !note.empty()) {
         LogLine(note);
     }

@@ -330,7 +330,8 @@ void CSeqEngine::RunTicks(bool bSleepEnded, bool bFromTickTimer) {
         bSleepEnded = false;
         if (!m_bTickWanted || !m_bRunning || !bFromTickTimer) break;
         m_nNextTickDue += kTickMicros;
-        if (m_bSpeed || n + 1 >= kMaxCatchUpTicks) break;
+        // A stop asked for (Stop in an OPEN's turn, --limit, a signal) is the host's next step.
+        if (m_bSpeed || n + 1 >= kMaxCatchUpTicks || PortStopRequested()) break;
         if (m_host.MonotonicMicros() < m_nNextTickDue) break;
     }
     FlushHeldSends();

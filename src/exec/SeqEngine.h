@@ -73,6 +73,10 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     CMonitorText& Monitor(WindowKind kind);  // Send, Recv or Log
     CSeqProgram& Program() { return m_program; }
     CCommDlg* CommDlg() { return m_pCommDlg.get(); }
+    // A statement is under way: its host re-entered its event loop from within
+    // it (a message box, an OPEN's turns, comm/PortStop.h). OnStop must wait
+    // until it has returned, since the port object is still in use.
+    bool IsInTick() const { return m_bInTicks; }
 
     // A receive waits with no tick due: only the port's line event (or the
     // receive's time-out timer, or Stop) lets the run go on. A host with a clock
@@ -198,6 +202,7 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     // A held send looks at the line at least this often (its bound, a device
     // that sends no event when it takes output again).
     static constexpr uint32_t kHeldWriteLookMs = 20;
+    static constexpr uint32_t kStopAwaitedLookMs = 100;  // after an OPEN a stop cut short
     Flow StartSend(std::vector<uint8_t> bytes, SendEnd end, bool bShort = false);
     bool ContinueSend();  // true while the send in progress waits for the line
     void FlushHeldSends();
