@@ -86,7 +86,7 @@ void ReconnectTest::aRunWaitsForItsDeviceThenStops() {
     ::close(slave);
     Program p;
     p.profileText =
-        "[通信ポート]\nCOM1=" + QByteArray(name) + "\n[システム環境]\nComp=0\n[再接続]\n秒=1\n";
+        "[通信ポート]\nCOM1=" + QByteArray(name) + "\n[システム環境]\nComp=0\n[再接続]\n秒=3\n";
     QVERIFY(p.Start());
     QVERIFY(ReconnectAction(p)->isChecked());
     p.SetSequence(
@@ -101,9 +101,11 @@ void ReconnectTest::aRunWaitsForItsDeviceThenStops() {
         const QString log = Windows().LogView()->toPlainText();
         return log.contains(U("【通信ポート切断】")) && log.contains(U("【通信中Ｉ／Ｏエラー】"));
     }));
+    // Still waiting for the device (3 s, long enough for a loaded machine to
+    // show the lines first), then a port failure.
     QVERIFY(p.Frame().Engine().IsRunning());
-    QVERIFY(p.WaitStopped());
-    QVERIFY2(away.elapsed() >= 900, qPrintable(QString::number(away.elapsed())));
+    QVERIFY(p.WaitStopped(10000));
+    QVERIFY2(away.elapsed() >= 2900, qPrintable(QString::number(away.elapsed())));
     QCOMPARE(p.prompts.Texts(), QStringList{U("通信ポートでエラーです。")});
 }
 
