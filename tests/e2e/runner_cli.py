@@ -420,10 +420,13 @@ class RunnerCli(unittest.TestCase):
         pair = subprocess.Popen(["socat", f"pty,raw,echo=0,link={a}", f"pty,raw,echo=0,link={b}"],
                                 stderr=subprocess.DEVNULL)
         try:
-            for _ in range(100):
+            # socat may be slow to make its links on a loaded machine; a port
+            # that is not there would fail the OPEN, and that the run (4).
+            for _ in range(500):
                 if os.path.exists(a) and os.path.exists(b):
                     break
                 time.sleep(0.02)
+            self.assertTrue(os.path.exists(a) and os.path.exists(b))
             with open(os.path.join(self.dir, "big.bin"), "wb") as f:
                 f.write(bytes(range(256)) * 1000)
             seq = write_seq(self.dir, "held.seq",

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -85,8 +86,13 @@ void ReconnectTest::aRunWaitsForItsDeviceThenStops() {
     QVERIFY(openpty(&master, &slave, name, nullptr, nullptr) == 0);
     ::close(slave);
     Program p;
-    p.profileText =
-        "[通信ポート]\nCOM1=" + QByteArray(name) + "\n[システム環境]\nComp=0\n[再接続]\n秒=3\n";
+    // The port is a link to the pty, as /dev/serial/by-id names an adapter: when
+    // the pty goes its number may be given to another program's pty at once
+    // (tests run side by side), so the link goes with it.
+    const QString link = p.Path("ttyLINK");
+    QVERIFY(QFile::link(QString::fromLocal8Bit(name), link));
+    p.profileText = "[通信ポート]\nCOM1=" + link.toLocal8Bit() +
+                    "\n[システム環境]\nComp=0\n[再接続]\n秒=3\n";
     QVERIFY(p.Start());
     QVERIFY(ReconnectAction(p)->isChecked());
     p.SetSequence(
@@ -97,6 +103,7 @@ void ReconnectTest::aRunWaitsForItsDeviceThenStops() {
     QElapsedTimer away;
     away.start();
     ::close(master);  // the far end goes, and its pty with it
+    QFile::remove(link);
     QVERIFY(QTest::qWaitFor([] {
         const QString log = Windows().LogView()->toPlainText();
         return log.contains(U("【通信ポート切断】")) && log.contains(U("【通信中Ｉ／Ｏエラー】"));
