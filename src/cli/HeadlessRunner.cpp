@@ -91,10 +91,6 @@ bool SaveWindows(CSeqEngine& engine, const std::string& prefix) {
     return bOk;
 }
 
-std::string Stem(const std::string& file) {
-    return std::filesystem::path(file).stem().string();
-}
-
 // The log window as UTF-8 text with LF line breaks.
 std::string LogText(CSeqEngine& engine) {
     std::string text = cp932::ToUtf8(engine.LogMonitor().Text());
@@ -128,13 +124,6 @@ struct RunContext {
     std::string timelinePath;  // for this file, empty for none
     std::string exportPath;    // for this file, empty for none
 };
-
-// "out.svg" with the file's stem: "out-NAME.svg", so that it still opens as SVG.
-std::string PathForFile(const std::string& path, const std::string& file) {
-    const std::filesystem::path p(path);
-    return (p.parent_path() / (p.stem().string() + "-" + Stem(file) + p.extension().string()))
-        .string();
-}
 
 // A limit that passed inside the statement that ended the run still counts.
 void NoteLimitPassedInTheLastStatement(RunOutcome& outcome, CSeqEngine& engine,
@@ -317,16 +306,12 @@ int RunHeadless(const RunOptions& options, char* argv0) {
             cases.push_back({file, Stem(file), 0, true, "", "not run: the series was stopped", ""});
             continue;
         }
-        RunContext run{options,           ports, options.savePrefix, {}, options.timelinePath,
-                       options.exportPath};
-        if (!run.savePrefix.empty() && options.files.size() > 1) run.savePrefix += "-" + Stem(file);
-        run.journalPath = options.journalPath;
-        if (!run.journalPath.empty() && options.files.size() > 1)
-            run.journalPath = PathForFile(run.journalPath, file);
-        if (!run.timelinePath.empty() && options.files.size() > 1)
-            run.timelinePath = PathForFile(run.timelinePath, file);
-        if (!run.exportPath.empty() && options.files.size() > 1)
-            run.exportPath = PathForFile(run.exportPath, file);
+        const RunOutputs outputs = OutputsForFile(
+            {options.savePrefix, options.journalPath, options.timelinePath, options.exportPath},
+            file, options.files.size());
+        RunContext run{
+            options,           ports, outputs.savePrefix, outputs.journalPath, outputs.timelinePath,
+            outputs.exportPath};
         const auto started = std::chrono::steady_clock::now();
         std::string log;
         const RunOutcome outcome = RunSequence(file, run, &log);

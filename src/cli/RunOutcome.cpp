@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -51,8 +52,35 @@ JunitCase ReportCase(const std::string& file, const std::string& className, cons
     else if (o.bLimitHit)
         fail("limit", limit);
     else if (o.bSaveFailed)
-        fail("save", o.saveFailure.empty() ? "the --save files could not be written" : o.saveFailure);
+        fail("save",
+             o.saveFailure.empty() ? "the --save files could not be written" : o.saveFailure);
     return c;
+}
+
+std::string Stem(const std::string& file) {
+    return std::filesystem::path(file).stem().string();
+}
+
+namespace {
+
+// "out.svg" with the file's stem: "out-NAME.svg".
+std::string PathForFile(const std::string& path, const std::string& file) {
+    if (path.empty()) return path;
+    const std::filesystem::path p(path);
+    return (p.parent_path() / (p.stem().string() + "-" + Stem(file) + p.extension().string()))
+        .string();
+}
+
+}  // namespace
+
+RunOutputs OutputsForFile(const RunOutputs& given, const std::string& file, size_t nFiles) {
+    if (nFiles < 2) return given;
+    RunOutputs o;
+    o.savePrefix = given.savePrefix.empty() ? "" : given.savePrefix + "-" + Stem(file);
+    o.journalPath = PathForFile(given.journalPath, file);
+    o.timelinePath = PathForFile(given.timelinePath, file);
+    o.exportPath = PathForFile(given.exportPath, file);
+    return o;
 }
 
 }  // namespace pelnor

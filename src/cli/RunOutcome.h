@@ -34,4 +34,17 @@ int ExitStatusOf(const RunOutcome& o);
 JunitCase ReportCase(const std::string& file, const std::string& className, const RunOutcome& o,
                      double dSeconds, std::string log, double dLimitSeconds);
 
+// The outputs of one run: the --save prefix and the journal, timeline and
+// capture files ("" for none).
+struct RunOutputs {
+    std::string savePrefix, journalPath, timelinePath, exportPath;
+};
+
+// A sequence file's name without folder and extension: "dir/a.seq" is "a".
+std::string Stem(const std::string& file);
+// The outputs of one file of a series of nFiles: with several each file gets
+// names of its own, PREFIX-NAME for the saves and OUT-NAME.EXT for the files,
+// so that each still opens as what it is; with one, the names as given.
+RunOutputs OutputsForFile(const RunOutputs& given, const std::string& file, size_t nFiles);
+
 }  // namespace pelnor

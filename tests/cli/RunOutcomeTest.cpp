@@ -83,3 +83,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace pelnor
+
+namespace pelnor {
+namespace {
+
+// The outputs of each file of a series: names of its own when there are
+// several, the given ones for a single file; an output not asked for stays none.
+TEST(OutputsOfASeries, EachFileGetsNamesOfItsOwn) {
+    const RunOutputs given{"out/run", "out/r.journal", "out/t.svg", "cap.pcapng"};
+    struct Case {
+        const char* file;
+        size_t nFiles;
+        RunOutputs want;
+    };
+    const Case cases[] = {
+        {"seq/a.seq", 1, given},
+        {"seq/a.seq", 2, {"out/run-a", "out/r-a.journal", "out/t-a.svg", "cap-a.pcapng"}},
+        {"b.SEQ", 3, {"out/run-b", "out/r-b.journal", "out/t-b.svg", "cap-b.pcapng"}},
+        // A file name with dots keeps them; only its last extension goes.
+        {"x/v1.2.seq",
+         2,
+         {"out/run-v1.2", "out/r-v1.2.journal", "out/t-v1.2.svg", "cap-v1.2.pcapng"}},
+    };
+    for (const Case& c : cases) {
+        const RunOutputs got = OutputsForFile(given, c.file, c.nFiles);
+        EXPECT_EQ(got.savePrefix, c.want.savePrefix) << c.file;
+        EXPECT_EQ(got.journalPath, c.want.journalPath) << c.file;
+        EXPECT_EQ(got.timelinePath, c.want.timelinePath) << c.file;
+        EXPECT_EQ(got.exportPath, c.want.exportPath) << c.file;
+    }
+    const RunOutputs none = OutputsForFile({}, "a.seq", 2);
+    EXPECT_EQ(none.savePrefix + none.journalPath + none.timelinePath + none.exportPath, "");
+}
+
+}  // namespace
+}  // namespace pelnor
