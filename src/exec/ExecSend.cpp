@@ -62,7 +62,7 @@ CSeqEngine::Flow CSeqEngine::StartSend(std::vector<uint8_t> bytes, SendEnd end, 
         return Flow::Next;
     }
     if (!ContinueSend()) return Flow::Next;
-    ParkForWrite(kHeldWriteLookMs);
+    AwaitRoomOnLine();
     return Flow::EndTick;
 }
 

@@ -262,6 +262,16 @@ void CSeqEngine::ParkForWrite(uint32_t nWithinMs) {
         ArmTick();
 }
 
+// A send the line has not taken all of: in speed mode, one that was still
+// going out when the tick's yield came goes on at the next tick at once, after
+// the event loop had its turn; any other waits for room, parked.
+void CSeqEngine::AwaitRoomOnLine() {
+    if (m_bSpeed && m_host.MonotonicMicros() >= m_nYieldAt)
+        ArmTick();
+    else
+        ParkForWrite(kHeldWriteLookMs);
+}
+
 // Ends a park: the tick grid goes on from the first grid time not before now,
 // as it would have had every tick of the wait run, so no missed tick is made up.
 void CSeqEngine::Unpark() {
@@ -363,7 +373,7 @@ void CSeqEngine::Tick(bool bSleepEnded) {
     m_nYieldAt = m_host.MonotonicMicros() + kSpeedYieldMicros;
     if (m_sendJob.bActive) {
         if (ContinueSend()) {  // a send the line holds off waits as a receive does
-            ParkForWrite(kHeldWriteLookMs);
+            AwaitRoomOnLine();
             return;
         }
         StepToNextLine();  // the held send ended

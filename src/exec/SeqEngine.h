@@ -176,8 +176,9 @@ class CSeqEngine : public ICommEventHandler, private RunState {
     void KillTick();
     void Park(uint32_t nWithinMs = kTimerForever);  // no tick before an event or nWithinMs
     void ParkForWrite(uint32_t nWithinMs);          // no tick before room on the line
-    void Unpark();                                  // back onto the tick grid after a park
-    void WakeParked();  // an event that may let a parked statement progress
+    void AwaitRoomOnLine();  // a send in progress: at once after the yield, else parked
+    void Unpark();           // back onto the tick grid after a park
+    void WakeParked();       // an event that may let a parked statement progress
     void SetTimer(uint32_t nId, uint32_t nMs);
     void KillTimer(uint32_t nId);
     bool SpinOnReceive();
