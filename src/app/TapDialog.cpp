@@ -105,15 +105,15 @@ bool CTapDialog::Settings(TapSettings& settings) {
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty()) continue;
-        TapFaultSpec spec;
+        TapFaultRule rule;
         std::string why;
-        if (!ParseTapFault(line.toStdString(), spec, why)) {
+        if (!ParseTapFault(line.toStdString(), rule, why)) {
             ShowMessageBox(this,
                            Format(tapmsg::kBadFault, i + 1, line.toUtf8().constData(), why.c_str()),
                            MsgIcon::Stop, PromptButtons::Ok);
             return false;
         }
-        settings.faults.push_back(std::move(spec));
+        settings.faults.push_back(std::move(rule));
     }
     bool bOk = true;
     settings.nSeed =

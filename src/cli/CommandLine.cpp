@@ -73,7 +73,7 @@ const char kUsageText[] =
     "Options of --tap (A: the program under test's side, usually pty:PATH; B: the\n"
     "equipment's, any DEVICE of --port; --record, --save, --limit, --junit,\n"
     "--timeline and --export as for --run):\n"
-    "  --fault SPEC          put a fault on the line, repeatable; SPEC is\n"
+    "  --fault RULE          put a fault on the line, repeatable; RULE is\n"
     "                        DIR:KIND[@N|%P][:VALUE], DIR a>b or b>a, KIND drop, dup,\n"
     "                        flip[:BIT], delay:MS[+JITTER], split, break[:MS], hold:MS;\n"
     "                        @N the N-th byte of that direction, %P each byte with P\n"
@@ -223,8 +223,8 @@ bool SetLimit(CommandLine& c, const char* v, std::string* pWhy) {
 }
 
 bool AddFault(CommandLine& c, const char* v, std::string* pWhy) {
-    TapFaultSpec spec;
-    if (!ParseTapFault(v, spec, *pWhy)) return false;
+    TapFaultRule rule;
+    if (!ParseTapFault(v, rule, *pWhy)) return false;
     c.tap.faults.emplace_back(v);
     return true;
 }

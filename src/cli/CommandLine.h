@@ -55,7 +55,7 @@ struct TimelineOptions {
 // --limit, --junit and --timeline are those of RunOptions.
 struct TapOptions {
     std::string deviceA, deviceB;
-    std::vector<std::string> faults;  // each --fault SPEC, checked
+    std::vector<std::string> faults;  // each --fault RULE, checked
     unsigned long long nSeed = 0;
     bool bSeedGiven = false;
 };

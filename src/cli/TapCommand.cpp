@@ -200,9 +200,9 @@ int RunTapCommand(const TapOptions& tap, const RunOptions& run) {
     settings.dLimitSeconds = run.dLimitSeconds;
     settings.nSeed = SeedOf(tap);
     for (const std::string& text : tap.faults) {
-        TapFaultSpec spec;
+        TapFaultRule rule;
         std::string why;
-        if (ParseTapFault(text, spec, why)) settings.faults.push_back(std::move(spec));
+        if (ParseTapFault(text, rule, why)) settings.faults.push_back(std::move(rule));
     }
     if (RecordsOverItsReplay(tap, run)) {
         std::fprintf(stderr,

@@ -159,7 +159,7 @@ int CTapEngine::Open() {
         Note(0, "faults seed " + std::to_string(m_settings.nSeed));
         Log(FormatText(tapmsg::kSeed, std::to_string(m_settings.nSeed).c_str()));
     }
-    for (const TapFaultSpec& f : m_settings.faults) Note(0, "fault set: " + f.sText);
+    for (const TapFaultRule& f : m_settings.faults) Note(0, "fault set: " + f.sText);
     Flush();
     return 0;
 }

@@ -26,7 +26,7 @@ class CJournalWriter;
 
 struct TapSettings {
     std::string deviceA, deviceB;  // device strings as --port takes them
-    std::vector<TapFaultSpec> faults;
+    std::vector<TapFaultRule> faults;
     uint64_t nSeed = 0;
     double dLimitSeconds = 0;  // 0: no limit
 };

@@ -30,53 +30,53 @@ bool Refuse(std::string& sWhy, std::string why) {
 }
 
 // "@N" or "%P" after the kind.
-bool ParseSelection(std::string_view sel, TapFaultSpec& spec, std::string& sWhy) {
+bool ParseSelection(std::string_view sel, TapFaultRule& rule, std::string& sWhy) {
     const std::string_view number = sel.substr(1);
     if (sel[0] == '@') {
         const auto [p, err] =
-            std::from_chars(number.data(), number.data() + number.size(), spec.nNth);
-        if (err != std::errc{} || p != number.data() + number.size() || spec.nNth == 0)
+            std::from_chars(number.data(), number.data() + number.size(), rule.nNth);
+        if (err != std::errc{} || p != number.data() + number.size() || rule.nNth == 0)
             return Refuse(sWhy, "'" + std::string(sel) + "': @ takes a byte number from 1");
         return true;
     }
     const std::string copy(number);
     char* pEnd = nullptr;
-    spec.dPercent = std::strtod(copy.c_str(), &pEnd);
-    if (copy.empty() || *pEnd != '\0' || !(spec.dPercent > 0) || spec.dPercent > 100)
+    rule.dPercent = std::strtod(copy.c_str(), &pEnd);
+    if (copy.empty() || *pEnd != '\0' || !(rule.dPercent > 0) || rule.dPercent > 100)
         return Refuse(sWhy, "'" + std::string(sel) + "': % takes a probability from 0 to 100");
     return true;
 }
 
-bool ParseValue(std::string_view value, TapFaultSpec& spec, std::string& sWhy) {
+bool ParseValue(std::string_view value, TapFaultRule& rule, std::string& sWhy) {
     const std::string part = "':" + std::string(value) + "'";
-    switch (spec.kind) {
+    switch (rule.kind) {
         case TapFaultKind::Flip:
-            if (!ReadInt(value, 0, 7, spec.nBit)) return Refuse(sWhy, part + ": a bit from 0 to 7");
+            if (!ReadInt(value, 0, 7, rule.nBit)) return Refuse(sWhy, part + ": a bit from 0 to 7");
             return true;
         case TapFaultKind::Delay: {
             const size_t plus = value.find('+');
-            if (!ReadInt(value.substr(0, plus), 0, 600000, spec.nMs) ||
+            if (!ReadInt(value.substr(0, plus), 0, 600000, rule.nMs) ||
                 (plus != std::string_view::npos &&
-                 !ReadInt(value.substr(plus + 1), 0, 600000, spec.nJitterMs)))
+                 !ReadInt(value.substr(plus + 1), 0, 600000, rule.nJitterMs)))
                 return Refuse(sWhy, part + ": milliseconds, MS or MS+JITTER");
             return true;
         }
         case TapFaultKind::Break:
         case TapFaultKind::Hold:
-            if (!ReadInt(value, 1, 600000, spec.nMs))
+            if (!ReadInt(value, 1, 600000, rule.nMs))
                 return Refuse(sWhy, part + ": milliseconds from 1 to 600000");
             return true;
         default:
             return Refuse(
-                sWhy, part + ": " + std::string(TapFaultKindName(spec.kind)) + " takes no value");
+                sWhy, part + ": " + std::string(TapFaultKindName(rule.kind)) + " takes no value");
     }
 }
 
 // What each kind needs besides its direction.
-bool CheckComplete(TapFaultSpec& spec, bool bValue, std::string& sWhy) {
-    const bool bPicked = spec.nNth != 0 || spec.dPercent > 0;
-    const std::string name(TapFaultKindName(spec.kind));
-    switch (spec.kind) {
+bool CheckComplete(TapFaultRule& rule, bool bValue, std::string& sWhy) {
+    const bool bPicked = rule.nNth != 0 || rule.dPercent > 0;
+    const std::string name(TapFaultKindName(rule.kind));
+    switch (rule.kind) {
         case TapFaultKind::Drop:
         case TapFaultKind::Dup:
         case TapFaultKind::Flip:
@@ -85,14 +85,14 @@ bool CheckComplete(TapFaultSpec& spec, bool bValue, std::string& sWhy) {
             if (!bPicked) return Refuse(sWhy, name + " needs @N or %P: which bytes");
             break;
         case TapFaultKind::Split:
-            if (spec.dPercent > 0) return Refuse(sWhy, "split takes @N or nothing, not %P");
+            if (rule.dPercent > 0) return Refuse(sWhy, "split takes @N or nothing, not %P");
             break;
         case TapFaultKind::Delay:
             if (!bValue) return Refuse(sWhy, "delay needs :MS or :MS+JITTER");
             break;
     }
-    if (spec.kind == TapFaultKind::Hold && !bValue) return Refuse(sWhy, "hold needs :MS");
-    if (spec.kind == TapFaultKind::Break && !bValue) spec.nMs = 250;
+    if (rule.kind == TapFaultKind::Hold && !bValue) return Refuse(sWhy, "hold needs :MS");
+    if (rule.kind == TapFaultKind::Break && !bValue) rule.nMs = 250;
     return true;
 }
 
@@ -110,15 +110,15 @@ std::string_view TapFaultKindName(TapFaultKind kind) {
     return "?";
 }
 
-bool ParseTapFault(std::string_view text, TapFaultSpec& spec, std::string& sWhy) {
-    spec = TapFaultSpec{};
-    spec.sText = std::string(text);
+bool ParseTapFault(std::string_view text, TapFaultRule& rule, std::string& sWhy) {
+    rule = TapFaultRule{};
+    rule.sText = std::string(text);
     const size_t colon = text.find(':');
     const std::string_view dir = text.substr(0, colon);
     if (dir == "a>b")
-        spec.nDirection = 0;
+        rule.nDirection = 0;
     else if (dir == "b>a")
-        spec.nDirection = 1;
+        rule.nDirection = 1;
     else
         return Refuse(sWhy, "'" + std::string(dir) + "': the direction is a>b or b>a");
     if (colon == std::string_view::npos) return Refuse(sWhy, "no kind after the direction");
@@ -132,36 +132,36 @@ bool ParseTapFault(std::string_view text, TapFaultSpec& spec, std::string& sWhy)
     bool bKnown = false;
     for (const KindName& k : kKinds)
         if (k.name == kind) {
-            spec.kind = k.kind;
+            rule.kind = k.kind;
             bKnown = true;
         }
     if (!bKnown)
         return Refuse(sWhy, "'" + std::string(kind) +
                                 "': the kind is drop, dup, flip, delay, split, break or hold");
-    if (selAt != std::string_view::npos && !ParseSelection(rest.substr(selAt), spec, sWhy))
+    if (selAt != std::string_view::npos && !ParseSelection(rest.substr(selAt), rule, sWhy))
         return false;
-    if (valueAt != std::string_view::npos && !ParseValue(value, spec, sWhy)) return false;
-    return CheckComplete(spec, valueAt != std::string_view::npos, sWhy);
+    if (valueAt != std::string_view::npos && !ParseValue(value, rule, sWhy)) return false;
+    return CheckComplete(rule, valueAt != std::string_view::npos, sWhy);
 }
 
-CTapFaults::CTapFaults(std::vector<TapFaultSpec> specs, int nDirection, uint64_t nSeed) {
-    for (TapFaultSpec& spec : specs) {
-        if (spec.nDirection != nDirection) continue;
+CTapFaults::CTapFaults(std::vector<TapFaultRule> rules, int nDirection, uint64_t nSeed) {
+    for (TapFaultRule& rule : rules) {
+        if (rule.nDirection != nDirection) continue;
         // Each fault draws from its own sequence, so that adding one leaves
         // the draws of the others as they were.
         std::seed_seq seq{nSeed, static_cast<uint64_t>(nDirection),
-                          static_cast<uint64_t>(m_specs.size())};
+                          static_cast<uint64_t>(m_rules.size())};
         m_random.emplace_back(seq);
-        m_specs.push_back(std::move(spec));
+        m_rules.push_back(std::move(rule));
     }
 }
 
-// Whether spec nSpec takes the nByte-th byte; a chance is drawn for every byte.
-bool CTapFaults::Picks(size_t nSpec, uint64_t nByte) {
-    const TapFaultSpec& spec = m_specs[nSpec];
-    if (spec.nNth) return spec.nNth == nByte;
-    if (spec.dPercent > 0)
-        return std::uniform_real_distribution<double>(0, 100)(m_random[nSpec]) < spec.dPercent;
+// Whether rule nRule takes the nByte-th byte; a chance is drawn for every byte.
+bool CTapFaults::Picks(size_t nRule, uint64_t nByte) {
+    const TapFaultRule& rule = m_rules[nRule];
+    if (rule.nNth) return rule.nNth == nByte;
+    if (rule.dPercent > 0)
+        return std::uniform_real_distribution<double>(0, 100)(m_random[nRule]) < rule.dPercent;
     return true;  // delay and split without a selection: every byte
 }
 
@@ -173,12 +173,12 @@ void CTapFaults::Apply(const uint8_t* pBytes, size_t n, std::vector<TapByteFate>
         TapByteFate& fate = fates[i];
         fate.byte = pBytes[i];
         const uint64_t nByte = ++m_nBytes;
-        for (size_t k = 0; k < m_specs.size(); ++k) {
-            const TapFaultSpec& spec = m_specs[k];
+        for (size_t k = 0; k < m_rules.size(); ++k) {
+            const TapFaultRule& rule = m_rules[k];
             if (!Picks(k, nByte)) continue;
             const std::string where = ByteText(nByte, fate.byte);
-            const std::string dir = spec.nDirection == 0 ? "a>b " : "b>a ";
-            switch (spec.kind) {
+            const std::string dir = rule.nDirection == 0 ? "a>b " : "b>a ";
+            switch (rule.kind) {
                 case TapFaultKind::Drop:
                     fate.nCopies = 0;
                     notes.push_back(dir + "drop " + where);
@@ -188,8 +188,8 @@ void CTapFaults::Apply(const uint8_t* pBytes, size_t n, std::vector<TapByteFate>
                     notes.push_back(dir + "dup " + where);
                     break;
                 case TapFaultKind::Flip: {
-                    const int nBit = spec.nBit >= 0
-                                         ? spec.nBit
+                    const int nBit = rule.nBit >= 0
+                                         ? rule.nBit
                                          : std::uniform_int_distribution<int>(0, 7)(m_random[k]);
                     fate.byte = static_cast<uint8_t>(fate.byte ^ (1u << nBit));
                     char to[8];
@@ -199,19 +199,19 @@ void CTapFaults::Apply(const uint8_t* pBytes, size_t n, std::vector<TapByteFate>
                     break;
                 }
                 case TapFaultKind::Delay: {
-                    const int nJitter = spec.nJitterMs ? std::uniform_int_distribution<int>(
-                                                             0, spec.nJitterMs)(m_random[k])
+                    const int nJitter = rule.nJitterMs ? std::uniform_int_distribution<int>(
+                                                             0, rule.nJitterMs)(m_random[k])
                                                        : 0;
-                    fate.nDelayUs += int64_t{spec.nMs + nJitter} * 1000;
+                    fate.nDelayUs += int64_t{rule.nMs + nJitter} * 1000;
                     // Every byte delayed: one note for the read, at its first byte.
-                    if (spec.nNth || spec.dPercent > 0 || i == 0)
+                    if (rule.nNth || rule.dPercent > 0 || i == 0)
                         notes.push_back(
-                            dir + "delay " + where + " " + std::to_string(spec.nMs + nJitter) +
+                            dir + "delay " + where + " " + std::to_string(rule.nMs + nJitter) +
                             " ms" +
-                            (spec.nNth || spec.dPercent > 0 || n == 1
+                            (rule.nNth || rule.dPercent > 0 || n == 1
                                  ? ""
                                  : " and the " + std::to_string(n - 1) + " after it up to " +
-                                       std::to_string(spec.nMs + spec.nJitterMs) + " ms"));
+                                       std::to_string(rule.nMs + rule.nJitterMs) + " ms"));
                     break;
                 }
                 case TapFaultKind::Split:
@@ -219,13 +219,13 @@ void CTapFaults::Apply(const uint8_t* pBytes, size_t n, std::vector<TapByteFate>
                     bSplitRead = true;
                     break;
                 case TapFaultKind::Break:
-                    fate.nBreakMs = spec.nMs;
-                    notes.push_back(dir + "break " + std::to_string(spec.nMs) + " ms before " +
+                    fate.nBreakMs = rule.nMs;
+                    notes.push_back(dir + "break " + std::to_string(rule.nMs) + " ms before " +
                                     where);
                     break;
                 case TapFaultKind::Hold:
-                    fate.nDelayUs += int64_t{spec.nMs} * 1000;
-                    notes.push_back(dir + "hold " + where + " " + std::to_string(spec.nMs) + " ms");
+                    fate.nDelayUs += int64_t{rule.nMs} * 1000;
+                    notes.push_back(dir + "hold " + where + " " + std::to_string(rule.nMs) + " ms");
                     break;
             }
         }

@@ -27,7 +27,7 @@ namespace pelnor {
 
 enum class TapFaultKind { Drop, Dup, Flip, Delay, Split, Break, Hold };
 
-struct TapFaultSpec {
+struct TapFaultRule {
     int nDirection = 0;  // 0 a>b, 1 b>a
     TapFaultKind kind = TapFaultKind::Drop;
     uint64_t nNth = 0;     // the N-th byte (from 1); 0: not by position
@@ -38,8 +38,8 @@ struct TapFaultSpec {
     std::string sText;     // as given, for the notes
 };
 
-// Reads one SPEC: true, or false with sWhy naming the part that is wrong.
-bool ParseTapFault(std::string_view text, TapFaultSpec& spec, std::string& sWhy);
+// Reads one RULE: true, or false with sWhy naming the part that is wrong.
+bool ParseTapFault(std::string_view text, TapFaultRule& rule, std::string& sWhy);
 std::string_view TapFaultKindName(TapFaultKind kind);
 
 // One byte after the faults of its direction.
@@ -56,18 +56,18 @@ struct TapByteFate {
 // The faults of one direction: what each byte that passes meets, in order.
 class CTapFaults {
   public:
-    CTapFaults(std::vector<TapFaultSpec> specs, int nDirection, uint64_t nSeed);
-    bool Empty() const { return m_specs.empty(); }
+    CTapFaults(std::vector<TapFaultRule> rules, int nDirection, uint64_t nSeed);
+    bool Empty() const { return m_rules.empty(); }
     // The fate of the bytes of one read, in order; notes get one text per
     // fault put on them ("drop byte 5 (0x41)"), in the order they touch.
     void Apply(const uint8_t* pBytes, size_t n, std::vector<TapByteFate>& fates,
                std::vector<std::string>& notes);
 
   private:
-    bool Picks(size_t nSpec, uint64_t nByte);
+    bool Picks(size_t nRule, uint64_t nByte);
 
-    std::vector<TapFaultSpec> m_specs;      // of this direction only
-    std::vector<std::mt19937_64> m_random;  // one per spec
+    std::vector<TapFaultRule> m_rules;      // of this direction only
+    std::vector<std::mt19937_64> m_random;  // one per rule
     uint64_t m_nBytes = 0;                  // bytes of the direction so far
 };
 

@@ -78,7 +78,7 @@ TEST_F(TapEngineTest, BytesPassBothWaysWithTheirFaultsAndBothPortsAreJournaled) 
     TapSettings settings;
     settings.deviceA = "pty:" + m_link;
     settings.deviceB = "loop";
-    TapFaultSpec dup;
+    TapFaultRule dup;
     std::string why;
     ASSERT_TRUE(ParseTapFault("a>b:dup@1", dup, why));
     settings.faults.push_back(dup);

@@ -1,4 +1,4 @@
-// The tap's faults: SPECs that read and SPECs that are refused with the part
+// The tap's faults: RULEs that read and RULEs that are refused with the part
 // that is wrong, what each kind does to the bytes it picks, and that the same
 // seed gives the same faults whatever pieces the bytes arrive in.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace pelnor {
 namespace {
 
-TEST(TapFaultSpecTest, GoodSpecsReadAsWritten) {
+TEST(TapFaultRuleTest, GoodRulesReadAsWritten) {
     struct Case {
         const char* text;
         int nDirection;
@@ -36,21 +36,21 @@ TEST(TapFaultSpecTest, GoodSpecsReadAsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TapFaultSpec spec;
+        TapFaultRule rule;
         std::string why;
-        ASSERT_TRUE(ParseTapFault(c.text, spec, why)) << why;
-        EXPECT_EQ(spec.nDirection, c.nDirection);
-        EXPECT_EQ(spec.kind, c.kind);
-        EXPECT_EQ(spec.nNth, c.nNth);
-        EXPECT_DOUBLE_EQ(spec.dPercent, c.dPercent);
-        EXPECT_EQ(spec.nBit, c.nBit);
-        EXPECT_EQ(spec.nMs, c.nMs);
-        EXPECT_EQ(spec.nJitterMs, c.nJitterMs);
-        EXPECT_EQ(spec.sText, c.text);
+        ASSERT_TRUE(ParseTapFault(c.text, rule, why)) << why;
+        EXPECT_EQ(rule.nDirection, c.nDirection);
+        EXPECT_EQ(rule.kind, c.kind);
+        EXPECT_EQ(rule.nNth, c.nNth);
+        EXPECT_DOUBLE_EQ(rule.dPercent, c.dPercent);
+        EXPECT_EQ(rule.nBit, c.nBit);
+        EXPECT_EQ(rule.nMs, c.nMs);
+        EXPECT_EQ(rule.nJitterMs, c.nJitterMs);
+        EXPECT_EQ(rule.sText, c.text);
     }
 }
 
-TEST(TapFaultSpecTest, ABadSpecNamesThePartThatIsWrong) {
+TEST(TapFaultRuleTest, ABadRuleNamesThePartThatIsWrong) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "'': the direction"},
         {"a<b:drop@1", "'a<b': the direction"},
@@ -72,22 +72,22 @@ TEST(TapFaultSpecTest, ABadSpecNamesThePartThatIsWrong) {
     };
     for (const auto& [text, part] : cases) {
         SCOPED_TRACE(text);
-        TapFaultSpec spec;
+        TapFaultRule rule;
         std::string why;
-        EXPECT_FALSE(ParseTapFault(text, spec, why));
+        EXPECT_FALSE(ParseTapFault(text, rule, why));
         EXPECT_NE(why.find(part), std::string::npos) << why;
     }
 }
 
 CTapFaults Faults(std::initializer_list<const char*> texts, int nDirection, uint64_t nSeed) {
-    std::vector<TapFaultSpec> specs;
+    std::vector<TapFaultRule> rules;
     for (const char* text : texts) {
-        TapFaultSpec spec;
+        TapFaultRule rule;
         std::string why;
-        EXPECT_TRUE(ParseTapFault(text, spec, why)) << why;
-        specs.push_back(spec);
+        EXPECT_TRUE(ParseTapFault(text, rule, why)) << why;
+        rules.push_back(rule);
     }
-    return CTapFaults(specs, nDirection, nSeed);
+    return CTapFaults(rules, nDirection, nSeed);
 }
 
 // The bytes as they go out, the way the tap writes them.
